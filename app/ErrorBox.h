@@ -1,0 +1,26 @@
+#pragma once
+// The application's default error box: a failure that ends a handler is shown
+// with its message and the program runs on.
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace bildfang {
+
+void showErrorBox(const QString& message);
+// Tests catch the box instead of showing it; an empty function restores it.
+void setErrorBoxSink(std::function<void(const QString&)> sink);
+// The message of the exception being handled, for the box.
+QString describeCurrentException();
+
+// Runs a handler; whatever it throws goes to the error box.
+template <typename F> void runGuarded(F&& handler) {
+    try {
+        handler();
+    } catch (...) {
+        showErrorBox(describeCurrentException());
+    }
+}
+
+} // namespace bildfang

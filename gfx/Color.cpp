@@ -1,0 +1,182 @@
+#include "gfx/Color.h"
+
+#include "platform/Errors.h"
+
+#include <array>
+
+namespace gfx {
+
+namespace {
+
+// Windows' default values of the system colours, by index.
+constexpr std::array<TColor, 31> kSystemColors = {
+    RGB(200, 200, 200), // 0 scroll bar
+    RGB(0, 0, 0),       // 1 background
+    RGB(153, 180, 209), // 2 active caption
+    RGB(191, 205, 219), // 3 inactive caption
+    RGB(240, 240, 240), // 4 menu
+    RGB(255, 255, 255), // 5 window
+    RGB(100, 100, 100), // 6 window frame
+    RGB(0, 0, 0),       // 7 menu text
+    RGB(0, 0, 0),       // 8 window text
+    RGB(0, 0, 0),       // 9 caption text
+    RGB(180, 180, 180), // 10 active border
+    RGB(244, 247, 252), // 11 inactive border
+    RGB(171, 171, 171), // 12 application workspace
+    RGB(0, 120, 215),   // 13 highlight
+    RGB(255, 255, 255), // 14 highlight text
+    RGB(240, 240, 240), // 15 button face
+    RGB(160, 160, 160), // 16 button shadow
+    RGB(109, 109, 109), // 17 grey text
+    RGB(0, 0, 0),       // 18 button text
+    RGB(0, 0, 0),       // 19 inactive caption text
+    RGB(255, 255, 255), // 20 button highlight
+    RGB(105, 105, 105), // 21 3D dark shadow
+    RGB(227, 227, 227), // 22 3D light
+    RGB(0, 0, 0),       // 23 info text
+    RGB(255, 255, 225), // 24 info background
+    RGB(0, 0, 0),       // 25 unused
+    RGB(0, 102, 204),   // 26 hot light
+    RGB(185, 209, 234), // 27 gradient active caption
+    RGB(215, 228, 242), // 28 gradient inactive caption
+    RGB(51, 153, 255),  // 29 menu highlight
+    RGB(240, 240, 240), // 30 menu bar
+};
+
+constexpr std::array<ColorName, 51> kColorNames = {{
+    {"clBlack", clBlack},
+    {"clMaroon", clMaroon},
+    {"clGreen", clGreen},
+    {"clOlive", clOlive},
+    {"clNavy", clNavy},
+    {"clPurple", clPurple},
+    {"clTeal", clTeal},
+    {"clGray", clGray},
+    {"clSilver", clSilver},
+    {"clRed", clRed},
+    {"clLime", clLime},
+    {"clYellow", clYellow},
+    {"clBlue", clBlue},
+    {"clFuchsia", clFuchsia},
+    {"clAqua", clAqua},
+    {"clWhite", clWhite},
+    {"clMoneyGreen", clMoneyGreen},
+    {"clSkyBlue", clSkyBlue},
+    {"clCream", clCream},
+    {"clMedGray", clMedGray},
+    {"clNone", clNone},
+    {"clDefault", clDefault},
+    {"clScrollBar", clScrollBar},
+    {"clBackground", clBackground},
+    {"clActiveCaption", clActiveCaption},
+    {"clInactiveCaption", clInactiveCaption},
+    {"clMenu", clMenu},
+    {"clWindow", clWindow},
+    {"clWindowFrame", clWindowFrame},
+    {"clMenuText", clMenuText},
+    {"clWindowText", clWindowText},
+    {"clCaptionText", clCaptionText},
+    {"clActiveBorder", clActiveBorder},
+    {"clInactiveBorder", clInactiveBorder},
+    {"clAppWorkSpace", clAppWorkSpace},
+    {"clHighlight", clHighlight},
+    {"clHighlightText", clHighlightText},
+    {"clBtnFace", clBtnFace},
+    {"clBtnShadow", clBtnShadow},
+    {"clGrayText", clGrayText},
+    {"clBtnText", clBtnText},
+    {"clInactiveCaptionText", clInactiveCaptionText},
+    {"clBtnHighlight", clBtnHighlight},
+    {"cl3DDkShadow", cl3DDkShadow},
+    {"cl3DLight", cl3DLight},
+    {"clInfoText", clInfoText},
+    {"clInfoBk", clInfoBk},
+    {"clHotLight", clHotLight},
+    {"clGradientActiveCaption", clGradientActiveCaption},
+    {"clGradientInactiveCaption", clGradientInactiveCaption},
+    {"clMenuHighlight", clMenuHighlight},
+}};
+
+} // namespace
+
+TColor ColorToRGB(TColor c) {
+    if (!isSystemColor(c))
+        return c;
+    const int index = c & 0xFF;
+    return index < static_cast<int>(kSystemColors.size()) ? kSystemColors[index] : clBlack;
+}
+
+QColor toQColor(TColor c) {
+    const TColor rgb = ColorToRGB(c);
+    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+TColor fromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+std::span<const ColorName> colorNames() { return kColorNames; }
+
+std::optional<TColor> IdentToColor(const QString& name) {
+    for (const ColorName& entry : kColorNames)
+        if (name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0)
+            return entry.value;
+    return std::nullopt;
+}
+
+std::optional<QString> ColorToIdent(TColor c) {
+    for (const ColorName& entry : kColorNames)
+        if (entry.value == c)
+            return QString::fromLatin1(entry.name);
+    return std::nullopt;
+}
+
+QString ColorToString(TColor c) {
+    if (auto name = ColorToIdent(c))
+        return *name;
+    return QStringLiteral("$%1").arg(static_cast<std::uint32_t>(c), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+std::optional<std::int64_t> parseInteger(const QString& text) {
+    QStringView rest(text);
+    bool negative = false;
+    if (!rest.isEmpty() && (rest.front() == u'-' || rest.front() == u'+')) {
+        negative = rest.front() == u'-';
+        rest = rest.mid(1);
+    }
+    int base = 10;
+    if (rest.startsWith(u'$')) {
+        base = 16;
+        rest = rest.mid(1);
+    } else if (rest.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        rest = rest.mid(2);
+    }
+    if (rest.isEmpty() || rest.size() > 16)
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (QChar ch : rest) {
+        const int digit = ch.isDigit() ? ch.digitValue()
+                          : (base == 16 && ch.toLower() >= u'a' && ch.toLower() <= u'f')
+                              ? ch.toLower().unicode() - u'a' + 10
+                              : -1;
+        if (digit < 0 || digit >= base)
+            return std::nullopt;
+        value = value * base + digit;
+        if (value > 0xFFFFFFFFLL)
+            return std::nullopt;
+    }
+    // Hex forms may spell the full 32 bits (system colours); decimal must fit a signed int.
+    if (base == 10 && value > 0x7FFFFFFFLL + (negative ? 1 : 0))
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+TColor StringToColor(const QString& text) {
+    if (auto named = IdentToColor(text))
+        return *named;
+    if (auto number = parseInteger(text); number && *number >= INT32_MIN)
+        return static_cast<TColor>(static_cast<std::uint32_t>(*number));
+    throw bildfang::ConversionError(
+        QStringLiteral("\"%1\" ist kein gültiger Farbwert.").arg(text).toStdString());
+}
+
+} // namespace gfx

@@ -1,0 +1,34 @@
+#include "platform/Platform.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+std::unique_ptr<Platform>& slot() {
+    static std::unique_ptr<Platform> instance;
+    return instance;
+}
+} // namespace
+
+Platform& current() {
+    if (!slot())
+        throw std::logic_error("no platform installed");
+    return *slot();
+}
+
+void install(std::unique_ptr<Platform> platform) { slot() = std::move(platform); }
+
+bool removePath(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    std::error_code ec;
+    const std::filesystem::path target(path.toStdString());
+    if (!std::filesystem::exists(std::filesystem::symlink_status(target, ec)))
+        return false;
+    std::filesystem::remove_all(target, ec);
+    return !ec;
+}
+
+} // namespace platform

@@ -1,0 +1,101 @@
+#include "platform/fake/FakePlatform.h"
+
+#include "platform/Errors.h"
+
+#include <cmath>
+
+namespace platform {
+
+FakePlatform::FakePlatform() { setScreens({QRect(0, 0, 1920, 1080)}); }
+
+void FakePlatform::setScreens(const QVector<QRect>& screens) {
+    screens_ = screens;
+    available_ = QRect(QPoint(0, 0), screens.front().size());
+}
+
+QRect FakePlatform::virtualDesktop() const {
+    QRect all;
+    for (const QRect& screen : screens_)
+        all |= screen;
+    return all;
+}
+
+gfx::TColor FakePlatform::patternAt(int x, int y) {
+    return gfx::RGB(x % 256, y % 256, (x / 256 + y / 256) % 256);
+}
+
+gfx::Bitmap FakePlatform::grabScreen() {
+    ++grabs;
+    if (!screenImage_.isEmpty())
+        return screenImage_;
+    const QRect desk = virtualDesktop();
+    const int w = static_cast<int>(std::lround(desk.width() * ratio_));
+    const int h = static_cast<int>(std::lround(desk.height() * ratio_));
+    gfx::Bitmap image(w, h);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.image().scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = gfx::toQColor(patternAt(x, y)).rgb();
+    }
+    return image;
+}
+
+bool FakePlatform::openUrl(const QString& url) {
+    openedUrls << url;
+    return true;
+}
+
+bool FakePlatform::openFolder(const QString& path) {
+    openedFolders << path;
+    return true;
+}
+
+bool FakePlatform::deleteForGood(const QString& path) {
+    deletedPaths << path;
+    return removePath(path);
+}
+
+void FakePlatform::setClipboardImage(const QImage& image) {
+    if (clipboardFails)
+        throw bildfang::Error("Die Zwischenablage kann nicht geöffnet werden.");
+    ++clipboardWrites;
+    clipboardImage_ = image;
+}
+
+void FakePlatform::setClipboardText(const QString& text) {
+    if (clipboardFails)
+        throw bildfang::Error("Die Zwischenablage kann nicht geöffnet werden.");
+    ++clipboardWrites;
+    clipboardText_ = text;
+}
+
+bool FakePlatform::startProgram(const QString& program) {
+    startedPrograms << program;
+    return true;
+}
+
+std::optional<WindowId> FakePlatform::findWindowByClass(const QString& className) {
+    for (const auto& [name, id] : windows)
+        if (name.compare(className, Qt::CaseInsensitive) == 0)
+            return id;
+    return std::nullopt;
+}
+
+bool FakePlatform::activateWindow(WindowId window) {
+    activated << window;
+    return true;
+}
+
+bool FakePlatform::sendPaste() {
+    ++pastes;
+    return true;
+}
+
+FakePlatform& installFake() {
+    auto fake = std::make_unique<FakePlatform>();
+    FakePlatform& ref = *fake;
+    install(std::move(fake));
+    return ref;
+}
+
+} // namespace platform

@@ -1,0 +1,79 @@
+#pragma once
+// The desktop as tests want it: screens, taskbar and screen picture are set
+// by the test; clipboard, shell and window calls are recorded.
+#include "platform/Platform.h"
+
+#include <QVector>
+#include <map>
+
+namespace platform {
+
+class FakePlatform : public Platform {
+public:
+    FakePlatform();
+
+    // Screens in logical pixels; the first one is the primary. The virtual
+    // desktop is their union, the available geometry the whole primary.
+    void setScreens(const QVector<QRect>& screens);
+    // A reserved strip on the primary screen, in its own coordinates.
+    void setAvailableGeometry(const QRect& available) { available_ = available; }
+    void setDevicePixelRatio(double ratio) { ratio_ = ratio; }
+    // The picture grabScreen returns; without one it makes a pattern whose
+    // pixel at device (x, y) is RGB(x mod 256, y mod 256, (x div 256 + y div 256) mod 256).
+    void setScreenImage(const gfx::Bitmap& image) { screenImage_ = image; }
+    static gfx::TColor patternAt(int x, int y);
+
+    QSize primaryScreenSize() const override { return screens_.front().size(); }
+    QRect primaryAvailableGeometry() const override { return available_; }
+    QRect virtualDesktop() const override;
+    double devicePixelRatio() const override { return ratio_; }
+    gfx::Bitmap grabScreen() override;
+    bool compositingManagerRunning() const override { return compositing; }
+    QPoint cursorPos() const override { return cursor; }
+    bool ctrlHeld() const override { return ctrl; }
+    QString desktopFolder() const override { return desktop; }
+    QString appDataFolder() const override { return appData; }
+    bool openUrl(const QString& url) override;
+    bool openFolder(const QString& path) override;
+    bool deleteForGood(const QString& path) override;
+    void setClipboardImage(const QImage& image) override;
+    QImage clipboardImage() const override { return clipboardImage_; }
+    void setClipboardText(const QString& text) override;
+    QString clipboardText() const override { return clipboardText_; }
+    bool startProgram(const QString& program) override;
+    std::optional<WindowId> findWindowByClass(const QString& className) override;
+    bool activateWindow(WindowId window) override;
+    bool sendPaste() override;
+
+    // Settable state.
+    bool compositing = true;
+    QPoint cursor;
+    bool ctrl = false;
+    QString desktop;
+    QString appData;
+    bool clipboardFails = false; // the clipboard refuses every write
+    std::map<QString, WindowId> windows; // class name -> window
+
+    // Recorded calls.
+    QStringList openedUrls;
+    QStringList openedFolders;
+    QStringList deletedPaths;
+    QStringList startedPrograms;
+    QVector<WindowId> activated;
+    int pastes = 0;
+    int grabs = 0;
+    int clipboardWrites = 0;
+
+private:
+    QVector<QRect> screens_;
+    QRect available_;
+    double ratio_ = 1.0;
+    gfx::Bitmap screenImage_;
+    QImage clipboardImage_;
+    QString clipboardText_;
+};
+
+// Installs a fresh fake as the current platform and returns it.
+FakePlatform& installFake();
+
+} // namespace platform

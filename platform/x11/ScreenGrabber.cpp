@@ -1,0 +1,196 @@
+#include "platform/x11/ScreenGrabber.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstring>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// X reports a failed XShmAttach asynchronously; this catches it during the sync.
+bool g_xError = false;
+int recordError(Display*, XErrorEvent*) {
+    g_xError = true;
+    return 0;
+}
+
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display) : display_(display) {
+        XSync(display_, False);
+        g_xError = false;
+        previous_ = XSetErrorHandler(recordError);
+    }
+    ~ErrorTrap() { XSetErrorHandler(previous_); }
+    bool failed() {
+        XSync(display_, False);
+        return g_xError;
+    }
+
+private:
+    Display* display_;
+    int (*previous_)(Display*, XErrorEvent*);
+};
+
+} // namespace
+
+struct ScreenGrabber::ShmState {
+    XShmSegmentInfo info{};
+    XImage* image = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+ScreenGrabber::ScreenGrabber(Display* display) : display_(display) {
+    shmAvailable_ = display_ && XShmQueryExtension(display_);
+}
+
+ScreenGrabber::~ScreenGrabber() { releaseShm(); }
+
+void ScreenGrabber::releaseShm() {
+    if (!shm_)
+        return;
+    if (shm_->image) {
+        XShmDetach(display_, &shm_->info);
+        XSync(display_, False);
+        XDestroyImage(shm_->image);
+        shmdt(shm_->info.shmaddr);
+    }
+    delete shm_;
+    shm_ = nullptr;
+}
+
+bool ScreenGrabber::ensureShmImage(int width, int height) {
+    if (shm_ && shm_->width == width && shm_->height == height)
+        return true;
+    releaseShm();
+    const int screen = DefaultScreen(display_);
+    auto state = std::make_unique<ShmState>();
+    state->image = XShmCreateImage(display_, DefaultVisual(display_, screen),
+                                   DefaultDepth(display_, screen), ZPixmap, nullptr,
+                                   &state->info, width, height);
+    if (!state->image)
+        return false;
+    const size_t bytes = static_cast<size_t>(state->image->bytes_per_line) * height;
+    state->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (state->info.shmid < 0) {
+        XDestroyImage(state->image);
+        return false;
+    }
+    state->info.shmaddr = state->image->data =
+        static_cast<char*>(shmat(state->info.shmid, nullptr, 0));
+    // Marked for removal now, so the segment goes away with us even after a crash.
+    shmctl(state->info.shmid, IPC_RMID, nullptr);
+    if (state->info.shmaddr == reinterpret_cast<char*>(-1)) {
+        state->image->data = nullptr;
+        XDestroyImage(state->image);
+        return false;
+    }
+    state->info.readOnly = False;
+    ErrorTrap trap(display_);
+    const bool attached = XShmAttach(display_, &state->info) && !trap.failed();
+    if (!attached) {
+        XDestroyImage(state->image);
+        shmdt(state->info.shmaddr);
+        shmAvailable_ = false; // a remote server: no point trying again
+        return false;
+    }
+    state->width = width;
+    state->height = height;
+    shm_ = state.release();
+    return true;
+}
+
+bool ScreenGrabber::grabShm(const QRect& rect, gfx::Bitmap& out) {
+    if (!shmAvailable_ || !ensureShmImage(rect.width(), rect.height()))
+        return false;
+    ErrorTrap trap(display_);
+    if (!XShmGetImage(display_, DefaultRootWindow(display_), shm_->image, rect.x(), rect.y(),
+                      AllPlanes) ||
+        trap.failed())
+        return false;
+    copyXImage(*shm_->image, out);
+    return true;
+}
+
+bool ScreenGrabber::grabGetImage(const QRect& rect, gfx::Bitmap& out) {
+    ErrorTrap trap(display_);
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), rect.x(), rect.y(),
+                              rect.width(), rect.height(), AllPlanes, ZPixmap);
+    if (!image || trap.failed()) {
+        if (image)
+            XDestroyImage(image);
+        return false;
+    }
+    copyXImage(*image, out);
+    XDestroyImage(image);
+    return true;
+}
+
+gfx::Bitmap ScreenGrabber::grab(const QRect& wanted, Method method) {
+    XWindowAttributes root{};
+    XGetWindowAttributes(display_, DefaultRootWindow(display_), &root);
+    const QRect rect = wanted.intersected(QRect(0, 0, root.width, root.height));
+    gfx::Bitmap out(std::max(wanted.width(), 0), std::max(wanted.height(), 0));
+    out.image().fill(Qt::black);
+    if (rect.isEmpty())
+        return out;
+    gfx::Bitmap part;
+    const bool ok = (method != Method::GetImage && grabShm(rect, part)) ||
+                    (method != Method::Shm && grabGetImage(rect, part));
+    if (!ok)
+        return out;
+    if (rect == wanted)
+        return part;
+    // Only the part inside the root could be read; the rest stays black.
+    const QPoint at = rect.topLeft() - wanted.topLeft();
+    for (int y = 0; y < part.height(); ++y)
+        std::memcpy(out.image().scanLine(at.y() + y) + at.x() * 4, part.image().constScanLine(y),
+                    static_cast<size_t>(part.width()) * 4);
+    return out;
+}
+
+void copyXImage(const XImage& image, gfx::Bitmap& out) {
+    out = gfx::Bitmap(image.width, image.height, gfx::PixelDepth::Bits32);
+    QImage& dest = out.image();
+    const bool bgrx = image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 &&
+                      image.green_mask == 0xFF00 && image.blue_mask == 0xFF &&
+                      image.byte_order == LSBFirst;
+    if (bgrx) {
+        const size_t rowBytes = static_cast<size_t>(image.width) * 4;
+        for (int y = 0; y < image.height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(dest.scanLine(y));
+            std::memcpy(row, image.data + static_cast<size_t>(y) * image.bytes_per_line, rowBytes);
+            // The fourth byte is undefined in X; RGB32 wants it set.
+            for (int x = 0; x < image.width; ++x)
+                row[x] |= 0xFF000000u;
+        }
+        return;
+    }
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (!mask)
+            return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1))
+            ++shift;
+        const unsigned long max = mask >> shift;
+        return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
+    };
+    XImage& source = const_cast<XImage&>(image);
+    for (int y = 0; y < image.height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(dest.scanLine(y));
+        for (int x = 0; x < image.width; ++x) {
+            const unsigned long p = XGetPixel(&source, x, y);
+            row[x] = qRgb(channel(p, image.red_mask), channel(p, image.green_mask),
+                          channel(p, image.blue_mask));
+        }
+    }
+}
+
+} // namespace platform

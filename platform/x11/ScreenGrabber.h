@@ -1,0 +1,42 @@
+#pragma once
+// Copies a rectangle of the X root window into a 32-bit bitmap: MIT-SHM when
+// the server offers it (one shared segment, kept for the next grab of the same
+// size), XGetImage otherwise.
+#include "gfx/Bitmap.h"
+
+#include <QRect>
+
+typedef struct _XDisplay Display;
+struct _XImage;
+
+namespace platform {
+
+class ScreenGrabber {
+public:
+    enum class Method { Auto, Shm, GetImage };
+
+    explicit ScreenGrabber(Display* display);
+    ~ScreenGrabber();
+    ScreenGrabber(const ScreenGrabber&) = delete;
+    ScreenGrabber& operator=(const ScreenGrabber&) = delete;
+
+    bool shmAvailable() const { return shmAvailable_; }
+    // rect is in device pixels of the root window; it is clipped to the root.
+    gfx::Bitmap grab(const QRect& rect, Method method = Method::Auto);
+
+private:
+    bool grabShm(const QRect& rect, gfx::Bitmap& out);
+    bool grabGetImage(const QRect& rect, gfx::Bitmap& out);
+    bool ensureShmImage(int width, int height);
+    void releaseShm();
+
+    Display* display_;
+    bool shmAvailable_ = false;
+    struct ShmState;
+    ShmState* shm_ = nullptr;
+};
+
+// Copies an XImage into a 32-bit bitmap, fast when the layout is already BGRX.
+void copyXImage(const _XImage& image, gfx::Bitmap& out);
+
+} // namespace platform

@@ -1,0 +1,268 @@
+#include "platform/x11/X11Platform.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+QString nativeFolder(QStandardPaths::StandardLocation location) {
+    const QString path = QStandardPaths::writableLocation(location);
+    return path.isEmpty() ? QString() : QDir::toNativeSeparators(QDir::cleanPath(path));
+}
+
+bool windowHasClass(Display* display, Window window, const QString& className) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint))
+        return false;
+    const bool match =
+        (hint.res_class && className.compare(QString::fromLocal8Bit(hint.res_class),
+                                             Qt::CaseInsensitive) == 0) ||
+        (hint.res_name &&
+         className.compare(QString::fromLocal8Bit(hint.res_name), Qt::CaseInsensitive) == 0);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    if (hint.res_name)
+        XFree(hint.res_name);
+    return match;
+}
+
+bool isViewable(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+// The window manager's client list, if it keeps one.
+std::vector<Window> clientList(Display* display) {
+    std::vector<Window> result;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom atom = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    if (XGetWindowProperty(display, DefaultRootWindow(display), atom, 0, 65536, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        if (type == XA_WINDOW && format == 32) {
+            const auto* windows = reinterpret_cast<const unsigned long*>(data);
+            result.assign(windows, windows + count);
+        }
+        XFree(data);
+    }
+    return result;
+}
+
+std::vector<Window> children(Display* display, Window parent) {
+    Window root = 0, grandParent = 0;
+    Window* kids = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(display, parent, &root, &grandParent, &kids, &count) && kids) {
+        result.assign(kids, kids + count);
+        XFree(kids);
+    }
+    return result;
+}
+
+bool wmSupports(Display* display, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+    const Atom wanted = XInternAtom(display, name, False);
+    bool found = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False,
+                           XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+        XFree(data);
+    }
+    return found;
+}
+
+} // namespace
+
+X11Platform::X11Platform() {
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                            : nullptr)
+        display_ = x11->display();
+    if (display_)
+        grabber_ = std::make_unique<ScreenGrabber>(display_);
+}
+
+X11Platform::~X11Platform() = default;
+
+QSize X11Platform::primaryScreenSize() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize();
+}
+
+QRect X11Platform::primaryAvailableGeometry() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    // Available geometry is relative to the virtual desktop; callers want it
+    // relative to the primary screen's own top-left corner.
+    return screen->availableGeometry().translated(-screen->geometry().topLeft());
+}
+
+QRect X11Platform::virtualDesktop() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualGeometry() : QRect();
+}
+
+double X11Platform::devicePixelRatio() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+QRect X11Platform::virtualDesktopDevice() const {
+    QRect device;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const double ratio = screen->devicePixelRatio();
+        const QRect g = screen->geometry();
+        device |= QRect(static_cast<int>(std::lround(g.x() * ratio)),
+                        static_cast<int>(std::lround(g.y() * ratio)),
+                        static_cast<int>(std::lround(g.width() * ratio)),
+                        static_cast<int>(std::lround(g.height() * ratio)));
+    }
+    return device;
+}
+
+gfx::Bitmap X11Platform::grabScreen() {
+    const QRect device = virtualDesktopDevice();
+    if (!grabber_) {
+        gfx::Bitmap black(device.width(), device.height());
+        black.image().fill(Qt::black);
+        return black;
+    }
+    return grabber_->grab(device);
+}
+
+bool X11Platform::compositingManagerRunning() const {
+    if (!display_)
+        return false;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display_));
+    const Atom atom = XInternAtom(display_, name.constData(), False);
+    return XGetSelectionOwner(display_, atom) != None;
+}
+
+QPoint X11Platform::cursorPos() const { return QCursor::pos(); }
+
+bool X11Platform::ctrlHeld() const {
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+QString X11Platform::desktopFolder() const {
+    return nativeFolder(QStandardPaths::DesktopLocation);
+}
+
+QString X11Platform::appDataFolder() const {
+    return nativeFolder(QStandardPaths::GenericConfigLocation);
+}
+
+bool X11Platform::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
+
+bool X11Platform::openFolder(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool X11Platform::deleteForGood(const QString& path) { return removePath(path); }
+
+void X11Platform::setClipboardImage(const QImage& image) {
+    QGuiApplication::clipboard()->setImage(image);
+}
+
+QImage X11Platform::clipboardImage() const { return QGuiApplication::clipboard()->image(); }
+
+void X11Platform::setClipboardText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString X11Platform::clipboardText() const { return QGuiApplication::clipboard()->text(); }
+
+bool X11Platform::startProgram(const QString& program) {
+    return !program.isEmpty() && QProcess::startDetached(program, {});
+}
+
+std::optional<WindowId> X11Platform::findWindowByClass(const QString& className) {
+    if (!display_ || className.isEmpty())
+        return std::nullopt;
+    for (Window window : clientList(display_))
+        if (windowHasClass(display_, window, className))
+            return window;
+    // No window manager list: look at the root's children and, below a
+    // reparenting manager's frames, at their children.
+    for (Window top : children(display_, DefaultRootWindow(display_))) {
+        if (!isViewable(display_, top))
+            continue;
+        if (windowHasClass(display_, top, className))
+            return top;
+        for (Window inner : children(display_, top))
+            if (windowHasClass(display_, inner, className))
+                return inner;
+    }
+    return std::nullopt;
+}
+
+bool X11Platform::activateWindow(WindowId id) {
+    if (!display_)
+        return false;
+    const auto window = static_cast<Window>(id);
+    if (wmSupports(display_, "_NET_ACTIVE_WINDOW")) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2; // a request on the user's behalf
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, DefaultRootWindow(display_), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else {
+        XRaiseWindow(display_, window);
+        if (isViewable(display_, window))
+            XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    }
+    XSync(display_, False);
+    return true;
+}
+
+bool X11Platform::sendPaste() {
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!display_ || !XTestQueryExtension(display_, &event, &error, &major, &minor))
+        return false;
+    const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+    const KeyCode v = XKeysymToKeycode(display_, XK_v);
+    if (!control || !v)
+        return false;
+    XTestFakeKeyEvent(display_, control, True, CurrentTime);
+    XTestFakeKeyEvent(display_, v, True, CurrentTime);
+    XTestFakeKeyEvent(display_, v, False, CurrentTime);
+    XTestFakeKeyEvent(display_, control, False, CurrentTime);
+    XFlush(display_);
+    return true;
+}
+
+std::unique_ptr<Platform> createNative() { return std::make_unique<X11Platform>(); }
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+#include "platform/Platform.h"
+#include "platform/x11/ScreenGrabber.h"
+
+#include <memory>
+
+namespace platform {
+
+// The desktop as Qt and the X server see it. Needs a QGuiApplication on xcb for
+// the X services; under another Qt platform those answer "not available".
+class X11Platform : public Platform {
+public:
+    X11Platform();
+    ~X11Platform() override;
+
+    QSize primaryScreenSize() const override;
+    QRect primaryAvailableGeometry() const override;
+    QRect virtualDesktop() const override;
+    double devicePixelRatio() const override;
+    gfx::Bitmap grabScreen() override;
+    bool compositingManagerRunning() const override;
+    QPoint cursorPos() const override;
+    bool ctrlHeld() const override;
+    QString desktopFolder() const override;
+    QString appDataFolder() const override;
+    bool openUrl(const QString& url) override;
+    bool openFolder(const QString& path) override;
+    bool deleteForGood(const QString& path) override;
+    void setClipboardImage(const QImage& image) override;
+    QImage clipboardImage() const override;
+    void setClipboardText(const QString& text) override;
+    QString clipboardText() const override;
+    bool startProgram(const QString& program) override;
+    std::optional<WindowId> findWindowByClass(const QString& className) override;
+    bool activateWindow(WindowId window) override;
+    bool sendPaste() override;
+
+    // The virtual desktop in device pixels of the root window.
+    QRect virtualDesktopDevice() const;
+    ScreenGrabber* grabber() { return grabber_.get(); }
+
+private:
+    Display* display_ = nullptr;
+    std::unique_ptr<ScreenGrabber> grabber_;
+};
+
+} // namespace platform

@@ -1,0 +1,65 @@
+#include "gfx/Color.h"
+#include "platform/Errors.h"
+
+#include <gtest/gtest.h>
+
+using namespace gfx;
+
+TEST(ColorText, EveryNameGoesBothWays) {
+    for (const ColorName& entry : colorNames()) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(ColorToString(entry.value), QString::fromLatin1(entry.name));
+        EXPECT_EQ(StringToColor(QString::fromLatin1(entry.name)), entry.value);
+    }
+}
+
+TEST(ColorText, NamesAreReadWithoutRegardToCase) {
+    EXPECT_EQ(StringToColor("CLRED"), clRed);
+    EXPECT_EQ(StringToColor("clbtnface"), clBtnFace);
+    EXPECT_EQ(StringToColor("ClMoneyGreen"), clMoneyGreen);
+}
+
+TEST(ColorText, UnnamedColoursAreDollarHexAndReadBack) {
+    const TColor c = RGB(18, 52, 86);
+    EXPECT_EQ(ColorToString(c), "$00563412");
+    EXPECT_EQ(StringToColor("$00563412"), c);
+}
+
+TEST(ColorText, IntegerForms) {
+    struct Case {
+        const char* text;
+        TColor expected;
+    } cases[] = {
+        {"255", clRed},         {"$FF", clRed},           {"0xFF", clRed},
+        {"0XfF", clRed},        {"+16711680", clBlue},    {"$FF00000F", clBtnFace},
+        {"-16777201", clBtnFace}, {"0", clBlack},          {"$1FFFFFFF", clNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(StringToColor(c.text), c.expected);
+    }
+}
+
+TEST(ColorText, BadTextIsAConversionError) {
+    for (const char* text : {"", "red", "clRedd", "$", "0x", "12a", "$1G", " 12", "$100000000",
+                             "99999999999", "--1", "1.5"}) {
+        SCOPED_TRACE(text);
+        try {
+            StringToColor(QString::fromLatin1(text));
+            ADD_FAILURE() << "no error";
+        } catch (const bildfang::ConversionError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLatin1(text)));
+        }
+    }
+}
+
+TEST(SystemColors, ResolveToFixedValuesBeforeUse) {
+    EXPECT_EQ(ColorToRGB(clBtnFace), RGB(240, 240, 240));
+    EXPECT_EQ(ColorToRGB(clHighlight), RGB(0, 120, 215));
+    EXPECT_EQ(ColorToRGB(clBtnText), RGB(0, 0, 0));
+    EXPECT_EQ(ColorToRGB(clWindow), RGB(255, 255, 255));
+    EXPECT_EQ(ColorToRGB(clGrayText), RGB(109, 109, 109));
+    EXPECT_EQ(ColorToRGB(clBtnShadow), RGB(160, 160, 160));
+    EXPECT_EQ(ColorToRGB(RGB(1, 2, 3)), RGB(1, 2, 3));
+    EXPECT_EQ(toQColor(clHighlight), QColor(0, 120, 215));
+}

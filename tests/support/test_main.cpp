@@ -1,0 +1,15 @@
+// Every unit test runs with Qt's offscreen platform and the fake desktop.
+#include "platform/fake/FakePlatform.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    platform::installFake();
+    return RUN_ALL_TESTS();
+}
