@@ -1,13 +1,12 @@
 #include "app/uCodes.h"
 #include "platform/Errors.h"
 #include "platform/fake/FakePlatform.h"
+#include "support/Mounts.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace {
 
@@ -51,12 +50,16 @@ TEST(CreateSettingsFile, LeavesAnExistingFileUntouched) {
 }
 
 TEST(CreateSettingsFile, ReadOnlyParentGivesAClearError) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     TempDir tmp;
-    QDir().mkdir(tmp.file("locked"));
-    QFile::setPermissions(tmp.file("locked"), QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_THROW(CreateSettingsFile(tmp.file("locked/Bildfang/Settings")), bildfang::FileError);
+    RefusingFolder locked(tmp.file("locked"), RefusingFolder::Kind::ReadOnly);
+    if (!locked.ready())
+        GTEST_SKIP() << "cannot make a read-only folder here";
+    try {
+        CreateSettingsFile(tmp.file("locked/Bildfang/Settings"));
+        FAIL() << "no error";
+    } catch (const bildfang::FileError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("locked/Bildfang")) << e.what();
+    }
 }
 
 TEST(CreateSettingsFile, AFileInPlaceOfTheFolderGivesAnErrorNamingIt) {
