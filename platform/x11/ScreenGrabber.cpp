@@ -53,12 +53,17 @@ ScreenGrabber::ScreenGrabber(Display* display) : display_(display) {
 
 ScreenGrabber::~ScreenGrabber() { releaseShm(); }
 
+void ScreenGrabber::forgetDisplay() { display_ = nullptr; }
+
 void ScreenGrabber::releaseShm() {
     if (!shm_)
         return;
     if (shm_->image) {
-        XShmDetach(display_, &shm_->info);
-        XSync(display_, False);
+        // After the connection has closed, the server has already let go of the segment.
+        if (display_) {
+            XShmDetach(display_, &shm_->info);
+            XSync(display_, False);
+        }
         XDestroyImage(shm_->image);
         shmdt(shm_->info.shmaddr);
     }
@@ -137,18 +142,16 @@ gfx::Bitmap ScreenGrabber::grab(const QRect& wanted, Method method) {
     XWindowAttributes root{};
     XGetWindowAttributes(display_, DefaultRootWindow(display_), &root);
     const QRect rect = wanted.intersected(QRect(0, 0, root.width, root.height));
+    gfx::Bitmap part;
+    const bool ok = !rect.isEmpty() && ((method != Method::GetImage && grabShm(rect, part)) ||
+                                        (method != Method::Shm && grabGetImage(rect, part)));
+    if (ok && rect == wanted)
+        return part;
+    // Only the part inside the root could be read (or nothing); the rest is black.
     gfx::Bitmap out(std::max(wanted.width(), 0), std::max(wanted.height(), 0));
     out.image().fill(Qt::black);
-    if (rect.isEmpty())
-        return out;
-    gfx::Bitmap part;
-    const bool ok = (method != Method::GetImage && grabShm(rect, part)) ||
-                    (method != Method::Shm && grabGetImage(rect, part));
     if (!ok)
         return out;
-    if (rect == wanted)
-        return part;
-    // Only the part inside the root could be read; the rest stays black.
     const QPoint at = rect.topLeft() - wanted.topLeft();
     for (int y = 0; y < part.height(); ++y)
         std::memcpy(out.image().scanLine(at.y() + y) + at.x() * 4, part.image().constScanLine(y),
@@ -157,20 +160,21 @@ gfx::Bitmap ScreenGrabber::grab(const QRect& wanted, Method method) {
 }
 
 void copyXImage(const XImage& image, gfx::Bitmap& out) {
-    out = gfx::Bitmap(image.width, image.height, gfx::PixelDepth::Bits32);
-    QImage& dest = out.image();
+    // Not filled first: every pixel is written below.
+    QImage dest(image.width, image.height, QImage::Format_RGB32);
     const bool bgrx = image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 &&
                       image.green_mask == 0xFF00 && image.blue_mask == 0xFF &&
                       image.byte_order == LSBFirst;
     if (bgrx) {
-        const size_t rowBytes = static_cast<size_t>(image.width) * 4;
         for (int y = 0; y < image.height; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(dest.scanLine(y));
-            std::memcpy(row, image.data + static_cast<size_t>(y) * image.bytes_per_line, rowBytes);
+            const auto* src = reinterpret_cast<const uint32_t*>(
+                image.data + static_cast<size_t>(y) * image.bytes_per_line);
             // The fourth byte is undefined in X; RGB32 wants it set.
             for (int x = 0; x < image.width; ++x)
-                row[x] |= 0xFF000000u;
+                row[x] = src[x] | 0xFF000000u;
         }
+        out = gfx::Bitmap::fromImage(dest);
         return;
     }
     auto channel = [](unsigned long pixel, unsigned long mask) {
@@ -191,6 +195,7 @@ void copyXImage(const XImage& image, gfx::Bitmap& out) {
                           channel(p, image.blue_mask));
         }
     }
+    out = gfx::Bitmap::fromImage(dest);
 }
 
 } // namespace platform

@@ -21,6 +21,8 @@ public:
     ScreenGrabber& operator=(const ScreenGrabber&) = delete;
 
     bool shmAvailable() const { return shmAvailable_; }
+    // The X connection has gone (the application ended before us).
+    void forgetDisplay();
     // rect is in device pixels of the root window; it is clipped to the root.
     gfx::Bitmap grab(const QRect& rect, Method method = Method::Auto);
 

@@ -109,7 +109,11 @@ X11Platform::X11Platform() {
         grabber_ = std::make_unique<ScreenGrabber>(display_);
 }
 
-X11Platform::~X11Platform() = default;
+X11Platform::~X11Platform() {
+    // The platform may outlive the application object, and its X connection with it.
+    if (grabber_ && !qGuiApp)
+        grabber_->forgetDisplay();
+}
 
 QSize X11Platform::primaryScreenSize() const {
     const QScreen* screen = QGuiApplication::primaryScreen();

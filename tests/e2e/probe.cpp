@@ -1,0 +1,75 @@
+// Runs one platform service on the real X server and reports what it saw, so
+// end-to-end tests can check the platform layer from outside the process.
+//   bildfang-probe screens            one line per screen, then the virtual desktop
+//   bildfang-probe grab OUT.png [shm|getimage]
+//   bildfang-probe taskbar
+//   bildfang-probe compositing
+//   bildfang-probe paste CLASS IMAGE.png    clipboard image, activate, Ctrl+V
+#include "app/uCodes.h"
+#include "platform/x11/X11Platform.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    auto owned = std::make_unique<platform::X11Platform>();
+    platform::X11Platform& x11 = *owned;
+    platform::install(std::move(owned));
+    QTextStream out(stdout);
+    const QStringList args = app.arguments().mid(1);
+    const QString command = args.value(0);
+
+    if (command == "screens") {
+        for (const QScreen* s : QGuiApplication::screens()) {
+            const QRect g = s->geometry();
+            out << "screen " << g.x() << ' ' << g.y() << ' ' << g.width() << ' ' << g.height()
+                << '\n';
+        }
+        const QRect v = x11.virtualDesktop();
+        out << "virtual " << v.x() << ' ' << v.y() << ' ' << v.width() << ' ' << v.height()
+            << '\n';
+        return 0;
+    }
+    if (command == "grab") {
+        gfx::Bitmap bitmap;
+        if (args.value(2) == "shm" || args.value(2) == "getimage")
+            bitmap = x11.grabber()->grab(x11.virtualDesktopDevice(),
+                                         args.value(2) == "shm"
+                                             ? platform::ScreenGrabber::Method::Shm
+                                             : platform::ScreenGrabber::Method::GetImage);
+        else
+            CaptureScreen(bitmap);
+        return bitmap.image().save(args.value(1), "PNG") ? 0 : 1;
+    }
+    if (command == "taskbar") {
+        out << GetTaskbarHeight() << '\n';
+        return 0;
+    }
+    if (command == "compositing") {
+        out << (x11.compositingManagerRunning() ? "yes" : "no") << '\n';
+        return 0;
+    }
+    if (command == "paste") {
+        QImage image(args.value(2));
+        if (image.isNull())
+            return 2;
+        x11.setClipboardImage(image);
+        const auto window = x11.findWindowByClass(args.value(1));
+        if (!window) {
+            out << "not found\n";
+            return 3;
+        }
+        x11.activateWindow(*window);
+        QTimer::singleShot(200, [&] { x11.sendPaste(); });
+        // Stay up as the clipboard's owner while the target reads it.
+        QTimer::singleShot(5000, &app, &QApplication::quit);
+        return app.exec();
+    }
+    std::fprintf(stderr, "unknown command\n");
+    return 2;
+}

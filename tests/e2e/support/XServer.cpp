@@ -1,0 +1,159 @@
+#include "support/XServer.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
+
+QString builtProgram(const QString& name) {
+    for (const QString& dir : {QStringLiteral(BILDFANG_BIN_DIR), QStringLiteral(BILDFANG_E2E_DIR)})
+        if (QFileInfo(dir + "/" + name).isExecutable())
+            return dir + "/" + name;
+    return name;
+}
+
+XServer::XServer(int width, int height) {
+    for (int n = 300; n < 400 && number_ < 0; ++n) {
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+            QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            continue;
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral(":%1").arg(n), "-screen", "0",
+                       QStringLiteral("%1x%2x24").arg(width).arg(height), "-noreset",
+                       "-nolisten", "tcp", "+extension", "MIT-SHM"});
+        if (!server_.waitForStarted())
+            return;
+        const QByteArray displayName = QStringLiteral(":%1").arg(n).toLatin1();
+        for (int i = 0; i < 100 && !display_; ++i) {
+            QThread::msleep(50);
+            if (server_.state() != QProcess::Running)
+                break;
+            display_ = XOpenDisplay(displayName.constData());
+        }
+        if (display_)
+            number_ = n;
+        else {
+            server_.kill();
+            server_.waitForFinished();
+        }
+    }
+}
+
+XServer::~XServer() {
+    for (auto& child : children_) {
+        child->kill();
+        child->waitForFinished(2000);
+    }
+    if (display_)
+        XCloseDisplay(display_);
+    server_.terminate();
+    if (!server_.waitForFinished(3000)) {
+        server_.kill();
+        server_.waitForFinished();
+    }
+}
+
+QRgb XServer::patternAt(int x, int y) {
+    // Every pixel of a 4K desktop differs from its neighbours and from far-off pixels.
+    return qRgb(x & 0xFF, y & 0xFF, ((x >> 8) * 16 + (y >> 8)) & 0xFF);
+}
+
+void XServer::paintPattern() {
+    const int screen = DefaultScreen(display_);
+    const int w = DisplayWidth(display_, screen), h = DisplayHeight(display_, screen);
+    const Window root = RootWindow(display_, screen);
+    XImage* image = XCreateImage(display_, DefaultVisual(display_, screen), 24, ZPixmap, 0,
+                                 nullptr, w, h, 32, 0);
+    image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * h));
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image->data + y * image->bytes_per_line);
+        for (int x = 0; x < w; ++x)
+            row[x] = patternAt(x, y) & 0xFFFFFF;
+    }
+    const Pixmap pixmap = XCreatePixmap(display_, root, w, h, 24);
+    GC gc = XCreateGC(display_, pixmap, 0, nullptr);
+    XPutImage(display_, pixmap, gc, image, 0, 0, 0, 0, w, h);
+    XSetWindowBackgroundPixmap(display_, root, pixmap);
+    XClearWindow(display_, root);
+    XFreeGC(display_, gc);
+    XFreePixmap(display_, pixmap);
+    XDestroyImage(image);
+    XSync(display_, False);
+}
+
+bool XServer::setMonitors(const std::vector<QRect>& monitors) {
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const QRect& m = monitors[i];
+        const QString geometry = QStringLiteral("%1/500x%2/280+%3+%4")
+                                     .arg(m.width())
+                                     .arg(m.height())
+                                     .arg(m.x())
+                                     .arg(m.y());
+        // The first monitor takes over the server's only output, which would
+        // otherwise stay a monitor of its own covering everything.
+        if (run("xrandr", {"--setmonitor", QStringLiteral("M%1").arg(i), geometry,
+                           i == 0 ? "screen" : "none"})
+                .code != 0)
+            return false;
+    }
+    return true;
+}
+
+bool XServer::startCompositor() {
+    start("xcompmgr", {});
+    const Atom atom = XInternAtom(display_, "_NET_WM_CM_S0", False);
+    for (int i = 0; i < 100; ++i) {
+        if (XGetSelectionOwner(display_, atom) != None)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+void XServer::setRootCardinals(const char* property, const std::vector<long>& values) {
+    const Atom atom = XInternAtom(display_, property, False);
+    XChangeProperty(display_, DefaultRootWindow(display_), atom, XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
+                    static_cast<int>(values.size()));
+    XSync(display_, False);
+}
+
+QProcessEnvironment XServer::environment(const QStringList& extraEnv) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", name());
+    env.remove("QT_QPA_PLATFORM");
+    for (const QString& pair : extraEnv)
+        env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    return env;
+}
+
+XServer::Result XServer::run(const QString& program, const QStringList& args, int timeoutMs,
+                             const QStringList& extraEnv) const {
+    QProcess process;
+    process.setProcessEnvironment(environment(extraEnv));
+    process.start(program, args);
+    Result result;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+QProcess* XServer::start(const QString& program, const QStringList& args,
+                         const QStringList& extraEnv) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment(extraEnv));
+    process->start(program, args);
+    process->waitForStarted();
+    children_.push_back(std::move(process));
+    return children_.back().get();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// A private Xvfb for one test, on a free display number, with the helpers
+// the end-to-end tests share: a known pattern on the root window, RandR
+// monitors, a compositing manager, root properties, and running programs.
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+class XServer {
+public:
+    explicit XServer(int width = 1920, int height = 1080);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool ok() const { return display_ != nullptr; }
+    QString name() const { return QStringLiteral(":%1").arg(number_); }
+    Display* display() const { return display_; }
+
+    // The pixel at (x, y) of the pattern paintPattern puts on the root window.
+    static QRgb patternAt(int x, int y);
+    void paintPattern();
+    // Replaces the single screen by these RandR monitors.
+    bool setMonitors(const std::vector<QRect>& monitors);
+    bool startCompositor();
+    // Sets a CARDINAL[] property on the root window, e.g. _NET_WORKAREA.
+    void setRootCardinals(const char* property, const std::vector<long>& values);
+
+    // Runs a program on this display and waits; returns its exit code, -1 on time-out.
+    struct Result {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+    Result run(const QString& program, const QStringList& args, int timeoutMs = 20000,
+               const QStringList& extraEnv = {}) const;
+    // Starts a program on this display and leaves it running until the server goes.
+    QProcess* start(const QString& program, const QStringList& args,
+                    const QStringList& extraEnv = {});
+    QProcessEnvironment environment(const QStringList& extraEnv = {}) const;
+
+private:
+    int number_ = -1;
+    QProcess server_;
+    std::vector<std::unique_ptr<QProcess>> children_;
+    Display* display_ = nullptr;
+};
+
+// Programs built with the project.
+QString builtProgram(const QString& name);
