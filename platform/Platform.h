@@ -23,6 +23,8 @@ public:
 
     // Geometry in Qt's logical pixels.
     virtual QSize primaryScreenSize() const = 0;
+    // The primary screen's place within the virtual desktop.
+    virtual QRect primaryScreenGeometry() const = 0;
     virtual QRect primaryAvailableGeometry() const = 0;
     virtual QRect virtualDesktop() const = 0;
     // Device pixels per logical pixel.
@@ -31,6 +33,9 @@ public:
     // The whole virtual desktop, from its origin, in device pixels, 32 bits per pixel.
     virtual gfx::Bitmap grabScreen() = 0;
     virtual bool compositingManagerRunning() const = 0;
+    // Returns once windows just hidden are off the screen (and a compositing
+    // manager has repainted), so a screen copy no longer shows them.
+    virtual void waitForRepaint() = 0;
 
     virtual QPoint cursorPos() const = 0;
     virtual bool ctrlHeld() const = 0;

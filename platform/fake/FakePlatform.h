@@ -24,11 +24,13 @@ public:
     static gfx::TColor patternAt(int x, int y);
 
     QSize primaryScreenSize() const override { return screens_.front().size(); }
+    QRect primaryScreenGeometry() const override { return screens_.front(); }
     QRect primaryAvailableGeometry() const override { return available_; }
     QRect virtualDesktop() const override;
     double devicePixelRatio() const override { return ratio_; }
     gfx::Bitmap grabScreen() override;
     bool compositingManagerRunning() const override { return compositing; }
+    void waitForRepaint() override { ++repaintWaits; }
     QPoint cursorPos() const override { return cursor; }
     bool ctrlHeld() const override { return ctrl; }
     QString desktopFolder() const override { return desktop; }
@@ -62,6 +64,7 @@ public:
     QVector<WindowId> activated;
     int pastes = 0;
     int grabs = 0;
+    int repaintWaits = 0;
     int clipboardWrites = 0;
 
 private:

@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -120,6 +122,11 @@ QSize X11Platform::primaryScreenSize() const {
     return screen ? screen->geometry().size() : QSize();
 }
 
+QRect X11Platform::primaryScreenGeometry() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
 QRect X11Platform::primaryAvailableGeometry() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -168,6 +175,23 @@ bool X11Platform::compositingManagerRunning() const {
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display_));
     const Atom atom = XInternAtom(display_, name.constData(), False);
     return XGetSelectionOwner(display_, atom) != None;
+}
+
+void X11Platform::waitForRepaint() {
+    QCoreApplication::processEvents();
+    if (display_)
+        XSync(display_, False);
+    // Unmapping is immediate, but the windows below and a compositing manager
+    // repaint on their own time; two frames at 60 Hz is what they need here.
+    QElapsedTimer timer;
+    timer.start();
+    const int settle = compositingManagerRunning() ? 80 : 30;
+    while (timer.elapsed() < settle) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(5);
+    }
+    if (display_)
+        XSync(display_, False);
 }
 
 QPoint X11Platform::cursorPos() const { return QCursor::pos(); }

@@ -14,11 +14,13 @@ public:
     ~X11Platform() override;
 
     QSize primaryScreenSize() const override;
+    QRect primaryScreenGeometry() const override;
     QRect primaryAvailableGeometry() const override;
     QRect virtualDesktop() const override;
     double devicePixelRatio() const override;
     gfx::Bitmap grabScreen() override;
     bool compositingManagerRunning() const override;
+    void waitForRepaint() override;
     QPoint cursorPos() const override;
     bool ctrlHeld() const override;
     QString desktopFolder() const override;

@@ -1,0 +1,30 @@
+#pragma once
+// What the program needs from its installation, not from the user: read from
+// install.ini beside the executable (else ../share/bildfang/install.ini); a
+// missing file or key gives the built-in default.
+#include <QString>
+#include <QStringList>
+
+struct InstallSettings {
+    QString uploadHost = QStringLiteral("post.imageshack.us");
+    QString uploadPath = QStringLiteral("/upload_api.php");
+    QString apiKey; // no default: an upload without a key fails
+    QString extraCaFile;
+    int connectTimeoutSeconds = 15;
+    int lowSpeedSeconds = 30;
+    QString paintProgram = QStringLiteral("kolourpaint");
+    QString paintWindowClass = QStringLiteral("kolourpaint");
+    int paintWaitMs = 10000;
+    QStringList tlsLibraries;
+    QString aboutLine = QStringLiteral("Bildfang - von Bildfang-Team");
+    QString aboutLineAfterCopy = QStringLiteral("© Bildfang-Team");
+    QString downloadAddress = QStringLiteral("https://bildfang.example.org/download");
+    QString socialAddress = QStringLiteral("https://bildfang.example.org/community");
+};
+
+// Read once, on first use.
+const InstallSettings& installSettings();
+// Tests point the program at their own values.
+void setInstallSettings(const InstallSettings& settings);
+// Reads a file; missing keys keep the defaults above.
+InstallSettings readInstallSettings(const QString& path);

@@ -1,0 +1,115 @@
+#include "app/uMain.h"
+
+#include "app/Placement.h"
+#include "app/Windows.h"
+#include "capture/uMask.h"
+#include "controls/_Button.h"
+#include "controls/_Panel.h"
+#include "platform/Platform.h"
+#include "settings/uOptionen.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+
+using controls::XButton;
+
+namespace {
+
+XButton* makeButton(QWidget* parent, int left, const QString& caption) {
+    auto* button = new XButton(parent);
+    button->setGeometry(left, 8, 73, 41);
+    button->setCaption(caption);
+    button->setColor(gfx::clBtnFace);
+    button->setColorBorder(gfx::clBtnFace);
+    button->setColorActive(gfx::clHighlight);
+    button->setFontHoverColor(gfx::clBlack);
+    button->setHoverEffect(32);
+    button->setCaptionPosition(controls::TCapPos::Center);
+    button->setBitmapPosition(controls::TCapPos::pTopLeft);
+    gfx::Font font;
+    font.name = QStringLiteral("Arial");
+    font.height = 13;
+    button->setCaptionFont(font);
+    return button;
+}
+
+} // namespace
+
+QSize frameExtra(const QWidget* window) {
+    if (window->isVisible())
+        return window->frameGeometry().size() - window->geometry().size();
+    return {};
+}
+
+TfrmMain::TfrmMain() {
+    setWindowTitle(QStringLiteral("Bildfang"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QFont windowFont(gfx::resolveFamily(QStringLiteral("MS Sans Serif")));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+    move(kMainDesignLeft, kMainDesignTop);
+
+    P1 = new controls::XPanel(this);
+    P1->setGeometry(0, 0, 249, 98);
+    P1->setColor(14211288);
+    P1->setCaptionColor(gfx::clSilver);
+    P1->setCaptionPosition(controls::TCapPos::pTop);
+    P1->setOverlay(false);
+
+    btnNeu = makeButton(P1, 8, QStringLiteral("Neu"));
+    btnAbbrechen = makeButton(P1, 88, QStringLiteral("Abbrechen"));
+    btnOptionen = makeButton(P1, 168, QStringLiteral("Optionen"));
+    btnNeu->setOnclick([this](QObject* s) { btnNeuclick(s); });
+    btnAbbrechen->setOnclick([this](QObject* s) { btnAbbrechenclick(s); });
+    btnOptionen->setOnclick([this](QObject* s) { btnOptionenclick(s); });
+
+    labelBezeichnung =
+        new QLabel(QStringLiteral("Wählen Sie mit dem Cursor den auszuschneidenden Bereich aus"), P1);
+    labelBezeichnung->setGeometry(8, 56, 189, 32);
+    QFont labelFont(gfx::resolveFamily(QStringLiteral("Arial")));
+    labelFont.setPixelSize(13);
+    labelBezeichnung->setFont(labelFont);
+    labelBezeichnung->setWordWrap(true);
+    labelBezeichnung->setAttribute(Qt::WA_TranslucentBackground);
+    labelBezeichnung->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    FormCreate();
+}
+
+void TfrmMain::FormCreate() {
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Bildfang"));
+    const QSize screen = platform::current().primaryScreenSize();
+    // The left edge comes from the outer width before the client size is set;
+    // setting it to the panel's size does not change it.
+    setFixedSize(P1->width(), P1->height());
+    const int outerWidth = width() + frameExtra(this).width();
+    moveOuterTo({mainWindowLeft(screen.width(), outerWidth), mainWindowTop(screen.height())});
+}
+
+QRect TfrmMain::outerRect() const {
+    return QRect(pos(), size() + frameExtra(this));
+}
+
+void TfrmMain::moveOuterTo(const QPoint& topLeft) { move(topLeft); }
+
+void TfrmMain::btnNeuclick(QObject*) { frmMask->Neu(); }
+
+void TfrmMain::btnAbbrechenclick(QObject*) { frmMask->hide(); }
+
+void TfrmMain::btnOptionenclick(QObject*) {
+    const QSize screen = platform::current().primaryScreenSize();
+    const int optionsOuterWidth = frmOptionen->width() + frameExtra(frmOptionen).width();
+    frmOptionen->move(optionsWindowPlace(screen, outerRect(), optionsOuterWidth));
+    // Stays on top for the rest of the run; not modal, the main window stays usable.
+    if (!(frmOptionen->windowFlags() & Qt::WindowStaysOnTopHint))
+        frmOptionen->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    frmOptionen->show();
+    frmOptionen->raise();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    event->accept();
+    endProgram();
+}

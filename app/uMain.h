@@ -1,0 +1,41 @@
+#pragma once
+// The main window: "Neu", "Abbrechen" and "Optionen" near the right edge of
+// the primary screen. Closing it ends the program.
+#include <QWidget>
+
+class QLabel;
+namespace controls {
+class XButton;
+class XPanel;
+} // namespace controls
+
+class TfrmMain : public QWidget {
+    Q_OBJECT
+public:
+    TfrmMain();
+
+    controls::XPanel* P1;
+    controls::XButton* btnNeu;
+    controls::XButton* btnAbbrechen;
+    controls::XButton* btnOptionen;
+    QLabel* labelBezeichnung;
+
+    // Frame rectangle as the placement rules see it: where the window is and
+    // its full size, frame included.
+    QRect outerRect() const;
+    void moveOuterTo(const QPoint& topLeft);
+
+    void btnNeuclick(QObject* sender);
+    void btnAbbrechenclick(QObject* sender);
+    void btnOptionenclick(QObject* sender);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+};
+
+// Frame size around a window's client area: read from the window once it is
+// mapped, else what the window manager is expected to add.
+QSize frameExtra(const QWidget* window);

@@ -1,0 +1,55 @@
+#pragma once
+// The overlay's picture (imgMask): a faded sheet over the screen with the
+// selection cut into it. With a compositing manager the sheet is translucent
+// and the live screen shows through; without one it is painted over the
+// screen copy taken when the overlay came up, to the same effect.
+#include "gfx/Color.h"
+#include "view/ImageView.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+class MaskSurface : public QWidget {
+public:
+    MaskSurface(QWidget* parent, bool translucent);
+
+    bool translucent() const { return translucent_; }
+    // The screen copy to fade (device pixels); only used without compositing.
+    void setScreenCopy(const QImage& copy);
+    // Paints the white sheet over everything: no selection.
+    void wipe();
+    // The selection in this widget's coordinates (empty for none), outlined in
+    // `frame`. Repaints only what changed.
+    void setSelection(const QRect& selection, gfx::TColor frame);
+    QRect selection() const { return selection_; }
+    bool sheetShown() const { return sheetShown_; }
+
+    // Paints `area` as the screen would show it into `target` (for tests and
+    // benchmarks; `target` covers the widget at the screen's pixel ratio).
+    void paintArea(QPainter& painter, const QRect& area) const;
+
+    std::function<void(const MouseArgs&)> onMouseDown;
+    std::function<void(const MouseArgs&)> onMouseMove;
+    std::function<void(const MouseArgs&)> onMouseUp;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QColor sheetColor() const;
+
+    bool translucent_;
+    bool sheetShown_ = false; // before the first wipe the window colour shows
+    QImage screenCopy_;
+    QRect selection_;
+    gfx::TColor frame_ = gfx::clSilver;
+};
+
+// The outline and inside of a selection as the drawing rules give them: the
+// outline on the rectangle's edge pixels, the inside within.
+QRegion selectionFootprint(const QRect& selection);

@@ -1,0 +1,3 @@
+#include "save/uSpeichern.h"
+
+TfrmBildSpeichern::TfrmBildSpeichern() { setWindowTitle(QStringLiteral("Bild speichern")); }

@@ -1,0 +1,49 @@
+#pragma once
+// An image control: shows its picture at one device pixel per pixel, top-left
+// aligned, no stretching, and reports the mouse to its owner.
+#include "gfx/Bitmap.h"
+
+#include <QWidget>
+
+#include <functional>
+
+struct MouseArgs {
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+    QPoint pos;
+    // Exactly the left button held, and none of Shift, Ctrl and Alt.
+    bool leftAlone() const {
+        return buttons == Qt::LeftButton &&
+               !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    }
+};
+
+class ImageView : public QWidget {
+public:
+    explicit ImageView(QWidget* parent = nullptr);
+
+    gfx::Bitmap& picture() { return picture_; }
+    const gfx::Bitmap& picture() const { return picture_; }
+    void setPicture(const gfx::Bitmap& picture);
+    // Size in the picture's device pixels, shown at the screen's pixel ratio.
+    void setPictureSize(const QSize& devicePixels);
+
+    std::function<void()> onDblClick;
+    std::function<void(const MouseArgs&)> onMouseDown;
+    std::function<void(const MouseArgs&)> onMouseMove;
+    std::function<void(const MouseArgs&)> onMouseUp;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    gfx::Bitmap picture_;
+};
+
+// Device pixels per logical pixel of the screen the program runs on.
+double screenRatio();
