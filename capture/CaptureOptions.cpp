@@ -4,14 +4,14 @@
 #include "settings/uOptionen.h"
 
 namespace {
-std::function<QDateTime()>& clock() {
+std::function<QDateTime()>& stampClockSlot() {
     static std::function<QDateTime()> instance;
     return instance;
 }
 } // namespace
 
-QDateTime stampClock() { return clock() ? clock()() : QDateTime::currentDateTime(); }
+QDateTime stampClock() { return stampClockSlot() ? stampClockSlot()() : QDateTime::currentDateTime(); }
 
-void setStampClock(std::function<QDateTime()> c) { clock() = std::move(c); }
+void setStampClock(std::function<QDateTime()> c) { stampClockSlot() = std::move(c); }
 
 CaptureOptions captureOptions() { return frmOptionen->captureOptionsStub; }

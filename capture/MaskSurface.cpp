@@ -8,7 +8,8 @@
 
 namespace {
 MouseArgs argsOf(const QMouseEvent* event) {
-    return {event->button(), event->buttons(), event->modifiers(), event->position().toPoint()};
+    return {event->button(), event->buttons(), event->modifiers(), event->position().toPoint(),
+            event->globalPosition().toPoint()};
 }
 } // namespace
 

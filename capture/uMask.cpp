@@ -111,13 +111,13 @@ void TfrmMask::imgMaskMouseDown(const MouseArgs& args) {
     // must not cut between the points of an earlier drag.
     dragging_ = args.leftAlone();
     if (dragging_)
-        StartPoint = EndPoint = platform::current().cursorPos();
+        StartPoint = EndPoint = args.screenPos;
 }
 
 void TfrmMask::imgMaskMouseMove(const MouseArgs& args) {
     if (!args.leftAlone())
         return;
-    EndPoint = platform::current().cursorPos();
+    EndPoint = args.screenPos;
     imgMask->setSelection(toSurface(selectionRect(StartPoint, EndPoint)),
                           captureOptions().frameColor);
 }

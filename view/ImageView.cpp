@@ -11,7 +11,8 @@ double screenRatio() { return platform::current().devicePixelRatio(); }
 
 namespace {
 MouseArgs argsOf(const QMouseEvent* event) {
-    return {event->button(), event->buttons(), event->modifiers(), event->position().toPoint()};
+    return {event->button(), event->buttons(), event->modifiers(), event->position().toPoint(),
+            event->globalPosition().toPoint()};
 }
 } // namespace
 

@@ -12,6 +12,9 @@ struct MouseArgs {
     Qt::MouseButtons buttons;
     Qt::KeyboardModifiers modifiers;
     QPoint pos;
+    // Where the event happened on the screen. Asking for the cursor while
+    // handling it would be late: under load the mouse has moved on.
+    QPoint screenPos;
     // Exactly the left button held, and none of Shift, Ctrl and Alt.
     bool leftAlone() const {
         return buttons == Qt::LeftButton &&

@@ -2,11 +2,13 @@
 // end-to-end tests can check the platform layer from outside the process.
 //   bildfang-probe screens            one line per screen, then the virtual desktop
 //   bildfang-probe grab OUT.png [shm|getimage]
+//   bildfang-probe pattern [SECONDS]    test pattern on the root window
 //   bildfang-probe taskbar
 //   bildfang-probe compositing
 //   bildfang-probe paste CLASS IMAGE.png    clipboard image, activate, Ctrl+V
 #include "app/uCodes.h"
 #include "platform/x11/X11Platform.h"
+#include "support/XServer.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -45,6 +47,12 @@ int main(int argc, char** argv) {
         else
             CaptureScreen(bitmap);
         return bitmap.image().save(args.value(1), "PNG") ? 0 : 1;
+    }
+    if (command == "pattern") {
+        // Puts the test pattern on the root window and keeps it there while we run.
+        XServer::paintPatternOn(app.nativeInterface<QNativeInterface::QX11Application>()->display());
+        QTimer::singleShot(args.value(1, "60").toInt() * 1000, &app, &QApplication::quit);
+        return app.exec();
     }
     if (command == "taskbar") {
         out << GetTaskbarHeight() << '\n';

@@ -62,11 +62,13 @@ QRgb XServer::patternAt(int x, int y) {
     return qRgb(x & 0xFF, y & 0xFF, ((x >> 8) * 16 + (y >> 8)) & 0xFF);
 }
 
-void XServer::paintPattern() {
-    const int screen = DefaultScreen(display_);
-    const int w = DisplayWidth(display_, screen), h = DisplayHeight(display_, screen);
-    const Window root = RootWindow(display_, screen);
-    XImage* image = XCreateImage(display_, DefaultVisual(display_, screen), 24, ZPixmap, 0,
+void XServer::paintPattern() { paintPatternOn(display_); }
+
+void XServer::paintPatternOn(Display* display) {
+    const int screen = DefaultScreen(display);
+    const int w = DisplayWidth(display, screen), h = DisplayHeight(display, screen);
+    const Window root = RootWindow(display, screen);
+    XImage* image = XCreateImage(display, DefaultVisual(display, screen), 24, ZPixmap, 0,
                                  nullptr, w, h, 32, 0);
     image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * h));
     for (int y = 0; y < h; ++y) {
@@ -74,15 +76,21 @@ void XServer::paintPattern() {
         for (int x = 0; x < w; ++x)
             row[x] = patternAt(x, y) & 0xFFFFFF;
     }
-    const Pixmap pixmap = XCreatePixmap(display_, root, w, h, 24);
-    GC gc = XCreateGC(display_, pixmap, 0, nullptr);
-    XPutImage(display_, pixmap, gc, image, 0, 0, 0, 0, w, h);
-    XSetWindowBackgroundPixmap(display_, root, pixmap);
-    XClearWindow(display_, root);
-    XFreeGC(display_, gc);
-    XFreePixmap(display_, pixmap);
+    const Pixmap pixmap = XCreatePixmap(display, root, w, h, 24);
+    GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, w, h);
+    XSetWindowBackgroundPixmap(display, root, pixmap);
+    // A compositing manager paints the desktop from these properties, not
+    // from the window background; the pixmap stays for as long as we are connected.
+    for (const char* name : {"_XROOTPMAP_ID", "_XSETROOT_ID"}) {
+        const Atom atom = XInternAtom(display, name, False);
+        XChangeProperty(display, root, atom, XA_PIXMAP, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pixmap), 1);
+    }
+    XClearWindow(display, root);
+    XFreeGC(display, gc);
     XDestroyImage(image);
-    XSync(display_, False);
+    XSync(display, False);
 }
 
 bool XServer::setMonitors(const std::vector<QRect>& monitors) {

@@ -27,6 +27,7 @@ public:
     // The pixel at (x, y) of the pattern paintPattern puts on the root window.
     static QRgb patternAt(int x, int y);
     void paintPattern();
+    static void paintPatternOn(Display* display);
     // Replaces the single screen by these RandR monitors.
     bool setMonitors(const std::vector<QRect>& monitors);
     bool startCompositor();
