@@ -53,7 +53,8 @@ void destroyWindows() {
 
 void endProgram() {
     g_ending = true;
-    QCoreApplication::quit();
+    // exit, not quit: quit first asks every window to close, and may be refused.
+    QCoreApplication::exit(0);
 }
 
 bool programEnding() { return g_ending; }

@@ -80,33 +80,40 @@ TfrmMain::TfrmMain() {
 
 void TfrmMain::FormCreate() {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Bildfang"));
-    const QSize screen = platform::current().primaryScreenSize();
-    // The left edge comes from the outer width before the client size is set;
-    // setting it to the panel's size does not change it.
     setFixedSize(P1->width(), P1->height());
+    placeOnScreen();
+}
+
+void TfrmMain::placeOnScreen() {
+    const QSize screen = platform::current().primaryScreenSize();
     const int outerWidth = width() + frameExtra(this).width();
-    moveOuterTo({mainWindowLeft(screen.width(), outerWidth), mainWindowTop(screen.height())});
+    move(mainWindowLeft(screen.width(), outerWidth), mainWindowTop(screen.height()));
 }
 
-QRect TfrmMain::outerRect() const {
-    return QRect(pos(), size() + frameExtra(this));
+void TfrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The frame's width is known only once the window manager has framed the
+    // window; the left edge depends on it.
+    if (!placedWithFrame_ && frameExtra(this).width() > 0) {
+        placedWithFrame_ = true;
+        placeOnScreen();
+    }
 }
-
-void TfrmMain::moveOuterTo(const QPoint& topLeft) { move(topLeft); }
 
 void TfrmMain::btnNeuclick(QObject*) { frmMask->Neu(); }
 
 void TfrmMain::btnAbbrechenclick(QObject*) { frmMask->hide(); }
 
 void TfrmMain::btnOptionenclick(QObject*) {
-    const QSize screen = platform::current().primaryScreenSize();
-    const int optionsOuterWidth = frmOptionen->width() + frameExtra(frmOptionen).width();
-    frmOptionen->move(optionsWindowPlace(screen, outerRect(), optionsOuterWidth));
     // Stays on top for the rest of the run; not modal, the main window stays usable.
     if (!(frmOptionen->windowFlags() & Qt::WindowStaysOnTopHint))
         frmOptionen->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     frmOptionen->show();
     frmOptionen->raise();
+    // Placed once shown: its outer width counts, and the frame is known only then.
+    const QSize screen = platform::current().primaryScreenSize();
+    frmOptionen->move(
+        optionsWindowPlace(screen, frameGeometry(), frmOptionen->frameGeometry().width()));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -20,20 +20,19 @@ public:
     controls::XButton* btnOptionen;
     QLabel* labelBezeichnung;
 
-    // Frame rectangle as the placement rules see it: where the window is and
-    // its full size, frame included.
-    QRect outerRect() const;
-    void moveOuterTo(const QPoint& topLeft);
-
     void btnNeuclick(QObject* sender);
     void btnAbbrechenclick(QObject* sender);
     void btnOptionenclick(QObject* sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
+    void placeOnScreen();
+
+    bool placedWithFrame_ = false;
 };
 
 // Frame size around a window's client area: read from the window once it is

@@ -199,6 +199,10 @@ void TfrmMask::stampTime() {
 void TfrmMask::btnEndeclick(QObject*) { endProgram(); }
 
 void TfrmMask::closeEvent(QCloseEvent* event) {
+    if (programEnding()) {
+        event->accept();
+        return;
+    }
     // Alt+F4 on the overlay puts it away like "Abbrechen"; it does not end the program.
     event->ignore();
     hide();

@@ -1,5 +1,6 @@
 #include "view/uView.h"
 
+#include "app/ErrorBox.h"
 #include "app/InstallSettings.h"
 #include "app/Windows.h"
 #include "app/uMain.h"
@@ -43,7 +44,9 @@ QAction* command(QWidget* owner, const QString& caption, const QKeySequence& sho
     auto* action = new QAction(caption, owner);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
-    QObject::connect(action, &QAction::triggered, owner, [handler] { handler(); });
+    // Whichever way the command comes (menu, shortcut, code), a failure goes to the error box.
+    QObject::connect(action, &QAction::triggered, owner,
+                     [handler] { bildfang::runGuarded(handler); });
     return action;
 }
 

@@ -1,7 +1,7 @@
 // Every unit test runs with Qt's offscreen platform and the fake desktop.
 #include "platform/fake/FakePlatform.h"
 
-#include <QApplication>
+#include "app/Application.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +9,8 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
+    // The program's own application, so a handler's failure reaches the error box.
+    bildfang::Application app(argc, argv);
     platform::installFake();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,54 @@
+#include "support/Program.h"
+
+#include "app/ErrorBox.h"
+#include "app/InstallSettings.h"
+#include "app/Windows.h"
+#include "capture/MaskSurface.h"
+#include "capture/uMask.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+
+Program::Program(const QVector<QRect>& screens, bool compositing)
+    : fake(platform::installFake()) {
+    fake.setScreens(screens);
+    fake.compositing = compositing;
+    bildfang::setErrorBoxSink([this](const QString& message) { errorBoxes << message; });
+    InstallSettings install;
+    install.paintWaitMs = 300;
+    setInstallSettings(install);
+    resetProgramEnding();
+    createWindows();
+    showMainWindow();
+}
+
+Program::~Program() {
+    destroyWindows();
+    bildfang::setErrorBoxSink({});
+}
+
+void Program::mouse(QWidget* target, const QVector<QPoint>& path, Qt::MouseButton button,
+                    Qt::KeyboardModifiers modifiers) {
+    auto send = [&](QEvent::Type type, const QPoint& screen, Qt::MouseButton which,
+                    Qt::MouseButtons held) {
+        const QPointF local = target->mapFromGlobal(QPointF(screen));
+        QMouseEvent event(type, local, QPointF(screen), which, held, modifiers);
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, path.front(), button, button);
+    for (int i = 1; i < path.size(); ++i)
+        send(QEvent::MouseMove, path[i], Qt::NoButton, button);
+    send(QEvent::MouseButtonRelease, path.back(), button, Qt::NoButton);
+}
+
+void Program::drag(const QPoint& from, const QPoint& to) {
+    mouse(frmMask->imgMask, {from, (from + to) / 2, to}, Qt::LeftButton);
+}
+
+void runEventsFor(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
