@@ -1,0 +1,169 @@
+// The real program under Xvfb, driven with xdotool as a user would drive it.
+#include "support/XServer.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int ms = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (condition())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+class Bildfang {
+public:
+    explicit Bildfang(XServer& x, const QStringList& env = {}) : x_(x) {
+        for (const QString& pair : env)
+            if (pair.startsWith("QT_SCALE_FACTOR="))
+                scale_ = pair.section('=', 1).toInt();
+        QStringList all = env;
+        all << "HOME=" + home_.path();
+        process_ = x_.start(builtProgram("bildfang"), {}, all);
+    }
+
+    // Visible windows whose title matches.
+    QStringList windows(const QString& title) const {
+        const auto r = x_.run("xdotool", {"search", "--onlyvisible", "--name", title});
+        return r.out.split('\n', Qt::SkipEmptyParts);
+    }
+    bool overlayUp() const { return !windows("^Bildfang - Ausschnitt").isEmpty(); }
+    // The main window is 249 x 98 logical pixels; xdotool sees device pixels.
+    QString mainSize() const { return QStringLiteral("%1x%2").arg(249 * scale_).arg(98 * scale_); }
+    // The viewer: the "Bildfang" window that is not the main window.
+    QString viewer() const {
+        for (const QString& id : windows("^Bildfang$")) {
+            const auto g = x_.run("xdotool", {"getwindowgeometry", id}).out;
+            if (!g.contains(mainSize()))
+                return id;
+        }
+        return {};
+    }
+    bool mainUp() const {
+        for (const QString& id : windows("^Bildfang$"))
+            if (x_.run("xdotool", {"getwindowgeometry", id}).out.contains(mainSize()))
+                return true;
+        return false;
+    }
+
+    void xdo(const QStringList& args) const { x_.run("xdotool", args); }
+    void click(int x, int y) const {
+        xdo({"mousemove", QString::number(x), QString::number(y)});
+        QThread::msleep(100);
+        xdo({"click", "1"});
+    }
+    void drag(const QPoint& from, const QPoint& to) const {
+        xdo({"mousemove", QString::number(from.x()), QString::number(from.y())});
+        QThread::msleep(100);
+        xdo({"mousedown", "1"});
+        QThread::msleep(100);
+        const QPoint mid = (from + to) / 2;
+        xdo({"mousemove", QString::number(mid.x()), QString::number(mid.y())});
+        QThread::msleep(100);
+        xdo({"mousemove", QString::number(to.x()), QString::number(to.y())});
+        QThread::msleep(200);
+        xdo({"mouseup", "1"});
+    }
+    // "&Kopieren" in the viewer, then the clipboard as xclip reads it.
+    QImage copyFromViewer(const QString& viewer) const {
+        xdo({"windowfocus", "--sync", viewer});
+        QThread::msleep(200);
+        xdo({"key", "ctrl+c"});
+        QThread::msleep(300);
+        QProcess xclip;
+        xclip.setProcessEnvironment(x_.environment());
+        xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
+        xclip.waitForFinished(5000);
+        return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
+    }
+    bool ended(int ms = 5000) const { return process_->waitForFinished(ms); }
+
+private:
+    XServer& x_;
+    int scale_ = 1;
+    QTemporaryDir home_;
+    QProcess* process_;
+};
+
+long mismatches(const QImage& image, const QRect& screen) {
+    long bad = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) !=
+                (XServer::patternAt(screen.x() + x, screen.y() + y) & 0xFFFFFF))
+                ++bad;
+    return bad;
+}
+
+// Starts Bildfang, cuts `region` (device pixels) and reads the viewer's picture back.
+void cutAndCheck(XServer& x, const QRect& region, const QStringList& env = {}) {
+    Bildfang app(x, env);
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
+    QThread::msleep(300);
+    app.drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+    QString viewer;
+    ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));
+    EXPECT_FALSE(app.overlayUp());
+    const QImage picture = app.copyFromViewer(viewer);
+    ASSERT_EQ(picture.size(), region.size());
+    EXPECT_EQ(mismatches(picture, region), 0);
+}
+
+} // namespace
+
+TEST(CaptureRoad, CutsThePatternUnderTheSelectionWithoutACompositor) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    cutAndCheck(x, QRect(300, 200, 200, 150));
+}
+
+TEST(CaptureRoad, CutsThePatternUnderTheSelectionWithACompositor) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    ASSERT_TRUE(x.startCompositor());
+    cutAndCheck(x, QRect(300, 200, 200, 150));
+}
+
+TEST(CaptureRoad, CutsDevicePixelsAtScaleFactorTwo) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    cutAndCheck(x, QRect(300, 200, 200, 150), {"QT_SCALE_FACTOR=2"});
+}
+
+TEST(CaptureRoad, CutsOnTheSecondOfTwoMonitors) {
+    XServer x(3840, 1080);
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.setMonitors({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)}));
+    x.paintPattern();
+    cutAndCheck(x, QRect(2300, 300, 240, 160));
+}
+
+TEST(CaptureRoad, NeuAbbrechenAndEnde) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    Bildfang app(x);
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
+    // The main window's place: 9 pixels from the right edge, top 356 at 1080.
+    const QPoint main(1920 - 249 - 9, 356);
+    app.click(main.x() + 88 + 36, main.y() + 8 + 20); // Abbrechen
+    ASSERT_TRUE(waitFor([&] { return !app.overlayUp(); }));
+    EXPECT_TRUE(app.mainUp());
+    app.click(main.x() + 8 + 36, main.y() + 8 + 20); // Neu
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp(); }));
+    app.click(1920 - 30, 1080 - 10); // Ende
+    EXPECT_TRUE(app.ended());
+}
