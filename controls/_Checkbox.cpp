@@ -1,6 +1,7 @@
 #include "controls/_Checkbox.h"
 
 #include "app/ErrorBox.h"
+#include "controls/FaceRow.h"
 #include "gfx/Canvas.h"
 
 #include <QMouseEvent>
@@ -81,17 +82,13 @@ QImage XCheckbox::render() const {
     const auto wave = [a](int y) { return 64 * std::sin(6.0 * y / a); };
     for (int y = 1; y <= a - 2; ++y) {
         const int offset = roundEven(pressed_ ? -wave(y) : wave(y)) + hoverShade_;
-        canvas.pen.color = ColorOffset(color_, static_cast<std::int16_t>(offset));
-        canvas.MoveTo(1, y);
-        canvas.LineTo(a - 1, y);
+        faceRow(canvas, 1, a - 2, y, ColorOffset(color_, static_cast<std::int16_t>(offset)));
     }
     if (a >= 7) {
         const gfx::TColor base = checked_ ? colorChecked_ : color_;
         for (int y = 3; y <= a - 4; ++y) {
             const int offset = roundEven(wave(y)) + hoverShade_;
-            canvas.pen.color = ColorScale(ColorOffset(base, static_cast<std::int16_t>(offset)), 0.5f);
-            canvas.MoveTo(3, y);
-            canvas.LineTo(a - 3, y);
+            faceRow(canvas, 3, a - 4, y, ColorScale(ColorOffset(base, static_cast<std::int16_t>(offset)), 0.5f));
         }
     }
 

@@ -1,7 +1,7 @@
 #include "controls/_Slider.h"
 
 #include "app/ErrorBox.h"
-#include "gfx/Canvas.h"
+#include "controls/FaceRow.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -132,17 +132,18 @@ QImage XSlider::render() {
     QImage image(W, H, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     gfx::Canvas canvas(image);
-    const auto row = [&canvas](int x1, int x2, int y, gfx::TColor c) {
-        canvas.pen.color = c;
-        canvas.MoveTo(x1, y);
-        canvas.LineTo(x2 + 1, y);
+    const auto body = [&canvas, this](int x1, int y1, int x2, int y2) {
+        canvas.pen = {gfx::clBlack, 1};
+        canvas.brush = {colorBorder_, gfx::BrushStyle::Solid};
+        canvas.Rectangle(x1, y1, x2, y2);
+    };
+    const auto shade = [this, H](gfx::TColor base, int depth, int y) {
+        return ColorOffset(base, static_cast<std::int16_t>(shadeAt(depth, y, H) + hoverShade_));
     };
 
-    canvas.pen = {gfx::clBlack, 1};
-    canvas.brush = {colorBorder_, gfx::BrushStyle::Solid};
-    canvas.Rectangle(0, BI, W, H - BI);
+    body(0, BI, W, H - BI);
     for (int y = BI + 2; y <= H - 3 - BI; ++y)
-        row(2, W - 3, y, ColorOffset(color_, static_cast<std::int16_t>(shadeAt(16, y, H) + hoverShade_)));
+        faceRow(canvas, 2, W - 3, y, shade(color_, 16, y));
 
     canvas.pen.color = colorBorder_;
     for (int k = 1; k < indicators_; ++k) {
@@ -153,13 +154,11 @@ QImage XSlider::render() {
 
     if (tracked_)
         for (int y = TI + BI + 2; y <= H - 3 - TI - BI; ++y)
-            row(2, centre - 1, y, ColorOffset(colorTrack_, static_cast<std::int16_t>(shadeAt(32, y, H) + hoverShade_)));
+            faceRow(canvas, 2, centre - 1, y, shade(colorTrack_, 32, y));
 
-    canvas.pen.color = gfx::clBlack;
-    canvas.Rectangle(centre - half, 0, centre + half, H);
+    body(centre - half, 0, centre + half, H);
     for (int y = 2; y <= H - 3; ++y)
-        row(centre - half + 2, centre + half - 3, y,
-            ColorOffset(colorSlider_, static_cast<std::int16_t>(shadeAt(64, y, H) + hoverShade_)));
+        faceRow(canvas, centre - half + 2, centre + half - 3, y, shade(colorSlider_, 64, y));
     return image;
 }
 
