@@ -1,6 +1,7 @@
 #include "controls/_Button.h"
 
 #include "app/ErrorBox.h"
+#include "controls/FaceRow.h"
 #include "gfx/Canvas.h"
 
 #include <QMouseEvent>
@@ -119,9 +120,7 @@ QImage XButton::render() const {
 
     for (int ring = 0; ring < kRings; ++ring)
         for (int y = ring + 1; y <= H - 2 - ring; ++y) {
-            canvas.pen.color = rowColor(ring, y, shade);
-            canvas.MoveTo(ring + 1, y);
-            canvas.LineTo(W - 1 - ring, y);
+            faceRow(canvas, ring + 1, W - 2 - ring, y, rowColor(ring, y, shade));
         }
 
     const int shift = pressed_ || active_ ? 1 : 0;

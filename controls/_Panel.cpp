@@ -1,6 +1,6 @@
 #include "controls/_Panel.h"
 
-#include "gfx/Canvas.h"
+#include "controls/FaceRow.h"
 
 #include <QPainter>
 
@@ -100,9 +100,7 @@ QImage XPanel::render() const {
             }
             const auto offset = static_cast<std::int16_t>(roundEven(sum) + 10 * ring - 40);
             const bool band = captionAt.y() < y && y < captionAt.y() + th;
-            canvas.pen.color = ColorOffset(band ? captionColor_ : color_, offset);
-            canvas.MoveTo(ring + 1, y);
-            canvas.LineTo(W - 1 - ring, y);
+            faceRow(canvas, ring + 1, W - 2 - ring, y, ColorOffset(band ? captionColor_ : color_, offset));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "controls/_Button.h"
 
 #include <QFontMetrics>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -173,4 +174,37 @@ TEST(ButtonFace, CaptionIsCentredInItsFontAndTakesTheHoverColour) {
     const Look pressedHover{clBtnFace, true, 0.7f, 32};
     EXPECT_EQ(contentBounds(button.render(), pressedHover), ink.translated(1, 1));
     EXPECT_GT(textPixels(button.render(), pressedHover, clRed), 50);
+}
+
+TEST(ButtonFace, SymbolFontCaptionIsDrawnAsItsUnicodeEquivalent) {
+    XButton button;
+    button.resize(40, 40);
+    Font wingdings;
+    wingdings.name = QStringLiteral("Wingdings");
+    wingdings.height = 35;
+    button.setCaptionFont(wingdings);
+    button.setCaption(QStringLiteral("\u00A8")); // the square tool
+
+    Font dejavu = wingdings;
+    dejavu.name = QStringLiteral("DejaVu Sans");
+    const QString square = QStringLiteral("\u25A1");
+    const QFontMetrics metrics(toQFont(dejavu));
+    QImage expected(40, 40, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    QPainter painter(&expected);
+    painter.setFont(toQFont(dejavu));
+    painter.setPen(Qt::black);
+    painter.drawText(20 - metrics.horizontalAdvance(square) / 2, 20 - metrics.height() / 2 + metrics.ascent(), square);
+    painter.end();
+
+    const Look normal{clBtnFace, false, 0.7f, 0};
+    const QImage image = button.render();
+    int ink = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool drawn = qAlpha(expected.pixel(x, y)) != 0;
+            ink += drawn;
+            EXPECT_EQ(at(image, x, y), drawn ? clBlack : expectedFace(normal, x, y, 40, 40)) << x << "," << y;
+        }
+    EXPECT_GT(ink, 40);
 }
