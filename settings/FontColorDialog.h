@@ -1,6 +1,6 @@
 #pragma once
-// Qt's font dialog with the colour list that the platform font dialog of the
-// original design offers, so a time-stamp font comes with its colour.
+// Qt's font dialog with a list of sixteen colours under it, so a time-stamp
+// font is chosen together with its colour.
 #include "gfx/Fonts.h"
 
 #include <QDialog>

@@ -79,7 +79,6 @@ QLabel* label(QWidget* parent, QPoint at, const QString& text, const gfx::Font& 
     QPalette palette = l->palette();
     palette.setColor(QPalette::WindowText, gfx::toQColor(font.color));
     l->setPalette(palette);
-    l->setAttribute(Qt::WA_TranslucentBackground);
     l->move(at);
     l->adjustSize();
     return l;
