@@ -1,6 +1,8 @@
 #include "capture/CaptureOptions.h"
 
 #include "app/Windows.h"
+#include "controls/_Button.h"
+#include "controls/_Checkbox.h"
 #include "settings/uOptionen.h"
 
 namespace {
@@ -14,4 +16,13 @@ QDateTime stampClock() { return stampClockSlot() ? stampClockSlot()() : QDateTim
 
 void setStampClock(std::function<QDateTime()> c) { stampClockSlot() = std::move(c); }
 
-CaptureOptions captureOptions() { return frmOptionen->captureOptionsStub; }
+CaptureOptions captureOptions() {
+    CaptureOptions options;
+    options.timestamp = frmOptionen->cbTimestamp->checked();
+    options.clipboard = frmOptionen->cbClipboard->checked();
+    options.frameColor = frmOptionen->pnRahmenfarbe->color();
+    options.stampFontName = frmOptionen->stampFontName;
+    options.stampFontSize = frmOptionen->stampFontSize;
+    options.stampFontColor = frmOptionen->stampFontColor;
+    return options;
+}

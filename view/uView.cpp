@@ -7,6 +7,7 @@
 #include "controls/_Button.h"
 #include "controls/_Panel.h"
 #include "platform/Platform.h"
+#include "settings/uOptionen.h"
 #include "view/ImageView.h"
 
 #include <QAction>
@@ -90,6 +91,9 @@ TfrmView::TfrmView() {
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+
+    connect(frmOptionen, &TfrmOptionen::snippetFontChosen, this,
+            [this](const gfx::Font& font) { snippetFont = font; });
 
     buildMenu();
     setGeometry(87, 150, 1036, 309);

@@ -3,6 +3,7 @@
 // commands on it: copy, export to the paint program, new capture, options,
 // about, quit.
 #include "gfx/Bitmap.h"
+#include "gfx/Fonts.h"
 
 #include <QMainWindow>
 
@@ -47,6 +48,9 @@ public:
     bool drawing = false;
     gfx::Bitmap restoreBitmap;
     gfx::Bitmap workBitmap;
+    // The font the options window's "Aa" gave the snippet's canvas; text drawn
+    // on the snippet uses it, over a clear brush.
+    gfx::Font snippetFont;
 
     // The preview while it shows, else the snippet with its drawings.
     const gfx::Bitmap& currentPicture() const;

@@ -6,6 +6,7 @@
 #include "capture/MaskSurface.h"
 #include "capture/uMask.h"
 #include "controls/_Button.h"
+#include "controls/_Checkbox.h"
 #include "gfx/Canvas.h"
 #include "settings/uOptionen.h"
 #include "support/Program.h"
@@ -151,4 +152,94 @@ TEST(Capture, ViewerSizeAndPlace) {
         EXPECT_EQ(frmView->imgSnippet->pos(), centredIn(client, c.selection.size()));
         EXPECT_EQ(frmView->imgOverlay->geometry(), frmView->imgSnippet->geometry());
     }
+}
+
+namespace {
+
+// Pixels where two pictures of the same size differ, as a bounding box.
+QRect differingArea(const gfx::Bitmap& a, const gfx::Bitmap& b) {
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+struct StampedProgram : Program {
+    StampedProgram() {
+        setStampClock([] { return QDateTime(QDate(2011, 12, 24), QTime(18, 5, 9)); });
+        frmOptionen->cbTimestamp->setChecked(true);
+        frmOptionen->stampFontName = "Arial";
+        frmOptionen->stampFontSize = 10;
+        frmOptionen->stampFontColor = "clRed";
+    }
+    ~StampedProgram() { setStampClock({}); }
+
+    // The text's box as the stamp rule places it in a picture of `size`.
+    static QRect stampBox(const QSize& size) {
+        gfx::Bitmap scratch(1, 1);
+        gfx::Canvas canvas(scratch);
+        canvas.font.name = "Arial";
+        canvas.font.height = gfx::Font::heightForPoints(10);
+        const QString text = "24.12.2011, 18:05:09";
+        const QSize extent(canvas.TextWidth(text), canvas.TextHeight(text));
+        return QRect(stampPosition(size, extent), extent);
+    }
+};
+
+} // namespace
+
+TEST(TimeStamp, OnlyTheViewersPictureIsStampedAtTheBottomRight) {
+    StampedProgram program;
+    program.drag({100, 100}, {400, 200});
+    const gfx::Bitmap& shown = frmView->imgSnippet->picture();
+    EXPECT_TRUE(holdsPattern(frmMask->SnippetBitmap, QRect(100, 100, 300, 100)));
+    EXPECT_EQ(frmView->restoreBitmap, frmMask->SnippetBitmap);
+    const QRect changed = differingArea(shown, frmMask->SnippetBitmap);
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_TRUE(StampedProgram::stampBox({300, 100}).contains(changed));
+    bool red = false;
+    for (int y = changed.top(); y <= changed.bottom(); ++y)
+        for (int x = changed.left(); x <= changed.right(); ++x)
+            red |= shown.pixel(x, y) == gfx::clRed;
+    EXPECT_TRUE(red);
+    // With the clipboard option ticked, the stamped picture is on the clipboard.
+    EXPECT_EQ(program.fake.clipboardImage(), shown.image());
+}
+
+TEST(TimeStamp, ASnippetNarrowerThanTheTextShowsItsRightPart) {
+    StampedProgram program;
+    program.drag({100, 100}, {130, 130});
+    const QRect box = StampedProgram::stampBox({30, 30});
+    EXPECT_LT(box.left(), 0);
+    const QRect changed = differingArea(frmView->imgSnippet->picture(), frmMask->SnippetBitmap);
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_TRUE(box.contains(changed));
+}
+
+TEST(TimeStamp, AColourThatIsNoColourGoesToTheErrorBoxAndTheSnippetStays) {
+    StampedProgram program;
+    frmOptionen->stampFontColor = "keineFarbe";
+    program.drag({100, 100}, {200, 150});
+    ASSERT_EQ(program.errorBoxes.size(), 1);
+    EXPECT_TRUE(program.errorBoxes.front().contains("keineFarbe"));
+    EXPECT_TRUE(frmView->isVisible());
+    EXPECT_TRUE(holdsPattern(frmView->imgSnippet->picture(), QRect(100, 100, 100, 50)));
+    EXPECT_EQ(program.fake.clipboardImage(), frmView->imgSnippet->picture().image());
+}
+
+TEST(ClipboardOption, EachCutGoesToTheClipboardOnlyWhenTicked) {
+    for (bool ticked : {true, false}) {
+        Program program;
+        frmOptionen->cbClipboard->setChecked(ticked);
+        program.drag({10, 10}, {60, 40});
+        EXPECT_EQ(program.fake.clipboardWrites, ticked ? 1 : 0);
+    }
+}
+
+TEST(ClipboardOption, IsTickedAtStart) {
+    Program program;
+    EXPECT_TRUE(frmOptionen->cbClipboard->checked());
+    EXPECT_FALSE(frmOptionen->cbTimestamp->checked());
 }

@@ -1,0 +1,46 @@
+#pragma once
+// One settings file, opened by name for the length of one handler. Reads fall
+// back to the caller's default when the file, section or key is missing (or
+// the file cannot be read); every write reaches the disk at once and only
+// while the file exists: no write creates it.
+#include "gfx/Color.h"
+#include "settings/IniText.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace settings {
+
+class IniFile {
+public:
+    explicit IniFile(QString fileName) : fileName_(std::move(fileName)) {}
+
+    const QString& fileName() const { return fileName_; }
+    // Asked afresh each time: another window may have switched saving on or off.
+    bool exists() const;
+
+    QString ReadString(const QString& section, const QString& key, const QString& fallback) const;
+    bool ReadBool(const QString& section, const QString& key, bool fallback) const;
+    int ReadInteger(const QString& section, const QString& key, int fallback) const;
+    // The fallback is colour text like the stored value; a text that is no
+    // colour throws bildfang::ConversionError.
+    gfx::TColor ReadColor(const QString& section, const QString& key,
+                          const QString& fallback) const;
+
+    // Throw bildfang::FileError naming the file when it cannot be written,
+    // and bildfang::Error for a value that would break its line.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteColor(const QString& section, const QString& key, gfx::TColor value);
+
+private:
+    const IniText& text() const;
+
+    QString fileName_;
+    // What the last read or write saw; a write always starts from the disk.
+    mutable std::optional<IniText> cache_;
+};
+
+} // namespace settings

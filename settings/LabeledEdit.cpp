@@ -1,0 +1,27 @@
+#include "settings/LabeledEdit.h"
+
+#include "gfx/Fonts.h"
+
+#include <QLabel>
+
+namespace settings {
+
+LabeledEdit::LabeledEdit(const QString& label, const QRect& geometry, QWidget* parent)
+    : QLineEdit(parent), EditLabel(new QLabel(label, parent)) {
+    setGeometry(geometry);
+    setFixedHeight(geometry.height());
+    setFont(gfx::toQFont(gfx::Font{QStringLiteral("Arial"), 13, gfx::clGray}));
+    QPalette text = palette();
+    text.setColor(QPalette::Text, gfx::toQColor(gfx::clGray));
+    setPalette(text);
+
+    EditLabel->setFont(gfx::toQFont(gfx::Font{QStringLiteral("Arial"), 12, gfx::clWhite}));
+    QPalette caption = EditLabel->palette();
+    caption.setColor(QPalette::WindowText, gfx::toQColor(gfx::clWhite));
+    EditLabel->setPalette(caption);
+    EditLabel->setGeometry(geometry.x(), geometry.y() - kLabelHeight - kLabelSpacing,
+                           geometry.width(), kLabelHeight);
+    EditLabel->setBuddy(this);
+}
+
+} // namespace settings

@@ -1,0 +1,32 @@
+#pragma once
+// The options window's colour and font dialogs. Each opens with what it last
+// returned, not with the value currently in use, and keeps it when cancelled.
+#include "gfx/Fonts.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace settings {
+
+// Qt's own dialog texts in German, loaded once for the whole program.
+void useGermanDialogTexts();
+
+class ColorDialog {
+public:
+    gfx::TColor Color = gfx::clBlack;
+    // True when the user confirmed; Color then holds the choice.
+    bool Execute(QWidget* parent);
+    // Stands in for the user in tests: receives what the dialog shows.
+    std::function<std::optional<gfx::TColor>(gfx::TColor shown)> answer;
+};
+
+class FontDialog {
+public:
+    gfx::Font Font{QStringLiteral("Arial"), 13, gfx::clRed};
+    bool Execute(QWidget* parent);
+    std::function<std::optional<gfx::Font>(const gfx::Font& shown)> answer;
+};
+
+} // namespace settings

@@ -1,0 +1,57 @@
+#pragma once
+// The options that the options window holds for the whole run, and how they
+// travel to and from the settings file. The window keeps them in its controls
+// and fields; these functions take and give them as plain values.
+#include "gfx/Color.h"
+#include "settings/IniFile.h"
+#include "settings/SecretBox.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace settings {
+
+struct StampFont {
+    QString name = QStringLiteral("Arial");
+    QString color = QStringLiteral("clRed"); // colour text, converted when a stamp is drawn
+    std::uint8_t size = 10;                  // points
+};
+
+struct ProxyFields {
+    QString user;
+    QString server;
+    QString port;
+    QString password;
+};
+
+struct OptionState {
+    bool clipboard = true;
+    bool timestamp = false;
+    gfx::TColor frameColor = gfx::clSilver;
+    StampFont stamp;
+    bool keepLocalCopy = true; // "lokal & online"
+    bool openInBrowser = false;
+};
+
+struct LoadedOptions {
+    OptionState state;
+    // A frame colour that is no colour: the message for the error box. The
+    // frame colour then keeps its value and the keys after it still load.
+    std::optional<QString> error;
+};
+
+// The window's start-up read, in the file's key order, over `current`.
+LoadedOptions loadOptions(const IniFile& ini, const OptionState& current);
+
+// "Einstellungen speichern": the main and time-stamp keys, in this order.
+// False, with nothing written, when the file does not exist.
+bool writeMainSettings(IniFile& ini, const OptionState& state);
+// The account/upload panel's keys; false when the file does not exist.
+bool writeUploadSettings(IniFile& ini, const OptionState& state);
+// The proxy keys; the password only protected. False when the file does not
+// exist, and then the key file is not touched either.
+bool writeProxySettings(IniFile& ini, const ProxyFields& proxy, const SecretBox& box);
+
+} // namespace settings

@@ -1,0 +1,53 @@
+#include "settings/WindowSettings.h"
+
+#include "settings/SettingsKeys.h"
+#include "settings/ValueForms.h"
+
+namespace settings {
+
+namespace {
+
+QString read(const IniFile& ini, const Key& key, const QString& fallback) {
+    return ini.ReadString(key.sectionText(), key.nameText(), fallback);
+}
+
+void write(IniFile& ini, const Key& key, const QString& value) {
+    ini.WriteString(key.sectionText(), key.nameText(), value);
+}
+
+} // namespace
+
+PenSettings readPenSettings(const IniFile& ini) {
+    PenSettings pen;
+    pen.color = parseColorText(read(ini, keys::PenColor, QStringLiteral("clBtnFace")));
+    pen.size = ini.ReadInteger(keys::PenSize.sectionText(), keys::PenSize.nameText(), 2);
+    return pen;
+}
+
+void writePenSettings(IniFile& ini, const PenSettings& pen) {
+    if (!ini.exists())
+        return;
+    write(ini, keys::PenColor, colorText(pen.color));
+    write(ini, keys::PenSize, QString::number(pen.size));
+}
+
+QString readSaveAsFolder(const IniFile& ini, const QString& desktopFolder) {
+    return read(ini, keys::PfadeTeilPfad, desktopFolder);
+}
+
+QString readCancelFolder(const IniFile& ini, const QString& desktopFolder) {
+    return ini.exists() ? read(ini, keys::PfadeTeilPfad, QString()) : desktopFolder;
+}
+
+void writeChosenFolders(IniFile& ini, const QString& currentFolder, const QString& chosenFolder) {
+    if (!ini.exists())
+        return;
+    write(ini, keys::Path, currentFolder);
+    write(ini, keys::PfadeTeilPfad, chosenFolder);
+}
+
+QString readMainFolder(const IniFile& ini, const QString& targetFolder) {
+    return read(ini, keys::MainTeilPfad, targetFolder);
+}
+
+} // namespace settings
