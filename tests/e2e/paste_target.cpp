@@ -1,6 +1,8 @@
 // Stands in for a paint program: a window of its own class that, on Ctrl+V,
 // writes the clipboard's image to a file and quits.
 //   bildfang-paste-target CLASS OUT.png
+// Started by Bildfang as its paint program it gets no arguments; then
+// BILDFANG_PASTE_CLASS and BILDFANG_PASTE_OUT say the same.
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -33,10 +35,14 @@ private:
 int main(int argc, char** argv) {
     // The window class (WM_CLASS) comes from the application name.
     QApplication app(argc, argv);
-    if (argc < 3)
+    const QString className = argc >= 3 ? QString::fromLocal8Bit(argv[1])
+                                        : qEnvironmentVariable("BILDFANG_PASTE_CLASS");
+    const QString out = argc >= 3 ? QString::fromLocal8Bit(argv[2])
+                                  : qEnvironmentVariable("BILDFANG_PASTE_OUT");
+    if (className.isEmpty() || out.isEmpty())
         return 2;
-    QApplication::setApplicationName(QString::fromLocal8Bit(argv[1]));
-    Target target(QString::fromLocal8Bit(argv[2]));
+    QApplication::setApplicationName(className);
+    Target target(out);
     target.show();
     return app.exec();
 }

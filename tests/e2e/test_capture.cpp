@@ -2,6 +2,8 @@
 #include "support/XServer.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -23,13 +25,14 @@ bool waitFor(const std::function<bool()>& condition, int ms = 10000) {
 
 class Bildfang {
 public:
-    explicit Bildfang(XServer& x, const QStringList& env = {}) : x_(x) {
+    explicit Bildfang(XServer& x, const QStringList& env = {}, const QString& program = {})
+        : x_(x) {
         for (const QString& pair : env)
             if (pair.startsWith("QT_SCALE_FACTOR="))
                 scale_ = pair.section('=', 1).toInt();
         QStringList all = env;
         all << "HOME=" + home_.path();
-        process_ = x_.start(builtProgram("bildfang"), {}, all);
+        process_ = x_.start(program.isEmpty() ? builtProgram("bildfang") : program, {}, all);
     }
 
     // Visible windows whose title matches.
@@ -57,6 +60,11 @@ public:
     }
 
     void xdo(const QStringList& args) const { x_.run("xdotool", args); }
+    void keyInViewer(const QString& viewer, const QString& key) const {
+        xdo({"windowfocus", "--sync", viewer});
+        QThread::msleep(200);
+        xdo({"key", key});
+    }
     void click(int x, int y) const {
         xdo({"mousemove", QString::number(x), QString::number(y)});
         QThread::msleep(100);
@@ -76,9 +84,7 @@ public:
     }
     // "&Kopieren" in the viewer, then the clipboard as xclip reads it.
     QImage copyFromViewer(const QString& viewer) const {
-        xdo({"windowfocus", "--sync", viewer});
-        QThread::msleep(200);
-        xdo({"key", "ctrl+c"});
+        keyInViewer(viewer, "ctrl+c");
         QThread::msleep(300);
         QProcess xclip;
         xclip.setProcessEnvironment(x_.environment());
@@ -166,4 +172,38 @@ TEST(CaptureRoad, NeuAbbrechenAndEnde) {
     ASSERT_TRUE(waitFor([&] { return app.overlayUp(); }));
     app.click(1920 - 30, 1080 - 10); // Ende
     EXPECT_TRUE(app.ended());
+}
+
+TEST(CaptureRoad, ExportHandsThePictureToThePaintProgram) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    // The installation's settings sit beside the program: put a copy of it
+    // where they name the stand-in paint program.
+    QTemporaryDir install;
+    const QString program = install.filePath("bildfang");
+    ASSERT_TRUE(QFile::copy(builtProgram("bildfang"), program));
+    QFile ini(install.filePath("install.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Paint]\r\nProgram=" + builtProgram("bildfang-paste-target") +
+               "\r\nWindowClass=BildfangPasteTarget\r\nWaitMs=10000\r\n")
+                  .toLocal8Bit());
+    ini.close();
+    const QString out = install.filePath("pasted.png");
+
+    Bildfang app(x, {"BILDFANG_PASTE_CLASS=BildfangPasteTarget", "BILDFANG_PASTE_OUT=" + out},
+                 program);
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
+    QThread::msleep(300);
+    const QRect region(250, 150, 180, 120);
+    app.drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+    QString viewer;
+    ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));
+    QThread::msleep(300);
+    app.keyInViewer(viewer, "ctrl+e");
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(out).size() > 0; }, 15000));
+    QThread::msleep(200);
+    const QImage pasted(out);
+    ASSERT_EQ(pasted.size(), region.size());
+    EXPECT_EQ(mismatches(pasted, region), 0);
 }
