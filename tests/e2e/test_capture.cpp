@@ -2,6 +2,7 @@
 #include "support/XServer.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -31,7 +32,8 @@ public:
             if (pair.startsWith("QT_SCALE_FACTOR="))
                 scale_ = pair.section('=', 1).toInt();
         QStringList all = env;
-        all << "HOME=" + home_.path();
+        if (env.filter(QRegularExpression("^HOME=")).isEmpty())
+            all << "HOME=" + home_.path();
         process_ = x_.start(program.isEmpty() ? builtProgram("bildfang") : program, {}, all);
     }
 
@@ -206,4 +208,48 @@ TEST(CaptureRoad, ExportHandsThePictureToThePaintProgram) {
     const QImage pasted(out);
     ASSERT_EQ(pasted.size(), region.size());
     EXPECT_EQ(mismatches(pasted, region), 0);
+}
+
+TEST(SettingsRoad, SavedTimeStampOptionStampsTheNextRunsCapture) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    QTemporaryDir home;
+    const QString settingsFile = home.filePath(".config/Bildfang/Settings/Settings.ini");
+    {
+        Bildfang app(x, {"HOME=" + home.path()});
+        ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
+        QThread::msleep(300);
+        const QPoint main(1920 - 249 - 9, 356);
+        app.click(main.x() + 168 + 36, main.y() + 28); // Optionen
+        ASSERT_TRUE(waitFor([&] { return !app.windows("^Optionen$").isEmpty(); }));
+        QThread::msleep(300);
+        // At 1080 pixels the options window sits at the left edge, level with the main window.
+        const QPoint options(10, 356);
+        app.click(options.x() + 16 + 8 + 28, options.y() + 242 + 29 + 28); // save settings: yes
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(settingsFile); }));
+        app.click(options.x() + 16 + 11, options.y() + 83 + 11); // time stamp
+        QThread::msleep(1800); // the save buttons come up after 1.5 s
+        app.click(options.x() + 16 + 8 + 84, options.y() + 242 + 17 + 10); // Einstellungen speichern
+        ASSERT_TRUE(waitFor([&] { return app.windows("^Optionen$").isEmpty(); }));
+        app.click(1920 - 30, 1080 - 10); // Ende
+        ASSERT_TRUE(app.ended());
+    }
+    QFile file(settingsFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    EXPECT_TRUE(saved.contains("cbTimeStamp=1")) << saved.toStdString();
+
+    Bildfang app(x, {"HOME=" + home.path()});
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
+    QThread::msleep(300);
+    const QRect region(300, 300, 320, 120);
+    app.drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+    QString viewer;
+    ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));
+    const QImage picture = app.copyFromViewer(viewer);
+    ASSERT_EQ(picture.size(), region.size());
+    // The stamp sits in the bottom-right corner; the rest is the screen.
+    EXPECT_EQ(mismatches(picture.copy(0, 0, 320, 60), region.adjusted(0, 0, 0, -60)), 0);
+    EXPECT_GT(mismatches(picture.copy(160, 60, 160, 60), QRect(460, 360, 160, 60)), 20);
 }
