@@ -6,13 +6,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-namespace {
-MouseArgs argsOf(const QMouseEvent* event) {
-    return {event->button(), event->buttons(), event->modifiers(), event->position().toPoint(),
-            event->globalPosition().toPoint()};
-}
-} // namespace
-
 QRegion selectionFootprint(const QRect& selection) {
     return selection.isEmpty() ? QRegion() : QRegion(selection);
 }
@@ -105,15 +98,15 @@ void MaskSurface::paintEvent(QPaintEvent* event) {
 
 void MaskSurface::mousePressEvent(QMouseEvent* event) {
     if (onMouseDown)
-        onMouseDown(argsOf(event));
+        onMouseDown(mouseArgsOf(event));
 }
 
 void MaskSurface::mouseMoveEvent(QMouseEvent* event) {
     if (onMouseMove)
-        onMouseMove(argsOf(event));
+        onMouseMove(mouseArgsOf(event));
 }
 
 void MaskSurface::mouseReleaseEvent(QMouseEvent* event) {
     if (onMouseUp)
-        onMouseUp(argsOf(event));
+        onMouseUp(mouseArgsOf(event));
 }

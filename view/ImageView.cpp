@@ -9,12 +9,10 @@
 
 double screenRatio() { return platform::current().devicePixelRatio(); }
 
-namespace {
-MouseArgs argsOf(const QMouseEvent* event) {
+MouseArgs mouseArgsOf(const QMouseEvent* event) {
     return {event->button(), event->buttons(), event->modifiers(), event->position().toPoint(),
             event->globalPosition().toPoint()};
 }
-} // namespace
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -48,15 +46,15 @@ void ImageView::mouseDoubleClickEvent(QMouseEvent*) {
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
     if (onMouseDown)
-        onMouseDown(argsOf(event));
+        onMouseDown(mouseArgsOf(event));
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
     if (onMouseMove)
-        onMouseMove(argsOf(event));
+        onMouseMove(mouseArgsOf(event));
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
     if (onMouseUp)
-        onMouseUp(argsOf(event));
+        onMouseUp(mouseArgsOf(event));
 }

@@ -22,6 +22,9 @@ struct MouseArgs {
     }
 };
 
+class QMouseEvent;
+MouseArgs mouseArgsOf(const QMouseEvent* event);
+
 class ImageView : public QWidget {
 public:
     explicit ImageView(QWidget* parent = nullptr);

@@ -96,6 +96,18 @@ public:
     }
     bool ended(int ms = 5000) const { return process_->waitForFinished(ms); }
 
+    // Waits for the program to come up, drags over `region` and returns the
+    // viewer's window (empty if it never came).
+    QString cut(const QRect& region) const {
+        if (!waitFor([&] { return overlayUp() && mainUp(); }))
+            return {};
+        QThread::msleep(300);
+        drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+        QString found;
+        waitFor([&] { return !(found = viewer()).isEmpty(); });
+        return found;
+    }
+
 private:
     XServer& x_;
     int scale_ = 1;
@@ -116,11 +128,8 @@ long mismatches(const QImage& image, const QRect& screen) {
 // Starts Bildfang, cuts `region` (device pixels) and reads the viewer's picture back.
 void cutAndCheck(XServer& x, const QRect& region, const QStringList& env = {}) {
     Bildfang app(x, env);
-    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
-    QThread::msleep(300);
-    app.drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
-    QString viewer;
-    ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));
+    const QString viewer = app.cut(region);
+    ASSERT_FALSE(viewer.isEmpty());
     EXPECT_FALSE(app.overlayUp());
     const QImage picture = app.copyFromViewer(viewer);
     ASSERT_EQ(picture.size(), region.size());
@@ -195,12 +204,9 @@ TEST(CaptureRoad, ExportHandsThePictureToThePaintProgram) {
 
     Bildfang app(x, {"BILDFANG_PASTE_CLASS=BildfangPasteTarget", "BILDFANG_PASTE_OUT=" + out},
                  program);
-    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
-    QThread::msleep(300);
     const QRect region(250, 150, 180, 120);
-    app.drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
-    QString viewer;
-    ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));
+    const QString viewer = app.cut(region);
+    ASSERT_FALSE(viewer.isEmpty());
     QThread::msleep(300);
     app.keyInViewer(viewer, "ctrl+e");
     ASSERT_TRUE(waitFor([&] { return QFileInfo(out).size() > 0; }, 15000));
@@ -241,12 +247,9 @@ TEST(SettingsRoad, SavedTimeStampOptionStampsTheNextRunsCapture) {
     EXPECT_TRUE(saved.contains("cbTimeStamp=1")) << saved.toStdString();
 
     Bildfang app(x, {"HOME=" + home.path()});
-    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
-    QThread::msleep(300);
     const QRect region(300, 300, 320, 120);
-    app.drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
-    QString viewer;
-    ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));
+    const QString viewer = app.cut(region);
+    ASSERT_FALSE(viewer.isEmpty());
     const QImage picture = app.copyFromViewer(viewer);
     ASSERT_EQ(picture.size(), region.size());
     // The stamp sits in the bottom-right corner; the rest is the screen.
