@@ -27,7 +27,7 @@ QByteArray headerName(const QString& name) {
 }
 
 [[noreturn]] void cannotRead(const QString& what, const QString& reason) {
-    throw bildfang::FileError(QStringLiteral("\"%1\" kann nicht gelesen werden: %2")
+    throw bildfang::FileError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
                                   .arg(what, reason)
                                   .toStdString());
 }

@@ -1,9 +1,6 @@
 #include "save/PictureConvert.h"
 
-#include "platform/Errors.h"
 #include "save/PictureConvertEncoders.h"
-
-#include <QDir>
 
 namespace {
 
@@ -12,11 +9,8 @@ using Encoder = void (*)(const QImage&, PictureTarget&);
 void save(const gfx::Bitmap& image, const QString& path, const char* format, Encoder encode) {
     // PNG and JPEG cannot hold an empty picture, and a 0×0 BMP is one that
     // hardly any reader opens; refuse before anything touches the folder.
-    if (image.isEmpty() || image.width() == 0 || image.height() == 0)
-        throw bildfang::FileError(
-            QStringLiteral("Die Datei \"%1\" kann nicht als %2 gespeichert werden: das Bild ist leer")
-                .arg(QDir::toNativeSeparators(path), QLatin1String(format))
-                .toStdString());
+    if (image.isEmpty())
+        throwSaveError(format, path, QStringLiteral("das Bild ist leer"));
     // The encoders read rows straight from memory in these three layouts; a
     // picture that came in any other way is brought to 32 bits once.
     const QImage& pixels = image.image();

@@ -17,12 +17,6 @@ namespace {
 
 constexpr std::size_t bufferSize = 64 * 1024;
 
-[[noreturn]] void raise(const char* format, const QString& path, const QString& reason) {
-    throw bildfang::FileError(QStringLiteral("Die Datei \"%1\" kann nicht als %2 gespeichert werden: %3")
-                                  .arg(QDir::toNativeSeparators(path), QLatin1String(format), reason)
-                                  .toStdString());
-}
-
 QString reasonOf(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // A link is followed, so saving through it replaces the picture it points to
@@ -36,21 +30,30 @@ QByteArray finalPathOf(const QString& path) {
 // written picture.
 QByteArray tempNameBeside(const QByteArray& target) {
     const qsizetype slash = target.lastIndexOf('/');
-    return target.left(slash + 1) + '.' + target.mid(slash + 1) + '.' +
+    // Shortened so that a name near the file system's limit still leaves
+    // room for the dot and the random suffix.
+    return target.left(slash + 1) + '.' + target.mid(slash + 1).left(200) + '.' +
            QByteArray::number(QRandomGenerator::global()->generate64(), 36);
 }
 
 } // namespace
 
+void throwSaveError(const char* format, const QString& path, const QString& reason) {
+    throw bildfang::FileError(QStringLiteral("Die Datei \"%1\" kann nicht als %2 gespeichert werden: %3")
+                                  .arg(QDir::toNativeSeparators(path), QLatin1String(format), reason)
+                                  .toStdString());
+}
+
 PictureTarget::PictureTarget(const QString& path, const char* format)
     : path_(path), format_(format), finalPath_(finalPathOf(path)) {
+    buffer_.reserve(bufferSize);
     struct stat existing {};
     const bool exists = ::stat(finalPath_.constData(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
-        raise(format_, path_, reasonOf(EISDIR));
+        throwSaveError(format_, path_, reasonOf(EISDIR));
     // A file the user made read-only is not replaced behind their back.
     if (exists && ::access(finalPath_.constData(), W_OK) != 0)
-        raise(format_, path_, reasonOf(errno));
+        throwSaveError(format_, path_, reasonOf(errno));
 
     // 0666 lets the umask and the folder's default ACL decide, as for any
     // new file; a replaced file keeps its own mode.
@@ -63,11 +66,10 @@ PictureTarget::PictureTarget(const QString& path, const char* format)
     if (fd_ < 0) {
         const int error = errno;
         tempPath_.clear();
-        raise(format_, path_, reasonOf(error));
+        throwSaveError(format_, path_, reasonOf(error));
     }
     if (exists)
         ::fchmod(fd_, existing.st_mode & 07777);
-    buffer_.reserve(bufferSize);
 }
 
 PictureTarget::~PictureTarget() {
@@ -124,12 +126,12 @@ void PictureTarget::commit() {
     if (error_ == 0 && ::rename(tempPath_.constData(), finalPath_.constData()) != 0)
         failed(errno);
     if (error_ != 0)
-        raise(format_, path_, reasonOf(error_));
+        throwSaveError(format_, path_, reasonOf(error_));
     committed_ = true;
 }
 
 void PictureTarget::fail(const QString& encoderMessage) const {
     if (error_ != 0)
-        raise(format_, path_, reasonOf(error_));
-    raise(format_, path_, encoderMessage.isEmpty() ? QStringLiteral("Schreibfehler") : encoderMessage);
+        throwSaveError(format_, path_, reasonOf(error_));
+    throwSaveError(format_, path_, encoderMessage.isEmpty() ? QStringLiteral("Schreibfehler") : encoderMessage);
 }

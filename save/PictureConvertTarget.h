@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <vector>
 
+// The error every failed save throws: format, path and cause in one message.
+[[noreturn]] void throwSaveError(const char* format, const QString& path, const QString& reason);
+
 class PictureTarget {
 public:
     // Throws bildfang::FileError when the temporary file cannot be made.

@@ -148,6 +148,26 @@ TEST(PictureConvert, ReadOnlyFolderRaisesAndKeepsTheEarlierFile) {
     }
 }
 
+TEST(PictureConvert, EncoderErrorRaisesAndKeepsTheEarlierFile) {
+    TempDir tmp;
+    // Wider than either format allows: JPEG stops at 65500 pixels, libpng
+    // at a million.
+    const struct {
+        const Writer& writer;
+        int width;
+        const char* says;
+    } cases[] = {{writers[2], 65501, "65500"}, {writers[1], 1000001, "IHDR"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writer.format);
+        const QString path = tmp.file(c.writer.name);
+        writeFile(path, "the earlier picture");
+        const std::string message = failureOf(c.writer, Bitmap(c.width, 1, PixelDepth::Bits32), path);
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        EXPECT_EQ(readAll(path), "the earlier picture");
+    }
+    EXPECT_EQ(entries(tmp.path()), QStringList({"Snippet.jpg", "Snippet.png"}));
+}
+
 TEST(PictureConvert, EmptyPictureRaisesBeforeTouchingTheFolder) {
     TempDir tmp;
     for (const Writer& w : writers) {
