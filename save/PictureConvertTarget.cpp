@@ -4,10 +4,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,11 +20,28 @@ constexpr std::size_t bufferSize = 64 * 1024;
 
 QString reasonOf(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// A link is followed, so saving through it replaces the picture it points to
-// rather than the link.
+// A link is followed to its end, so saving through it replaces the picture
+// it points to rather than the link.
 QByteArray finalPathOf(const QString& path) {
-    const QFileInfo info(path);
-    return QFile::encodeName(info.isSymLink() ? info.symLinkTarget() : path);
+    QByteArray target = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(target.constData(), resolved))
+            target = resolved;
+    }
+    return target;
+}
+
+// The rename itself reaches the disk only with its folder.
+void syncFolderOf(const QByteArray& file) {
+    const qsizetype slash = file.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? file.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 // Hidden, so that a file manager showing the folder does not offer the half
@@ -68,8 +86,12 @@ PictureTarget::PictureTarget(const QString& path, const char* format)
         tempPath_.clear();
         throwSaveError(format_, path_, reasonOf(error));
     }
-    if (exists)
+    if (exists) {
         ::fchmod(fd_, existing.st_mode & 07777);
+        // Only root can hand the file back to its owner; anyone else owns it
+        // already. Neither is a reason to refuse the save.
+        [[maybe_unused]] const int ignored = ::fchown(fd_, existing.st_uid, existing.st_gid);
+    }
 }
 
 PictureTarget::~PictureTarget() {
@@ -128,6 +150,7 @@ void PictureTarget::commit() {
     if (error_ != 0)
         throwSaveError(format_, path_, reasonOf(error_));
     committed_ = true;
+    syncFolderOf(finalPath_);
 }
 
 void PictureTarget::fail(const QString& encoderMessage) const {
