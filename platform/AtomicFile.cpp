@@ -1,0 +1,153 @@
+#include "platform/AtomicFile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+QByteArray finalPathOf(const QString& path) {
+    QByteArray target = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(target.constData(), resolved))
+            target = resolved;
+    }
+    return target;
+}
+
+// The rename itself reaches the disk only with its folder.
+void syncFolderOf(const QByteArray& file) {
+    const qsizetype slash = file.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? file.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Hidden, so that a file manager showing the folder does not offer the half
+// written file. Shortened so that a name near the file system's limit still
+// leaves room for the dot and the random suffix.
+QByteArray tempNameBeside(const QByteArray& target) {
+    const qsizetype slash = target.lastIndexOf('/');
+    return target.left(slash + 1) + '.' + target.mid(slash + 1).left(200) + '.' +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const QString& path) : finalPath_(finalPathOf(path)) {
+    buffer_.reserve(kBufferSize);
+    struct stat existing {};
+    const bool exists = ::stat(finalPath_.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        failed(EISDIR);
+        return;
+    }
+    // The rename would succeed on a write-protected file; the protection is
+    // the user's word, so it is kept.
+    if (exists && ::access(finalPath_.constData(), W_OK) != 0) {
+        failed(errno);
+        return;
+    }
+    // 0666 lets the umask and the folder's default ACL decide, as for any new
+    // file; a replaced file keeps its own mode.
+    for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+        tempPath_ = tempNameBeside(finalPath_);
+        fd_ = ::open(tempPath_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0) {
+        failed(errno);
+        tempPath_.clear();
+        return;
+    }
+    if (exists) {
+        ::fchmod(fd_, existing.st_mode & 07777);
+        // Only root can hand the file back to its owner; anyone else owns it
+        // already. Neither is a reason to refuse the write.
+        [[maybe_unused]] const int ignored = ::fchown(fd_, existing.st_uid, existing.st_gid);
+    }
+}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!committed_ && !tempPath_.isEmpty())
+        ::unlink(tempPath_.constData());
+}
+
+bool AtomicFile::failed(int error) {
+    if (error_ == 0)
+        error_ = error ? error : EIO;
+    return false;
+}
+
+QString AtomicFile::errorText() const { return QString::fromLocal8Bit(std::strerror(error_)); }
+
+bool AtomicFile::write(const void* data, std::size_t size) {
+    if (error_ != 0)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    if (buffer_.size() + size > kBufferSize && !flush())
+        return false;
+    if (size >= kBufferSize)
+        return writeAll(bytes, size);
+    buffer_.insert(buffer_.end(), bytes, bytes + size);
+    return true;
+}
+
+bool AtomicFile::flush() {
+    if (!writeAll(buffer_.data(), buffer_.size()))
+        return false;
+    buffer_.clear();
+    return true;
+}
+
+bool AtomicFile::writeAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return failed(n < 0 ? errno : EIO);
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFile::commit() {
+    if (fd_ < 0)
+        return failed(EBADF);
+    if (error_ == 0 && flush() && ::fsync(fd_) != 0)
+        failed(errno);
+    // close() is where some file systems (NFS) report a failed write.
+    if (::close(fd_) != 0)
+        failed(errno);
+    fd_ = -1;
+    if (error_ == 0 && ::rename(tempPath_.constData(), finalPath_.constData()) != 0)
+        failed(errno);
+    if (error_ != 0)
+        return false;
+    committed_ = true;
+    syncFolderOf(finalPath_);
+    return true;
+}
+
+} // namespace platform
