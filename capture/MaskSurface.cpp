@@ -1,5 +1,6 @@
 #include "capture/MaskSurface.h"
 
+#include "app/ErrorBox.h"
 #include "capture/CaptureRules.h"
 
 #include <QMouseEvent>
@@ -98,15 +99,15 @@ void MaskSurface::paintEvent(QPaintEvent* event) {
 
 void MaskSurface::mousePressEvent(QMouseEvent* event) {
     if (onMouseDown)
-        onMouseDown(mouseArgsOf(event));
+        bildfang::runGuarded([&] { onMouseDown(mouseArgsOf(event)); });
 }
 
 void MaskSurface::mouseMoveEvent(QMouseEvent* event) {
     if (onMouseMove)
-        onMouseMove(mouseArgsOf(event));
+        bildfang::runGuarded([&] { onMouseMove(mouseArgsOf(event)); });
 }
 
 void MaskSurface::mouseReleaseEvent(QMouseEvent* event) {
     if (onMouseUp)
-        onMouseUp(mouseArgsOf(event));
+        bildfang::runGuarded([&] { onMouseUp(mouseArgsOf(event)); });
 }

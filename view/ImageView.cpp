@@ -1,5 +1,7 @@
 #include "view/ImageView.h"
 
+#include "app/ErrorBox.h"
+
 #include "platform/Platform.h"
 
 #include <QMouseEvent>
@@ -41,20 +43,20 @@ void ImageView::paintEvent(QPaintEvent* event) {
 
 void ImageView::mouseDoubleClickEvent(QMouseEvent*) {
     if (onDblClick)
-        onDblClick();
+        bildfang::runGuarded([&] { onDblClick(); });
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
     if (onMouseDown)
-        onMouseDown(mouseArgsOf(event));
+        bildfang::runGuarded([&] { onMouseDown(mouseArgsOf(event)); });
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
     if (onMouseMove)
-        onMouseMove(mouseArgsOf(event));
+        bildfang::runGuarded([&] { onMouseMove(mouseArgsOf(event)); });
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
     if (onMouseUp)
-        onMouseUp(mouseArgsOf(event));
+        bildfang::runGuarded([&] { onMouseUp(mouseArgsOf(event)); });
 }

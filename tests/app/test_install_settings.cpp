@@ -31,7 +31,7 @@ TEST(InstallSettings, ReadsWhatIsThereAndKeepsDefaultsForTheRest) {
 TEST(InstallSettings, BrokenOrMissingFilesGiveTheDefaults) {
     TempDir dir;
     const InstallSettings defaults;
-    for (const QByteArray& junk : {QByteArray("\x00\xff\x13garbage\n=\n[", 16),
+    for (const QByteArray& junk : {QByteArray("\x00\xff\x13garbage\n=\n[", 14),
                                    QByteArray("[Paint]\nWaitMs=viel\nProgram\n")}) {
         const InstallSettings s = readInstallSettings(writeIni(dir, junk));
         EXPECT_EQ(s.paintWaitMs, defaults.paintWaitMs);
