@@ -93,8 +93,11 @@ void TfrmMask::Neu() {
     frmView->hide();
     frmOptionen->hide();
     frmBildSpeichern->hide();
-    if (!imgMask->translucent() && !isVisible())
+    if (!imgMask->translucent() && !isVisible()) {
+        // The copy the overlay will show and cut from must not hold our own windows.
+        frmMain->hide();
         takeStillCopy();
+    }
     frmMain->show();
     show();
     btnEnde->show();

@@ -26,6 +26,8 @@ gfx::TColor FakePlatform::patternAt(int x, int y) {
 
 gfx::Bitmap FakePlatform::grabScreen() {
     ++grabs;
+    if (onGrab)
+        onGrab();
     if (!screenImage_.isEmpty())
         return screenImage_;
     const QRect desk = virtualDesktop();

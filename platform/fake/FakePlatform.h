@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 
 #include <QVector>
+#include <functional>
 #include <map>
 
 namespace platform {
@@ -55,6 +56,7 @@ public:
     QString appData;
     bool clipboardFails = false; // the clipboard refuses every write
     std::map<QString, WindowId> windows; // class name -> window
+    std::function<void()> onGrab;        // runs at each screen copy
 
     // Recorded calls.
     QStringList openedUrls;

@@ -243,3 +243,15 @@ TEST(ClipboardOption, IsTickedAtStart) {
     EXPECT_TRUE(frmOptionen->cbClipboard->checked());
     EXPECT_FALSE(frmOptionen->cbTimestamp->checked());
 }
+
+TEST(Capture, WithoutACompositorNeuCopiesTheScreenWithoutOurWindows) {
+    Program program({QRect(0, 0, 1920, 1080)}, false);
+    program.drag({10, 10}, {50, 50});
+    frmMain->show();
+    // The fake notes what was on the screen when it was copied.
+    bool mainShownAtCopy = true;
+    program.fake.onGrab = [&] { mainShownAtCopy = frmMain->isVisible() || frmView->isVisible(); };
+    frmMain->btnNeu->Click();
+    EXPECT_FALSE(mainShownAtCopy);
+    EXPECT_TRUE(frmMain->isVisible());
+}
