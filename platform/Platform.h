@@ -59,6 +59,8 @@ public:
     virtual bool startProgram(const QString& program) = 0;
     // A top-level window whose WM_CLASS name or class equals className.
     virtual std::optional<WindowId> findWindowByClass(const QString& className) = 0;
+    // Brings the window to the front and waits (briefly) until it has the
+    // keyboard focus; false if it did not get it.
     virtual bool activateWindow(WindowId window) = 0;
     // Ctrl+V to whichever window has the keyboard focus.
     virtual bool sendPaste() = 0;

@@ -101,6 +101,33 @@ bool wmSupports(Display* display, const char* name) {
     return found;
 }
 
+Window parentOf(Display* display, Window window) {
+    Window root = 0, parent = 0;
+    Window* kids = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &kids, &count))
+        return 0;
+    if (kids)
+        XFree(kids);
+    return parent == root ? 0 : parent;
+}
+
+// The focus is on the window, inside it, or on the frame around it.
+bool hasFocus(Display* display, Window window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None || focus == PointerRoot)
+        return false;
+    for (Window w = focus; w; w = parentOf(display, w))
+        if (w == window)
+            return true;
+    for (Window w = parentOf(display, window); w; w = parentOf(display, w))
+        if (w == focus)
+            return true;
+    return false;
+}
+
 } // namespace
 
 X11Platform::X11Platform() {
@@ -272,7 +299,13 @@ bool X11Platform::activateWindow(WindowId id) {
             XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     }
     XSync(display_, False);
-    return true;
+    // A window manager activates on its own time; keys sent before that would
+    // land in whichever window still has the focus.
+    QElapsedTimer waited;
+    waited.start();
+    while (!hasFocus(display_, window) && waited.elapsed() < 1000)
+        QThread::msleep(10);
+    return hasFocus(display_, window);
 }
 
 bool X11Platform::sendPaste() {
