@@ -1,6 +1,7 @@
 #include "app/uMain.h"
 
 #include "app/Placement.h"
+#include "app/WindowFrame.h"
 #include "app/Windows.h"
 #include "capture/uMask.h"
 #include "controls/_Button.h"
@@ -36,16 +37,12 @@ XButton* makeButton(QWidget* parent, int left, const QString& caption) {
 
 } // namespace
 
-QSize frameExtra(const QWidget* window) {
-    if (window->isVisible())
-        return window->frameGeometry().size() - window->geometry().size();
-    return {};
-}
-
 TfrmMain::TfrmMain() {
     setWindowTitle(QStringLiteral("Bildfang"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // Customised: a fixed window with system menu and minimise, no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     QFont windowFont(gfx::resolveFamily(QStringLiteral("MS Sans Serif")));
     windowFont.setPixelSize(11);
     setFont(windowFont);
@@ -87,16 +84,15 @@ void TfrmMain::FormCreate() {
 void TfrmMain::placeOnScreen() {
     const QSize screen = platform::current().primaryScreenSize();
     const int outerWidth = width() + frameExtra(this).width();
-    move(mainWindowLeft(screen.width(), outerWidth), mainWindowTop(screen.height()));
+    moveFrameTo(this, {mainWindowLeft(screen.width(), outerWidth), mainWindowTop(screen.height())});
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The frame's width is known only once the window manager has framed the
-    // window; the left edge depends on it.
-    if (!placedWithFrame_ && frameExtra(this).width() > 0) {
+    // The left edge depends on the frame's width, known only once framed.
+    if (!placedWithFrame_) {
         placedWithFrame_ = true;
-        placeOnScreen();
+        whenFramed(this, [](QWidget* w) { static_cast<TfrmMain*>(w)->placeOnScreen(); });
     }
 }
 
@@ -112,8 +108,8 @@ void TfrmMain::btnOptionenclick(QObject*) {
     frmOptionen->raise();
     // Placed once shown: its outer width counts, and the frame is known only then.
     const QSize screen = platform::current().primaryScreenSize();
-    frmOptionen->move(
-        optionsWindowPlace(screen, frameGeometry(), frmOptionen->frameGeometry().width()));
+    moveFrameTo(frmOptionen,
+                optionsWindowPlace(screen, frameGeometry(), frmOptionen->frameGeometry().width()));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -34,7 +34,3 @@ private:
 
     bool placedWithFrame_ = false;
 };
-
-// Frame size around a window's client area: read from the window once it is
-// mapped, else what the window manager is expected to add.
-QSize frameExtra(const QWidget* window);

@@ -2,6 +2,7 @@
 
 #include "app/ErrorBox.h"
 #include "app/InstallSettings.h"
+#include "app/WindowFrame.h"
 #include "app/Windows.h"
 #include "app/uMain.h"
 #include "controls/_Button.h"
@@ -150,7 +151,7 @@ void TfrmView::applyMinimumSize() {
 
 void TfrmView::setOuterGeometry(const QRect& outer) {
     resize(outer.size() - frameExtra(this));
-    move(outer.topLeft());
+    moveFrameTo(this, outer.topLeft());
 }
 
 void TfrmView::FormResize() {

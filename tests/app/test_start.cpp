@@ -34,6 +34,7 @@ TEST(Start, MainWindowPlaceByScreen) {
                                           {{1280, 1024}, 356}};
     for (auto [screen, top] : cases) {
         Program program({QRect(QPoint(0, 0), screen)});
+        runEventsFor(100); // placed again once framed
         EXPECT_EQ(frmMain->frameGeometry().top(), top) << screen.height();
         EXPECT_EQ(frmMain->frameGeometry().left(), screen.width() - frmMain->frameGeometry().width() - 9);
     }

@@ -256,3 +256,37 @@ TEST(SettingsRoad, SavedTimeStampOptionStampsTheNextRunsCapture) {
     EXPECT_EQ(mismatches(picture.copy(0, 0, 320, 60), region.adjusted(0, 0, 0, -60)), 0);
     EXPECT_GT(mismatches(picture.copy(160, 60, 160, 60), QRect(460, 360, 160, 60)), 20);
 }
+
+TEST(WindowManager, MainWindowKeepsItsPlaceAndACutWorks) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    ASSERT_TRUE(x.startWindowManager());
+    Bildfang app(x);
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
+    QThread::msleep(1000); // placed again once the frame is known
+    QString main;
+    for (const QString& id : app.windows("^Bildfang$"))
+        main = id;
+    // The frame around the client area, as the window manager reports it.
+    const QString extents = x.run("xprop", {"-id", main, "_NET_FRAME_EXTENTS"}).out;
+    const QStringList parts = extents.section('=', 1).split(',', Qt::SkipEmptyParts);
+    ASSERT_EQ(parts.size(), 4) << extents.toStdString();
+    const int left = parts[0].trimmed().toInt(), right = parts[1].trimmed().toInt();
+    const int top = parts[2].trimmed().toInt();
+    // xwininfo, not xdotool: xdotool counts a reparented window's frame twice.
+    const QString info = x.run("xwininfo", {"-id", main}).out;
+    auto field = [&](const char* name) {
+        const int at = info.indexOf(QLatin1String(name));
+        return at < 0 ? -1 : info.mid(at + int(strlen(name))).section('\n', 0, 0).trimmed().toInt();
+    };
+    EXPECT_EQ(field("Absolute upper-left X:") - left, 1920 - (249 + left + right) - 9);
+    EXPECT_EQ(field("Absolute upper-left Y:") - top, 356);
+
+    const QRect region(300, 200, 200, 150);
+    const QString viewer = app.cut(region);
+    ASSERT_FALSE(viewer.isEmpty());
+    const QImage picture = app.copyFromViewer(viewer);
+    ASSERT_EQ(picture.size(), region.size());
+    EXPECT_EQ(mismatches(picture, region), 0);
+}

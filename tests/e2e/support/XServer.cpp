@@ -122,6 +122,27 @@ bool XServer::startCompositor() {
     return false;
 }
 
+bool XServer::startWindowManager() {
+    start("openbox", {"--sm-disable"});
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    for (int i = 0; i < 100; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool up = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1,
+                                           False, XA_WINDOW, &type, &format, &count, &after,
+                                           &data) == Success &&
+                        count == 1;
+        if (data)
+            XFree(data);
+        if (up)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
 void XServer::setRootCardinals(const char* property, const std::vector<long>& values) {
     const Atom atom = XInternAtom(display_, property, False);
     XChangeProperty(display_, DefaultRootWindow(display_), atom, XA_CARDINAL, 32,

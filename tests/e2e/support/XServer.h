@@ -31,6 +31,8 @@ public:
     // Replaces the single screen by these RandR monitors.
     bool setMonitors(const std::vector<QRect>& monitors);
     bool startCompositor();
+    // A reparenting window manager that frames and activates windows.
+    bool startWindowManager();
     // Sets a CARDINAL[] property on the root window, e.g. _NET_WORKAREA.
     void setRootCardinals(const char* property, const std::vector<long>& values);
 
