@@ -6,7 +6,6 @@ namespace bildfang {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Bildfang"));
-    setApplicationDisplayName(QStringLiteral("Bildfang"));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -76,7 +76,6 @@ TfrmMain::TfrmMain() {
 }
 
 void TfrmMain::FormCreate() {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Bildfang"));
     setFixedSize(P1->width(), P1->height());
     placeOnScreen();
 }
