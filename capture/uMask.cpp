@@ -11,6 +11,7 @@
 #include "gfx/Canvas.h"
 #include "platform/Platform.h"
 #include "save/uSpeichern.h"
+#include "view/EditPanel.h"
 #include "settings/uOptionen.h"
 #include "view/uView.h"
 
@@ -175,6 +176,7 @@ void TfrmMask::cut(const QRect& selection) {
     } catch (...) {
         stampFailure = std::current_exception();
     }
+    frmView->edit->snippetArrived();
     if (captureOptions().clipboard)
         p.setClipboardImage(frmView->imgSnippet->picture().image());
     if (stampFailure)

@@ -7,9 +7,12 @@
 #include "app/uMain.h"
 #include "controls/_Button.h"
 #include "controls/_Panel.h"
+#include "controls/_Slider.h"
 #include "platform/Platform.h"
 #include "settings/uOptionen.h"
+#include "view/EditPanel.h"
 #include "view/ImageView.h"
+#include "view/TonePanel.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -85,6 +88,8 @@ TfrmView::TfrmView() {
 
     pEdit = new controls::XPanel(client);
     pEdit->hide();
+    edit = new EditPanel(*this);
+    tone = new TonePanel(*this);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(2000);
@@ -113,9 +118,8 @@ void TfrmView::buildMenu() {
     Datei1->addAction(Speichernunter1);
     Datei1->addAction(Ende1);
 
-    Bearbeiten1 = command(this, QStringLiteral("&Bearbeiten"), QKeySequence(QStringLiteral("Ctrl+B")), [] {});
-    // The drawing tools arrive with their own work; until then the item is off.
-    Bearbeiten1->setEnabled(false);
+    Bearbeiten1 = command(this, QStringLiteral("&Bearbeiten"), QKeySequence(QStringLiteral("Ctrl+B")),
+                          [this] { edit->open(); });
     Kopieren1 = command(this, QStringLiteral("&Kopieren"), QKeySequence(QStringLiteral("Ctrl+C")),
                         [this] { Kopieren1Click(); });
     Neuausschneiden1 = command(this, QStringLiteral("&Neu ausschneiden"),
@@ -135,6 +139,9 @@ void TfrmView::FormCreate() {
     editMode = false;
     restoreBitmap = gfx::Bitmap();
     workBitmap = gfx::Bitmap();
+    edit->history.reset(restoreBitmap);
+    if (tone->slider->position() == 1)
+        tone->pValue->setCaption(QStringLiteral("Neutral"));
 }
 
 const gfx::Bitmap& TfrmView::currentPicture() const {
@@ -152,6 +159,15 @@ void TfrmView::applyMinimumSize() {
 void TfrmView::setOuterGeometry(const QRect& outer) {
     resize(outer.size() - frameExtra(this));
     moveFrameTo(this, outer.topLeft());
+}
+
+void TfrmView::setSizeable(bool on) {
+    if (on) {
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        applyMinimumSize();
+    } else {
+        setFixedSize(size());
+    }
 }
 
 void TfrmView::FormResize() {
@@ -235,7 +251,7 @@ void TfrmView::Neuausschneiden1Click() {
     applyMinimumSize();
     pEdit->resize(0, 0);
     pEdit->hide();
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizeable(true);
     editMode = false;
     toolActive = false;
     drawing = false;

@@ -1,13 +1,15 @@
 #pragma once
 // The viewer: shows the snippet centred in its client area and runs the
-// commands on it: copy, export to the paint program, new capture, options,
-// about, quit.
+// commands on it: edit, copy, export to the paint program, new capture,
+// options, about, quit.
 #include "gfx/Bitmap.h"
 #include "gfx/Fonts.h"
 
 #include <QMainWindow>
 
+class EditPanel;
 class ImageView;
+class TonePanel;
 class QAction;
 class QMenu;
 class QTimer;
@@ -29,6 +31,9 @@ public:
     controls::XButton* btnDownload;
     controls::XButton* btnFacebook;
     controls::XPanel* pEdit;
+    // pEdit's drawing tools and history, and its tone controls.
+    EditPanel* edit;
+    TonePanel* tone;
     QTimer* Timer1;
     QTimer* Timer2;
 
@@ -72,6 +77,8 @@ public:
     QSize chrome() const;
     QSize minimumOuterSize() const { return {600, 240}; }
     void setOuterGeometry(const QRect& outer);
+    // The border: sizeable, or fixed at the present size while the edit panel is open.
+    void setSizeable(bool on);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

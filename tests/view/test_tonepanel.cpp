@@ -1,0 +1,132 @@
+#include "app/Windows.h"
+#include "controls/_Button.h"
+#include "controls/_Checkbox.h"
+#include "controls/_Slider.h"
+#include "support/Program.h"
+#include "view/ImageView.h"
+#include "view/TonePanel.h"
+#include "view/uView.h"
+
+#include <QAction>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct ToneProgram : Program {
+    ToneProgram() {
+        gfx::Bitmap screen(1920, 1080);
+        for (int y = 0; y < 1080; ++y)
+            for (int x = 0; x < 1920; ++x)
+                screen.setPixel(x, y, gfx::RGB(x % 256, (x + y) % 256, y % 256));
+        fake.setScreenImage(screen);
+        drag({10, 10}, {90, 50});
+        frmView->Bearbeiten1->trigger();
+        t = frmView->tone;
+    }
+    void click(QWidget* control, Qt::MouseButton button = Qt::LeftButton) {
+        mouse(control, {control->mapToGlobal(control->rect().center())}, button);
+    }
+    TonePanel* t;
+};
+
+enum Mode { B, I, G };
+
+Mode modeOf(const TonePanel& t) {
+    EXPECT_EQ(t.cbHelligkeit->checked() + t.cbIntensitaet->checked() + t.cbGamma->checked(), 1);
+    return t.cbIntensitaet->checked() ? I : t.cbGamma->checked() ? G : B;
+}
+
+} // namespace
+
+TEST(ToneModes, StartInBrightnessAtOneWithNeutral) {
+    ToneProgram program;
+    EXPECT_EQ(modeOf(*program.t), B);
+    EXPECT_EQ(program.t->slider->position(), 1);
+    EXPECT_EQ(program.t->pValue->caption(), "Neutral");
+}
+
+TEST(ToneModes, ALeftClickOnEachBoxFromEachMode) {
+    struct Case {
+        Mode before;
+        Mode box;
+        Mode after;
+    } cases[] = {
+        {B, B, I}, {B, I, I}, {B, G, G}, {I, I, B}, {I, B, B}, {I, G, G}, {G, G, B}, {G, B, B}, {G, I, I},
+    };
+    for (const Case& c : cases) {
+        ToneProgram program;
+        TonePanel& t = *program.t;
+        controls::XCheckbox* boxes[] = {t.cbHelligkeit, t.cbIntensitaet, t.cbGamma};
+        if (c.before != B)
+            program.click(boxes[c.before]);
+        ASSERT_EQ(modeOf(t), c.before);
+        t.pValue->setCaption("12%");
+        program.click(boxes[c.box]);
+        EXPECT_EQ(modeOf(t), c.after) << c.before << " " << c.box;
+        const bool brightness = c.after == B;
+        EXPECT_EQ(t.slider->low(), brightness ? -255 : 0);
+        EXPECT_EQ(t.slider->high(), brightness ? 255 : 1000);
+        EXPECT_EQ(t.slider->position(), brightness ? 0 : 185);
+        EXPECT_EQ(t.pValue->caption(), "Neutral");
+    }
+}
+
+TEST(ToneModes, ARightClickTickingBrightnessLeavesTheLabel) {
+    ToneProgram program;
+    program.click(program.t->cbGamma);
+    program.t->pValue->setCaption("12%");
+    program.click(program.t->cbHelligkeit, Qt::RightButton);
+    EXPECT_EQ(modeOf(*program.t), B);
+    EXPECT_EQ(program.t->pValue->caption(), "12%");
+}
+
+TEST(TonePreview, ADragShowsTheAdjustedPictureThatCopyTakes) {
+    ToneProgram program;
+    program.click(program.t->cbIntensitaet);
+    const gfx::Bitmap snippet = frmView->imgSnippet->picture();
+    controls::XSlider* s = program.t->slider;
+    // Press on the thumb, drag right: every move reports a position.
+    program.mouse(s, {s->mapToGlobal(QPoint(30, 10)), s->mapToGlobal(QPoint(60, 10)), s->mapToGlobal(QPoint(90, 10))},
+                  Qt::LeftButton);
+    const int p = s->position();
+    ASSERT_GT(p, 185);
+    ASSERT_TRUE(frmView->imgOverlay->isVisibleTo(frmView));
+    EXPECT_EQ(frmView->imgOverlay->geometry(), frmView->imgSnippet->geometry());
+    EXPECT_EQ(frmView->imgSnippet->picture(), snippet) << "the snippet itself is never adjusted";
+
+    const gfx::Bitmap& preview = frmView->imgOverlay->picture();
+    ASSERT_EQ(preview.image().size(), snippet.image().size());
+    const long double factor = static_cast<long double>(p) / 200;
+    for (int y = 0; y < snippet.height(); ++y)
+        for (int x = 0; x < snippet.width(); ++x) {
+            const QRgb in = snippet.image().pixel(x, y);
+            const QRgb out = preview.image().pixel(x, y);
+            for (int shift : {0, 8, 16}) {
+                const long double v = std::min(255.0L, ((in >> shift) & 0xFF) * factor);
+                ASSERT_EQ(static_cast<long double>((out >> shift) & 0xFF), std::nearbyint(v)) << x << "," << y;
+            }
+        }
+    EXPECT_EQ(frmView->workBitmap, preview);
+
+    // A second step starts again from the snippet, not from the preview.
+    program.t->sliderChange(s, 100);
+    program.t->sliderChange(s, 100);
+    EXPECT_EQ(frmView->imgOverlay->picture().image().pixel(3, 3),
+              tone::adjusted(snippet, tone::Mode::Intensity, 100).image().pixel(3, 3));
+
+    frmView->Kopieren1->trigger();
+    EXPECT_EQ(program.fake.clipboardImage(), frmView->imgOverlay->picture().image());
+    EXPECT_EQ(&frmView->currentPicture(), &frmView->imgOverlay->picture());
+}
+
+TEST(TonePreview, ChangingTheModeDropsThePreview) {
+    ToneProgram program;
+    program.t->sliderChange(program.t->slider, 100);
+    ASSERT_TRUE(frmView->imgOverlay->isVisibleTo(frmView));
+    program.click(program.t->cbGamma);
+    EXPECT_FALSE(frmView->imgOverlay->isVisibleTo(frmView));
+    EXPECT_EQ(&frmView->currentPicture(), &frmView->imgSnippet->picture());
+}
