@@ -57,27 +57,27 @@ Table tableFor(Mode mode, std::int32_t p) {
     return brightnessTable(0);
 }
 
-void applyTable(gfx::Bitmap& picture, const Table& table) {
-    QImage& image = picture.image();
-    const int width = image.width();
-    const qsizetype stride = image.bytesPerLine();
-    uchar* const first = image.bits(); // detaches once, not once per row
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* row = first + y * stride;
+gfx::Bitmap adjusted(const gfx::Bitmap& picture, Mode mode, std::int32_t p) {
+    const Table table = tableFor(mode, p);
+    gfx::Bitmap source = picture;
+    source.setDepth(gfx::PixelDepth::Bits32); // shares the pixels when they are 32-bit already
+    const QImage& in = source.image();
+    // Read from the picture and write the result in the same pass, rather
+    // than copying first and mapping the copy in place.
+    QImage out(in.size(), QImage::Format_RGB32);
+    const int width = in.width();
+    const uchar* const inFirst = in.constBits();
+    uchar* const outFirst = out.bits();
+    for (int y = 0; y < in.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(inFirst + y * in.bytesPerLine());
+        auto* to = reinterpret_cast<QRgb*>(outFirst + y * out.bytesPerLine());
         for (int x = 0; x < width; ++x) {
-            uchar* pixel = row + 4 * x;
-            pixel[0] = table[pixel[0]];
-            pixel[1] = table[pixel[1]];
-            pixel[2] = table[pixel[2]];
+            const QRgb v = from[x];
+            to[x] = (v & 0xFF000000u) | (QRgb{table[(v >> 16) & 0xFF]} << 16) |
+                    (QRgb{table[(v >> 8) & 0xFF]} << 8) | QRgb{table[v & 0xFF]};
         }
     }
-}
-
-gfx::Bitmap adjusted(const gfx::Bitmap& picture, Mode mode, std::int32_t p) {
-    gfx::Bitmap work = picture;
-    work.setDepth(gfx::PixelDepth::Bits32);
-    applyTable(work, tableFor(mode, p));
-    return work;
+    return gfx::Bitmap::fromImage(out);
 }
 
 SliderSetting sliderSettingFor(Mode mode) {

@@ -24,10 +24,8 @@ Table intensityTable(std::int32_t p);
 Table gammaTable(std::int32_t p);
 Table tableFor(Mode mode, std::int32_t p);
 
-// Maps the first three bytes of every pixel of a 32-bit picture through the
-// table; the fourth byte is left as it is.
-void applyTable(gfx::Bitmap& picture32, const Table& table);
-// The adjusted copy of a picture of any depth, at 32 bits per pixel.
+// The adjusted copy of a picture of any depth, at 32 bits per pixel: the
+// three colour bytes of every pixel go through the table, the fourth is kept.
 gfx::Bitmap adjusted(const gfx::Bitmap& picture, Mode mode, std::int32_t p);
 
 struct SliderSetting {

@@ -117,7 +117,12 @@ TEST(TonePreview, ADragShowsTheAdjustedPictureThatCopyTakes) {
     EXPECT_EQ(frmView->imgOverlay->picture().image().pixel(3, 3),
               tone::adjusted(snippet, tone::Mode::Intensity, 100).image().pixel(3, 3));
 
+    // Copy, export and save all take the preview.
     frmView->Kopieren1->trigger();
+    EXPECT_EQ(program.fake.clipboardImage(), frmView->imgOverlay->picture().image());
+    program.fake.setClipboardImage(QImage());
+    program.fake.windows["kolourpaint"] = 77;
+    frmView->Exportieren1->trigger();
     EXPECT_EQ(program.fake.clipboardImage(), frmView->imgOverlay->picture().image());
     EXPECT_EQ(&frmView->currentPicture(), &frmView->imgOverlay->picture());
 }
