@@ -295,8 +295,6 @@ void EditPanel::snippetArrived() {
     btnPrev->hide();
     btnNext->hide();
     view_.drawing = false;
-    // The base of the next stroke is the snippet as shown, date stamp and all.
-    strokeBase() = picture();
 }
 
 void EditPanel::redrawFromBase() {
@@ -322,6 +320,10 @@ void EditPanel::imgSnippetMouseDown(const MouseArgs& args) {
         // draws free hand from here, not from where an earlier stroke ended.
         penPos = at;
         pen.width = penW->value();
+        // The base is the picture as the stroke finds it: after a new capture
+        // that is the snippet with its date stamp, which the capture's own
+        // copy lacks.
+        strokeBase() = picture();
         view_.drawing = true;
     }
 }
