@@ -37,8 +37,9 @@ bool shown(const QWidget* w) { return w->isVisibleTo(frmView); }
 // The program with a 100 x 60 snippet of a patterned screen in the viewer,
 // a settings folder of its own, and optionally a settings file.
 struct EditProgram : Program {
-    explicit EditProgram(const QByteArray* settings = nullptr) {
-        fake.setScreenImage(pattern(1920, 1080));
+    explicit EditProgram(const QByteArray* settings = nullptr, double ratio = 1) {
+        fake.setDevicePixelRatio(ratio);
+        fake.setScreenImage(pattern(static_cast<int>(1920 * ratio), static_cast<int>(1080 * ratio)));
         fake.appData = home.file("config");
         if (settings) {
             QDir().mkpath(QFileInfo(settingsFile()).path());
@@ -163,6 +164,18 @@ TEST(EditStrokes, RectangleRubberBandsAndLeavesOnlyTheLastOutline) {
         EXPECT_EQ(program.picture().pixel(x, y), gfx::clRed);
     EXPECT_TRUE(shown(frmView->pEdit)) << "back after the stroke";
     EXPECT_EQ(program.edit->historyCount(), 1);
+}
+
+TEST(EditStrokes, OnAHighDensityScreenTheMouseMeetsTheDevicePixelsUnderIt) {
+    EditProgram program(&kRedPen, 2);
+    ASSERT_EQ(program.picture().width(), 200);
+    frmView->Bearbeiten1->trigger();
+    const gfx::Bitmap before = program.picture();
+    program.stroke({{5, 5}, {15, 10}}); // logical positions on the image control
+    const auto dots = changed(before, program.picture());
+    ASSERT_FALSE(dots.empty());
+    EXPECT_EQ(*dots.begin(), std::make_pair(10, 10));
+    EXPECT_EQ(*dots.rbegin(), std::make_pair(29, 19));
 }
 
 TEST(EditStrokes, EllipseWithAWidePenFromTheSpinBox) {
