@@ -59,5 +59,6 @@ InstallSettings readInstallSettings(const QString& path) {
     s.aboutLineAfterCopy = ini.ReadString(about, QStringLiteral("LineAfterCopy"), s.aboutLineAfterCopy);
     s.downloadAddress = ini.ReadString(about, QStringLiteral("Download"), s.downloadAddress);
     s.socialAddress = ini.ReadString(about, QStringLiteral("Social"), s.socialAddress);
+    s.contactAddress = ini.ReadString(about, QStringLiteral("Contact"), s.contactAddress);
     return s;
 }

@@ -15,11 +15,15 @@ struct InstallSettings {
     QString paintProgram = QStringLiteral("kolourpaint");
     QString paintWindowClass = QStringLiteral("kolourpaint");
     int paintWaitMs = 10000;
+    // The TLS library files an upload needs; relative names lie beside the
+    // executable. Empty: the OpenSSL objects this program has loaded.
     QStringList tlsLibraries;
     QString aboutLine = QStringLiteral("Bildfang - von Bildfang-Team");
     QString aboutLineAfterCopy = QStringLiteral("© Bildfang-Team");
     QString downloadAddress = QStringLiteral("https://bildfang.example.org/download");
     QString socialAddress = QStringLiteral("https://bildfang.example.org/community");
+    // The error report's first contact line; the social and download pages follow it.
+    QString contactAddress = QStringLiteral("https://bildfang.example.org/kontakt");
 };
 
 // Read once, on first use.

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 constexpr int CSIDL_DESKTOPDIRECTORY = 16;
 constexpr int CSIDL_APPDATA = 26;
@@ -30,3 +31,18 @@ int taskbarHeightFor(const QSize& screen, const QRect& available);
 
 // The whole virtual desktop, from its origin, into the caller's bitmap.
 void CaptureScreen(gfx::Bitmap& bitmap);
+
+// The TLS library files an upload needs, as the installation lists them
+// (relative names beside the executable), else the files of the OpenSSL
+// objects this program has loaded.
+QStringList tlsLibraryFiles();
+// The entries of `files` that are no file; relative ones are looked up in `baseDir`.
+QStringList missingFiles(const QStringList& files, const QString& baseDir);
+// The error window's lines for the missing files: the header alone when none is missing.
+QStringList missingLibraryLines(const QStringList& missing);
+// Fills the error window with the missing TLS libraries and shows it; with
+// none missing it leaves only the header line and does not touch the
+// window's visibility or caption. The error window's visibility afterwards
+// tells the caller whether an upload can go.
+void CheckSslLibraries();
+void CheckSslLibraries(const QStringList& files, const QString& baseDir);

@@ -4,11 +4,16 @@
 #include "app/InstallSettings.h"
 #include "app/WindowFrame.h"
 #include "app/Windows.h"
+#include "app/uCodes.h"
 #include "app/uMain.h"
 #include "controls/_Button.h"
 #include "controls/_Panel.h"
 #include "controls/_Slider.h"
 #include "platform/Platform.h"
+#include "save/uSpeichern.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
+#include "settings/WindowSettings.h"
 #include "settings/uOptionen.h"
 #include "view/EditPanel.h"
 #include "view/ImageView.h"
@@ -16,8 +21,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QThread>
 #include <QTimer>
@@ -111,9 +119,8 @@ void TfrmView::buildMenu() {
     QMenuBar* bar = menuBar();
     // "&Datei" only opens its submenu; Ctrl+D has no command to run.
     Datei1 = bar->addMenu(QStringLiteral("&Datei"));
-    Speichernunter1 = command(this, QStringLiteral("Speichern unter"), {}, [] {});
-    // The save window arrives with its own work; until then the item is shown but off.
-    Speichernunter1->setEnabled(false);
+    Speichernunter1 = command(this, QStringLiteral("Speichern unter"), {},
+                              [this] { Speichernunter1Click(); });
     Ende1 = command(this, QStringLiteral("Beenden"), {}, [this] { Beenden1Click(); });
     Datei1->addAction(Speichernunter1);
     Datei1->addAction(Ende1);
@@ -261,6 +268,21 @@ void TfrmView::Neuausschneiden1Click() {
 }
 
 void TfrmView::Optionen1Click() { frmMain->btnOptionen->Click(); }
+
+void TfrmView::Speichernunter1Click() {
+    TfrmBildSpeichern* save = frmBildSpeichern;
+    save->show();
+    save->raise();
+    const QString desktop = GetSpecialFolder(CSIDL_DESKTOPDIRECTORY);
+    const QString fallback = desktop.isEmpty() ? QString() : desktop + QDir::separator();
+    const settings::IniFile ini(
+        settings::settingsFilePath(frmOptionen->productFolderName, frmOptionen->settingsFolderName));
+    const QString folder = settings::readSaveAsFolder(ini, fallback);
+    // The save window rebuilds its path as the name changes; ours then replaces it.
+    save->tfDateiName->setText(folder.isEmpty() ? QString() : QStringLiteral("Snippet"));
+    save->pnPfad->setCaption(folder + save->tfDateiName->text() + QLatin1Char('.') +
+                             save->cbDateiTyp->currentText());
+}
 
 void TfrmView::Beenden1Click() { endProgram(); }
 

@@ -66,6 +66,8 @@ public:
     void PaintEinfuegen();
     void Neuausschneiden1Click();
     void Optionen1Click();
+    // Shows the save window with the stored folder (else the desktop), "Snippet" and its type.
+    void Speichernunter1Click();
     void Beenden1Click();
     void URLaufrufen(const QString& address);
     void Timer1Timer();

@@ -1,0 +1,197 @@
+#include "save/Upload.h"
+
+#include "platform/Errors.h"
+#include "save/MsMultiPartFormData.h"
+#include "save/TargetPath.h"
+
+#include <QStringDecoder>
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <memory>
+#include <mutex>
+
+namespace upload {
+
+namespace {
+
+// A reply this large is no link; stop reading rather than fill the memory.
+constexpr std::size_t kMaxReply = 1 << 20;
+
+struct Transfer {
+    QByteArray reply;
+    QByteArray contentType;
+    const std::atomic_bool* cancel = nullptr;
+    QByteArray extraCaFile;
+    bool tooLarge = false;
+    bool caFailed = false;
+};
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    if (t->reply.size() + bytes > kMaxReply) {
+        t->tooLarge = true;
+        return 0;
+    }
+    t->reply.append(data, static_cast<qsizetype>(bytes));
+    return bytes;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(user)->cancel->load() ? 1 : 0;
+}
+
+// Adds the installation's own authority to the store libcurl has already
+// filled from the system, so both are trusted.
+CURLcode onSslContext(CURL*, void* sslContext, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    if (X509_STORE_load_file(store, t->extraCaFile.constData()) != 1) {
+        t->caFailed = true;
+        return CURLE_SSL_CACERT_BADFILE;
+    }
+    return CURLE_OK;
+}
+
+QString decodeReply(const QByteArray& body, const QByteArray& contentType) {
+    const int at = contentType.toLower().indexOf("charset=");
+    if (at >= 0) {
+        QByteArray name = contentType.mid(at + 8);
+        name = name.left(name.indexOf(';') < 0 ? name.size() : name.indexOf(';')).trimmed();
+        name.replace('"', "");
+        QStringDecoder decoder(name.constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    return QString::fromUtf8(body); // JSON's own default
+}
+
+void initialiseOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+QString RemoveChars(QString text, const QString& chars) {
+    for (const QChar c : chars)
+        text.remove(c);
+    return text;
+}
+
+QString extractImageLink(const QString& reply, const QString& type) {
+    const qsizetype p1 = reply.indexOf(QStringLiteral("\"image_link\":"));
+    const qsizetype p2 = reply.indexOf(type + QStringLiteral("\",\"image"));
+    if (p1 < 0 || p2 < 0)
+        return {};
+    const qsizetype start = p1 + 14;
+    const qsizetype length = (p2 + 3) - start;
+    if (length <= 0 || start >= reply.size())
+        return {};
+    return RemoveChars(reply.mid(start, length), QStringLiteral("\\"));
+}
+
+bool isWebLink(const QString& link) {
+    return link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
+           link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+}
+
+Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
+    Outcome outcome;
+    if (request.apiKey.isEmpty()) {
+        outcome.error = QStringLiteral("Für das Hochladen ist kein API-Schlüssel eingerichtet.");
+        return outcome;
+    }
+    TMsMultiPartFormDataStream body;
+    try {
+        body.AppendField(QStringLiteral("key"), request.apiKey);
+        body.AppendField(QStringLiteral("format"), QStringLiteral("json"));
+        const QString contentType = targetpath::contentType(request.type);
+        if (!contentType.isEmpty())
+            body.AppendFile(QStringLiteral("fileupload"), request.file, contentType);
+        body.Finish();
+    } catch (const bildfang::Error& e) {
+        outcome.error = QString::fromUtf8(e.what());
+        return outcome;
+    }
+
+    initialiseOnce();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) {
+        outcome.error = QStringLiteral("Die Verbindung konnte nicht vorbereitet werden.");
+        return outcome;
+    }
+    CURL* h = curl.get();
+    Transfer transfer;
+    transfer.cancel = &cancel;
+    transfer.extraCaFile = request.extraCaFile.toLocal8Bit();
+
+    const QByteArray url = (QStringLiteral("https://") + request.host + request.path).toUtf8();
+    const QByteArray contentTypeHeader = "Content-Type: " + body.contentTypeHeader().toLatin1();
+    curl_slist* headers = curl_slist_append(nullptr, contentTypeHeader.constData());
+    // The host has never answered 100 Continue; waiting for it only costs time.
+    headers = curl_slist_append(headers, "Expect:");
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, curl_slist_free_all);
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.extraCaFile.isEmpty()) {
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &transfer);
+    }
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connectTimeoutSeconds));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.lowSpeedSeconds));
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "Bildfang");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.bytes().constData());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+
+    const CURLcode code = curl_easy_perform(h);
+    if (code != CURLE_OK) {
+        QString reason;
+        if (transfer.tooLarge)
+            reason = QStringLiteral("die Antwort des Servers ist zu groß");
+        else if (transfer.caFailed)
+            reason = QStringLiteral("die Zertifikatsdatei \"%1\" kann nicht gelesen werden")
+                         .arg(request.extraCaFile);
+        else if (code == CURLE_ABORTED_BY_CALLBACK)
+            reason = QStringLiteral("abgebrochen");
+        else if (code == CURLE_OPERATION_TIMEDOUT)
+            reason = QStringLiteral("der Server antwortet nicht (Zeitüberschreitung)");
+        else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)
+            reason = QStringLiteral("das Zertifikat des Servers ist nicht gültig (%1)")
+                         .arg(QString::fromLocal8Bit(errorBuffer));
+        else
+            reason = QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        outcome.error = reason;
+        return outcome;
+    }
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    char* replyType = nullptr;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &replyType);
+    if (status < 200 || status > 299) {
+        outcome.error = QStringLiteral("der Server antwortet mit dem Status %1").arg(status);
+        return outcome;
+    }
+    outcome.ok = true;
+    outcome.reply = decodeReply(transfer.reply, replyType ? QByteArray(replyType) : QByteArray());
+    return outcome;
+}
+
+} // namespace upload

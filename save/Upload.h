@@ -1,0 +1,46 @@
+#pragma once
+// Sending a saved picture to the image host: the request (a multipart body
+// with the API key, the reply format and the file) and the link cut out of
+// the host's JSON reply. postUpload blocks and touches no window, so it runs
+// on a worker thread; the save window handles its outcome.
+#include <QString>
+
+#include <atomic>
+
+namespace upload {
+
+struct Request {
+    QString host;      // may carry a port: "127.0.0.1:8443"
+    QString path;      // "/upload_api.php"
+    QString apiKey;
+    QString extraCaFile; // trusted besides the system's authorities; empty for none
+    int connectTimeoutSeconds = 15;
+    int lowSpeedSeconds = 30; // abort when under one byte a second for this long
+    QString file;
+    QString type;      // "bmp", "jpg" or "png"
+};
+
+struct Outcome {
+    bool ok = false;
+    QString reply; // the reply body, decoded by its declared character set
+    QString error; // for the user; never contains the API key
+};
+
+// The link of the reply: from the first character after `"image_link":"` up
+// to and including the type's three letters before `","image`; empty when
+// either marker is missing or they are in the wrong order. Backslashes go,
+// so escaped slashes become plain ones.
+QString extractImageLink(const QString& reply, const QString& type);
+// Removes every occurrence of each of `chars`.
+QString RemoveChars(QString text, const QString& chars);
+// Only web addresses are handed to the browser; a reply cannot make us open
+// a local file or run a scheme handler.
+bool isWebLink(const QString& link);
+
+// Builds the body, posts it over HTTPS (certificate and host name checked,
+// HTTPS only, no redirects) and returns the reply, or why it failed: no key,
+// unreadable file, no connection, TLS failure, an HTTP error status, a
+// stalled or oversized reply. `cancel` aborts the transfer when set.
+Outcome postUpload(const Request& request, const std::atomic_bool& cancel);
+
+} // namespace upload

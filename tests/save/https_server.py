@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""A stand-in for the image host, on 127.0.0.1 only, for the upload tests.
+
+usage: https_server.py MODE CERT KEY RECORD-FOLDER
+
+Prints the port it listens on, then serves until killed. Every request's
+headers and body are written to RECORD-FOLDER (headers.txt, body.bin).
+MODE: ok (a JSON reply with the image link), status500, garbage (200 with a
+body that holds no link), stall (reads the request, never answers).
+"""
+import http.server
+import json
+import os
+import ssl
+import sys
+import time
+
+mode, cert, key, record = sys.argv[1:5]
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length)
+        with open(os.path.join(record, "headers.txt"), "w") as f:
+            f.write(f"{self.command} {self.path}\n{self.headers}")
+        with open(os.path.join(record, "body.bin"), "wb") as f:
+            f.write(body)
+        if mode == "stall":
+            time.sleep(120)
+            return
+        if mode == "status500":
+            reply, status = b'{"error":"intern"}', 500
+        elif mode == "garbage":
+            reply, status = b"<html>\x00\xff not json", 200
+        else:
+            # The host escapes its slashes; the client must take them out.
+            link = "https:\\/\\/img.example\\/i\\/abc\\/Snippet.jpg"
+            reply = ('{"status":true,"links":{"image_link":"' + link +
+                     '","image_html":"<img>"}}').encode()
+            status = 200
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json; charset=utf-8")
+        self.send_header("Content-Length", str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+print(server.server_address[1], flush=True)
+server.serve_forever()

@@ -1,0 +1,300 @@
+// The upload: the link cut out of the host's reply, and whole uploads from
+// the save window to a stand-in host on 127.0.0.1 with a test authority made
+// for the run, including the ways such a host can fail.
+#include "Tools.h"
+#include "app/InstallSettings.h"
+#include "app/Windows.h"
+#include "controls/_Button.h"
+#include "controls/_Checkbox.h"
+#include "errors/uErrors.h"
+#include "save/Upload.h"
+#include "save/uSpeichern.h"
+#include "settings/uOptionen.h"
+#include "support/Program.h"
+#include "support/TempDir.h"
+#include "view/uView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+struct LinkCase {
+    const char* reply;
+    const char* type;
+    const char* link;
+};
+
+// A port on 127.0.0.1 that was free a moment ago; nobody listens on it now.
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ImageLink, IsCutBetweenTheMarkers) {
+    const LinkCase cases[] = {
+        {R"({"image_link":"a\/b\/Snippet.jpg","image_html":"x"})", "jpg", "a/b/Snippet.jpg"},
+        {R"({"links":{"image_link":"https:\/\/h\/i\/x.png","image_html":"","image_bb":""}})", "png",
+         "https://h/i/x.png"},
+        // The second marker only before the first: nothing.
+        {R"({"x":"a.jpg","image_html":"", "image_link":"h\/a.jpg"})", "jpg", ""},
+        // The type in capitals is not the selected type.
+        {R"({"image_link":"h\/a.JPG","image_html":""})", "jpg", ""},
+        {R"({"image_link":"h\/a.jpg"})", "jpg", ""},
+        {"", "jpg", ""},
+        {R"(<html>no json</html>)", "png", ""},
+    };
+    for (const LinkCase& c : cases)
+        EXPECT_EQ(upload::extractImageLink(QString::fromUtf8(c.reply), c.type), c.link) << c.reply;
+    EXPECT_EQ(upload::RemoveChars("a\\b/c\\", "\\/"), "abc");
+    EXPECT_TRUE(upload::isWebLink("https://img.example/x.jpg"));
+    EXPECT_FALSE(upload::isWebLink("file:///etc/passwd"));
+    EXPECT_FALSE(upload::isWebLink("javascript:alert(1)"));
+}
+
+// The test authority and two server certificates, made once with openssl:
+// one for 127.0.0.1 and one for another host name.
+class UploadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        certs_ = std::make_unique<TempDir>();
+        const QString d = certs_->path();
+        auto run = [&](const QStringList& args) {
+            const ToolRun r = runTool("openssl", args);
+            ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+        };
+        run({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+             "-keyout", d + "/ca.key", "-out", d + "/ca.pem", "-days", "2", "-subj",
+             "/CN=Bildfang Test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+             "keyUsage=critical,keyCertSign"});
+        for (const auto& [name, san] : {std::pair<QString, QString>{"good", "IP:127.0.0.1"},
+                                        std::pair<QString, QString>{"wrong", "DNS:wrong.example"}}) {
+            QFile ext(d + "/" + name + ".ext");
+            ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
+            ext.write(("subjectAltName=" + san + "\nextendedKeyUsage=serverAuth\n").toUtf8());
+            ext.close();
+            run({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                 "-keyout", d + "/" + name + ".key", "-out", d + "/" + name + ".csr", "-subj",
+                 "/CN=" + name});
+            run({"x509", "-req", "-in", d + "/" + name + ".csr", "-CA", d + "/ca.pem", "-CAkey",
+                 d + "/ca.key", "-CAcreateserial", "-out", d + "/" + name + ".pem", "-days", "2",
+                 "-extfile", d + "/" + name + ".ext"});
+        }
+    }
+    static void TearDownTestSuite() { certs_.reset(); }
+
+    void TearDown() override {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.kill();
+            server_.waitForFinished();
+        }
+        setInstallSettings({});
+    }
+
+    // Starts the stand-in host; returns "127.0.0.1:port".
+    QString startServer(const QString& mode, const QString& cert = "good") {
+        const QString d = certs_->path();
+        server_.setProgram(debianPython());
+        server_.setArguments({QString(BILDFANG_SOURCE_DIR) + "/tests/save/https_server.py", mode,
+                              d + "/" + cert + ".pem", d + "/" + cert + ".key", record_.path()});
+        server_.start();
+        if (!server_.waitForReadyRead(10000))
+            return {};
+        return "127.0.0.1:" + QString::fromLatin1(server_.readLine().trimmed());
+    }
+
+    // A program whose save window saves "Snippet.jpg" on its desktop and uploads it to `host`.
+    struct Session : Program {
+        TempDir home;
+        Session(const QString& host, const QString& caFile, const QString& key = "ABCD1234" + QString(32, 'f')) {
+            fake.desktop = home.path();
+            frmBildSpeichern->desktopFolder = home.path() + "/";
+            InstallSettings install;
+            install.uploadHost = host;
+            install.apiKey = key;
+            install.extraCaFile = caFile;
+            install.connectTimeoutSeconds = 3;
+            install.lowSpeedSeconds = 1;
+            setInstallSettings(install);
+            drag({10, 10}, {50, 40});
+            frmView->Speichernunter1->trigger();
+            frmBildSpeichern->cbShareOn->setChecked(true);
+        }
+        QString file() const { return home.path() + "/Snippet.jpg"; }
+        // Saves and waits for the upload's outcome.
+        bool saveAndWait(int ms = 15000) {
+            frmBildSpeichern->btnSave->Click();
+            QElapsedTimer t;
+            t.start();
+            while (frmBildSpeichern->uploadsRunning() > 0 && t.elapsed() < ms)
+                runEventsFor(20);
+            return frmBildSpeichern->uploadsRunning() == 0;
+        }
+    };
+
+    QString caFile() const { return certs_->path() + "/ca.pem"; }
+
+    static std::unique_ptr<TempDir> certs_;
+    QProcess server_;
+    TempDir record_;
+};
+
+std::unique_ptr<TempDir> UploadTest::certs_;
+
+TEST_F(UploadTest, SendsTheFormAndHandsTheLinkOn) {
+    const QString host = startServer("ok");
+    ASSERT_FALSE(host.isEmpty());
+    Session s(host, caFile());
+    frmOptionen->cbBrowser->setChecked(true);
+    frmOptionen->cbSpeicherart->setChecked(false);
+    s.fake.setClipboardText("vorher");
+    ASSERT_TRUE(s.saveAndWait());
+    const QString link = "https://img.example/i/abc/Snippet.jpg";
+    EXPECT_TRUE(s.errorBoxes.isEmpty()) << s.errorBoxes.join("\n").toStdString();
+    EXPECT_EQ(frmBildSpeichern->pnURL->caption(), link);
+    EXPECT_EQ(s.fake.clipboardText(), link);
+    EXPECT_EQ(s.fake.openedUrls, QStringList{link});
+    EXPECT_FALSE(QFileInfo::exists(s.file())); // only online was wanted
+
+    const QByteArray headers = readAll(record_.file("headers.txt"));
+    const QByteArray body = readAll(record_.file("body.bin"));
+    EXPECT_TRUE(headers.startsWith("POST /upload_api.php\n")) << headers.toStdString();
+    EXPECT_TRUE(headers.contains("Content-Type: multipart/form-data; boundary=---------------------------"));
+    EXPECT_TRUE(body.contains("name=\"key\"\r\n\r\nABCD1234ffffffff"));
+    EXPECT_TRUE(body.contains("name=\"format\"\r\n\r\njson\r\n"));
+    EXPECT_TRUE(body.contains("name=\"fileupload\"; filename=\"Snippet.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n\xff\xd8"));
+    EXPECT_LT(body.indexOf("name=\"key\""), body.indexOf("name=\"format\""));
+    EXPECT_LT(body.indexOf("name=\"format\""), body.indexOf("name=\"fileupload\""));
+}
+
+TEST_F(UploadTest, KeepsTheFileWhenLocalAndOnlineIsWanted) {
+    const QString host = startServer("ok");
+    Session s(host, caFile());
+    frmOptionen->cbBrowser->setChecked(false);
+    frmOptionen->cbSpeicherart->setChecked(true);
+    ASSERT_TRUE(s.saveAndWait());
+    EXPECT_EQ(frmBildSpeichern->pnURL->caption(), "https://img.example/i/abc/Snippet.jpg");
+    EXPECT_TRUE(QFileInfo(s.file()).isFile());
+    EXPECT_TRUE(s.fake.openedUrls.isEmpty());
+}
+
+struct FailureCase {
+    const char* what;
+    const char* mode; // empty: nobody listens
+    const char* cert;
+    const char* messagePart;
+};
+
+TEST_F(UploadTest, AFailingHostLeavesFileLinkAndClipboardAsTheyWere) {
+    const FailureCase cases[] = {
+        {"refused", "", "good", ""},
+        {"stalls", "stall", "good", "Zeitüberschreitung"},
+        {"status 500", "status500", "good", "500"},
+        {"garbage", "garbage", "good", "keinen Bildlink"},
+        {"certificate for another host", "ok", "wrong", "Zertifikat"},
+    };
+    for (const FailureCase& c : cases) {
+        QString host;
+        if (*c.mode) {
+            host = startServer(c.mode, c.cert);
+        } else {
+            host = "127.0.0.1:" + QString::number(closedPort());
+        }
+        ASSERT_FALSE(host.isEmpty()) << c.what;
+        Session s(host, caFile());
+        frmOptionen->cbBrowser->setChecked(true);
+        frmOptionen->cbSpeicherart->setChecked(false);
+        frmBildSpeichern->pnURL->setCaption("https://img.example/frueher.jpg");
+        s.fake.setClipboardText("vorher");
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(s.saveAndWait()) << c.what;
+        EXPECT_LT(t.elapsed(), 10000) << c.what;
+        ASSERT_EQ(s.errorBoxes.size(), 1) << c.what;
+        EXPECT_TRUE(s.errorBoxes[0].contains(c.messagePart)) << c.what << ": " << s.errorBoxes[0].toStdString();
+        EXPECT_FALSE(s.errorBoxes[0].contains("ABCD1234")) << c.what;
+        EXPECT_TRUE(QFileInfo(s.file()).isFile()) << c.what;
+        EXPECT_EQ(s.fake.clipboardText(), "vorher") << c.what;
+        EXPECT_TRUE(s.fake.openedUrls.isEmpty()) << c.what;
+        EXPECT_TRUE(frmBildSpeichern->cbShareOn->checked()) << c.what;
+        if (std::string(c.mode) != "garbage") {
+            EXPECT_EQ(frmBildSpeichern->pnURL->caption(), "https://img.example/frueher.jpg") << c.what;
+        }
+        TearDown();
+    }
+}
+
+TEST_F(UploadTest, WithoutTheTestAuthorityTheHostIsNotTrusted) {
+    const QString host = startServer("ok");
+    Session s(host, QString());
+    ASSERT_TRUE(s.saveAndWait());
+    ASSERT_EQ(s.errorBoxes.size(), 1);
+    EXPECT_TRUE(s.errorBoxes[0].contains("Zertifikat")) << s.errorBoxes[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(record_.file("body.bin")));
+}
+
+TEST_F(UploadTest, WithoutAKeyNothingIsSent) {
+    const QString host = startServer("ok");
+    Session s(host, caFile(), QString());
+    ASSERT_TRUE(s.saveAndWait());
+    ASSERT_EQ(s.errorBoxes.size(), 1);
+    EXPECT_TRUE(s.errorBoxes[0].contains("API-Schlüssel"));
+    EXPECT_FALSE(QFileInfo::exists(record_.file("body.bin")));
+}
+
+TEST_F(UploadTest, AMissingTlsLibrarySwitchesTheUploadOffAndStillSaves) {
+    Session s("127.0.0.1:1", caFile());
+    InstallSettings install = installSettings();
+    install.tlsLibraries = {"libfehlt.so.9"};
+    setInstallSettings(install);
+    frmBildSpeichern->btnSave->Click();
+    EXPECT_TRUE(frmErrors->isVisible());
+    EXPECT_FALSE(frmBildSpeichern->cbShareOn->checked());
+    EXPECT_EQ(frmBildSpeichern->uploadsRunning(), 0);
+    EXPECT_TRUE(QFileInfo(s.file()).isFile());
+}
+
+TEST_F(UploadTest, AStalledUploadDoesNotHoldUpTheWindowsOrTheEnd) {
+    const QString host = startServer("stall");
+    auto s = std::make_unique<Session>(host, caFile());
+    InstallSettings install = installSettings();
+    install.lowSpeedSeconds = 60;
+    setInstallSettings(install);
+    QElapsedTimer t;
+    t.start();
+    frmBildSpeichern->btnSave->Click();
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(frmBildSpeichern->uploadsRunning(), 1);
+    runEventsFor(300);
+    frmView->Kopieren1->trigger(); // the windows answer meanwhile
+    EXPECT_FALSE(s->fake.clipboardImage().isNull());
+    s.reset(); // ending the program cuts the upload short
+    EXPECT_LT(t.elapsed(), 5000);
+}
