@@ -125,7 +125,8 @@ TfrmErrors::TfrmErrors()
     lbErrors->setGeometry(8, 26, 393, 105);
     lbErrors->setFont(gfx::toQFont(arial(13)));
     lbErrors->setReadOnly(true);
-    lbErrors->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Wrapping only changes the look; the lines the commands copy stay the text's own.
+    lbErrors->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     lbErrors->setPlainText(QStringLiteral("Folgende Dateien konnten nicht gefunden werden:"));
 
     btnSolve = reportButton(P1, {71, 135, 105, 21}, kNeuenPfadWaehlen);

@@ -260,8 +260,12 @@ void TfrmBildSpeichern::refreshFolderTree() {
     for (int column = 1; column < folders_->columnCount(); ++column)
         ShellTreeView1->hideColumn(column);
     delete old;
-    const QString desktop = GetSpecialFolder(CSIDL_DESKTOPDIRECTORY);
-    selectFolder(QFileInfo(keep).isDir() ? keep : desktop.isEmpty() ? QDir::rootPath() : desktop);
+    // A vanished folder gives way to its nearest existing parent, so the
+    // user starts looking where the pictures used to go.
+    QString folder = keep.isEmpty() ? GetSpecialFolder(CSIDL_DESKTOPDIRECTORY) : keep;
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        folder = QFileInfo(folder).path() == folder ? QString() : QFileInfo(folder).path();
+    selectFolder(folder.isEmpty() ? QDir::rootPath() : folder);
 }
 
 void TfrmBildSpeichern::tfDateiNameChange() {

@@ -67,7 +67,7 @@ public:
     QString selectedFolder() const;
     // Selects a folder in the tree as a click would, without running the click rule.
     void selectFolder(const QString& folder);
-    // Reads the folders again; a vanished selection falls back to the desktop.
+    // Reads the folders again; a vanished selection falls back to its nearest existing parent.
     void refreshFolderTree();
 
     void btnSaveclick();

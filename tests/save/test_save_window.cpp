@@ -154,6 +154,7 @@ TEST(SaveFailures, AVanishedFolderGoesToTheErrorWindowAndBackToTheChooser) {
     QDir().mkpath(folder);
     SaveProgram program(true, folder + "/");
     program.saveAs();
+    frmBildSpeichern->selectFolder(folder);
     QDir(folder).removeRecursively();
     frmBildSpeichern->cbShareOn->setChecked(true);
     frmBildSpeichern->btnSave->Click();
@@ -169,6 +170,8 @@ TEST(SaveFailures, AVanishedFolderGoesToTheErrorWindowAndBackToTheChooser) {
     EXPECT_TRUE(frmBildSpeichern->isVisible());
     EXPECT_TRUE(frmBildSpeichern->pPath->isVisibleTo(frmBildSpeichern));
     EXPECT_EQ(frmBildSpeichern->height(), 225);
+    // The tree no longer offers the vanished folder; its parent is selected.
+    EXPECT_EQ(frmBildSpeichern->selectedFolder(), gone.path());
 
     // A name reaching into a sub-folder that is not there fails the same way.
     frmErrors->hide();
