@@ -4,7 +4,7 @@
 #include "app/WindowFrame.h"
 #include "app/Windows.h"
 #include "capture/uMask.h"
-#include "controls/_Button.h"
+#include "controls/FlatButton.h"
 #include "controls/_Panel.h"
 #include "platform/Platform.h"
 #include "settings/uOptionen.h"
@@ -12,30 +12,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
-
-using controls::XButton;
-
-namespace {
-
-XButton* makeButton(QWidget* parent, int left, const QString& caption) {
-    auto* button = new XButton(parent);
-    button->setGeometry(left, 8, 73, 41);
-    button->setCaption(caption);
-    button->setColor(gfx::clBtnFace);
-    button->setColorBorder(gfx::clBtnFace);
-    button->setColorActive(gfx::clHighlight);
-    button->setFontHoverColor(gfx::clBlack);
-    button->setHoverEffect(32);
-    button->setCaptionPosition(controls::TCapPos::Center);
-    button->setBitmapPosition(controls::TCapPos::pTopLeft);
-    gfx::Font font;
-    font.name = QStringLiteral("Arial");
-    font.height = 13;
-    button->setCaptionFont(font);
-    return button;
-}
-
-} // namespace
 
 TfrmMain::TfrmMain() {
     setWindowTitle(QStringLiteral("Bildfang"));
@@ -55,9 +31,11 @@ TfrmMain::TfrmMain() {
     P1->setCaptionPosition(controls::TCapPos::pTop);
     P1->setOverlay(false);
 
-    btnNeu = makeButton(P1, 8, QStringLiteral("Neu"));
-    btnAbbrechen = makeButton(P1, 88, QStringLiteral("Abbrechen"));
-    btnOptionen = makeButton(P1, 168, QStringLiteral("Optionen"));
+    btnNeu = controls::newFlatButton(P1, {8, 8, 73, 41}, QStringLiteral("Neu"), gfx::arial(13));
+    btnAbbrechen =
+        controls::newFlatButton(P1, {88, 8, 73, 41}, QStringLiteral("Abbrechen"), gfx::arial(13));
+    btnOptionen =
+        controls::newFlatButton(P1, {168, 8, 73, 41}, QStringLiteral("Optionen"), gfx::arial(13));
     btnNeu->setOnclick([this](QObject* s) { btnNeuclick(s); });
     btnAbbrechen->setOnclick([this](QObject* s) { btnAbbrechenclick(s); });
     btnOptionen->setOnclick([this](QObject* s) { btnOptionenclick(s); });

@@ -7,7 +7,7 @@
 #include "capture/CaptureOptions.h"
 #include "capture/CaptureRules.h"
 #include "capture/MaskSurface.h"
-#include "controls/_Button.h"
+#include "controls/FlatButton.h"
 #include "gfx/Canvas.h"
 #include "platform/Platform.h"
 #include "save/uSpeichern.h"
@@ -46,19 +46,8 @@ TfrmMask::TfrmMask() {
     imgMask->onMouseMove = [this](const MouseArgs& a) { imgMaskMouseMove(a); };
     imgMask->onMouseUp = [this](const MouseArgs& a) { imgMaskMouseUp(a); };
 
-    btnEnde = new controls::XButton(this);
-    btnEnde->resize(61, 21);
-    btnEnde->setCaption(QStringLiteral("Ende"));
-    btnEnde->setColor(gfx::clBtnFace);
-    btnEnde->setColorBorder(gfx::clBtnFace);
-    btnEnde->setColorActive(gfx::clHighlight);
-    btnEnde->setFontHoverColor(gfx::clBlack);
-    btnEnde->setHoverEffect(32);
-    btnEnde->setCaptionPosition(controls::TCapPos::Center);
-    gfx::Font endFont;
-    endFont.name = QStringLiteral("arial");
-    endFont.height = 11;
-    btnEnde->setCaptionFont(endFont);
+    // FormCreate moves it to the primary screen's bottom-right corner.
+    btnEnde = controls::newFlatButton(this, {0, 0, 61, 21}, QStringLiteral("Ende"), gfx::arial(11));
     btnEnde->setOnclick([this](QObject* s) { btnEndeclick(s); });
 
     FormCreate();

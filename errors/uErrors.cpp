@@ -2,7 +2,7 @@
 
 #include "app/InstallSettings.h"
 #include "app/Windows.h"
-#include "controls/_Button.h"
+#include "controls/FlatButton.h"
 #include "controls/_Panel.h"
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
@@ -16,33 +16,7 @@
 #include <QScreen>
 #include <QTextBlock>
 
-using controls::XButton;
-
 namespace {
-
-gfx::Font arial(int height, gfx::TColor color = gfx::clWindowText) {
-    return gfx::Font{QStringLiteral("Arial"), height, color, false};
-}
-
-XButton* reportButton(QWidget* parent, const QRect& place, const QString& caption) {
-    auto* button = new XButton(parent);
-    button->setGeometry(place);
-    button->setCaption(caption);
-    button->setColor(gfx::clBtnFace);
-    button->setColorBorder(gfx::clBtnFace);
-    button->setColorActive(gfx::clHighlight);
-    button->setFontHoverColor(gfx::clBlack);
-    button->setHoverEffect(32);
-    button->setCaptionPosition(controls::TCapPos::Center);
-    button->setGroup(0);
-    button->setExclusive(false);
-    button->setSwitch(false);
-    button->setBitmapPosition(controls::TCapPos::pTopLeft);
-    gfx::Font font = arial(11);
-    font.name = QStringLiteral("arial");
-    button->setCaptionFont(font);
-    return button;
-}
 
 // The locale's own formats, but without a time zone and with the year in
 // full: a report is read long after it was written, maybe elsewhere.
@@ -113,7 +87,7 @@ TfrmErrors::TfrmErrors()
     P1->setOverlay(false);
 
     labelBeschreibung = new QLabel(QStringLiteral("Fehler:"), P1);
-    labelBeschreibung->setFont(gfx::toQFont(arial(13)));
+    labelBeschreibung->setFont(gfx::toQFont(gfx::arial(13)));
     QPalette white = labelBeschreibung->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     labelBeschreibung->setPalette(white);
@@ -123,17 +97,18 @@ TfrmErrors::TfrmErrors()
 
     lbErrors = new QPlainTextEdit(P1);
     lbErrors->setGeometry(8, 26, 393, 105);
-    lbErrors->setFont(gfx::toQFont(arial(13)));
+    lbErrors->setFont(gfx::toQFont(gfx::arial(13)));
     lbErrors->setReadOnly(true);
     // Wrapping only changes the look; the lines the commands copy stay the text's own.
     lbErrors->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     lbErrors->setPlainText(QStringLiteral("Folgende Dateien konnten nicht gefunden werden:"));
 
-    btnSolve = reportButton(P1, {71, 135, 105, 21}, kNeuenPfadWaehlen);
+    btnSolve = controls::newFlatButton(P1, {71, 135, 105, 21}, kNeuenPfadWaehlen, gfx::arial(11));
     btnSolve->hide();
-    btnFehlerKopieren = reportButton(P1, {180, 135, 97, 21}, QStringLiteral("Meldung kopieren"));
-    btnErrorFileDesktop =
-        reportButton(P1, {280, 135, 122, 21}, QStringLiteral("Als Texdatei (Desktop)"));
+    btnFehlerKopieren = controls::newFlatButton(P1, {180, 135, 97, 21},
+                                                QStringLiteral("Meldung kopieren"), gfx::arial(11));
+    btnErrorFileDesktop = controls::newFlatButton(
+        P1, {280, 135, 122, 21}, QStringLiteral("Als Texdatei (Desktop)"), gfx::arial(11));
     btnSolve->setOnclick([this](QObject*) { btnSolveclick(); });
     btnFehlerKopieren->setOnclick([this](QObject*) { btnFehlerKopierenclick(); });
     btnErrorFileDesktop->setOnclick([this](QObject*) { btnErrorFileDesktopclick(); });

@@ -31,6 +31,10 @@ int Font::heightForPoints(int points) { return static_cast<int>(std::lround(poin
 
 int Font::points() const { return static_cast<int>(std::lround(height * 72.0 / 96.0)); }
 
+Font arial(int height, TColor color, bool bold) {
+    return Font{QStringLiteral("Arial"), height, color, bold};
+}
+
 bool isSymbolFont(const QString& name) {
     return name.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0 ||
            name.compare(QLatin1String("Webdings"), Qt::CaseInsensitive) == 0;

@@ -20,6 +20,10 @@ struct Font {
     int points() const;
 };
 
+// Nearly every caption and label of the windows is Arial; only the size, the
+// colour and the weight vary.
+Font arial(int height, TColor color = clWindowText, bool bold = false);
+
 // The family to ask Qt for: "Arial" is Liberation Sans, the old bitmap fonts are
 // the default sans, the symbol fonts are DejaVu Sans.
 QString resolveFamily(const QString& name);

@@ -5,7 +5,7 @@
 #include "app/Windows.h"
 #include "app/uCodes.h"
 #include "app/uMain.h"
-#include "controls/_Button.h"
+#include "controls/FlatButton.h"
 #include "controls/_Checkbox.h"
 #include "controls/_Panel.h"
 #include "errors/uErrors.h"
@@ -34,6 +34,7 @@
 
 #include <algorithm>
 
+using controls::newFlatButton;
 using controls::XButton;
 
 namespace {
@@ -47,10 +48,6 @@ constexpr gfx::TColor kGreen = gfx::RGB(0, 128, 0);
 constexpr int kTreeTop = 48;
 constexpr int kTreeBottomRoom = 30;
 
-gfx::Font arial(int height, gfx::TColor color = gfx::clWindowText, bool bold = false) {
-    return gfx::Font{QStringLiteral("Arial"), height, color, bold};
-}
-
 controls::XPanel* panel(QWidget* parent, const QRect& place, gfx::TColor color, gfx::TColor captionColor) {
     auto* p = new controls::XPanel(parent);
     p->setGeometry(place);
@@ -59,21 +56,6 @@ controls::XPanel* panel(QWidget* parent, const QRect& place, gfx::TColor color, 
     p->setCaptionPosition(controls::TCapPos::pTop);
     p->setOverlay(false);
     return p;
-}
-
-XButton* button(QWidget* parent, const QRect& place, const QString& caption, gfx::TColor color,
-                const gfx::Font& font = arial(11, gfx::clWindowText, true)) {
-    auto* b = new XButton(parent);
-    b->setGeometry(place);
-    b->setCaption(caption);
-    b->setCaptionFont(font);
-    b->setColor(color);
-    b->setColorBorder(color);
-    b->setHoverEffect(32);
-    b->setCaptionPosition(controls::TCapPos::Center);
-    b->setColorActive(gfx::clHighlight);
-    b->setFontHoverColor(gfx::clBlack);
-    return b;
 }
 
 void setTextColor(QWidget* w, gfx::TColor color) {
@@ -106,7 +88,8 @@ TfrmBildSpeichern::~TfrmBildSpeichern() {
 }
 
 void TfrmBildSpeichern::buildControls() {
-    const gfx::Font text13 = arial(13, gfx::clBlack);
+    const gfx::Font text13 = gfx::arial(13, gfx::clBlack);
+    const gfx::Font bold11 = gfx::arial(11, gfx::clWindowText, true);
 
     P1 = panel(this, {0, 0, 329, 86}, kDarkGrey, gfx::RGB(240, 240, 240));
     tfDateiName = new QLineEdit(P1);
@@ -123,22 +106,25 @@ void TfrmBildSpeichern::buildControls() {
     cbShareOn = new controls::XCheckbox(P1);
     cbShareOn->setGeometry(224, 9, 97, 22);
     cbShareOn->setCaption(QStringLiteral("  Hochladen"));
-    cbShareOn->setCaptionFont(arial(13, gfx::clWhite));
+    cbShareOn->setCaptionFont(gfx::arial(13, gfx::clWhite));
     cbShareOn->setChar('a');
     cbShareOn->setCharSet(controls::TCharSet::Webdings);
     cbShareOn->setColorChecked(gfx::RGB(128, 255, 0));
     cbShareOn->setColorBorder(gfx::clBlack);
     cbShareOn->setChecked(false);
-    btnSaveDirectory = button(P1, {8, 36, 81, 20}, QStringLiteral("Speicherort:"), kButtonGrey);
-    pnPfad = button(P1, {88, 36, 233, 20}, QString(), kButtonGrey);
-    XButton1 = button(P1, {8, 55, 81, 24}, QStringLiteral("Bildlink:"), kButtonGrey);
-    pnURL = button(P1, {88, 55, 201, 24}, QString(), kButtonGrey);
-    btnInternet = button(P1, {288, 55, 33, 24}, QStringLiteral("ü"), kButtonGrey,
-                         gfx::Font{QStringLiteral("Webdings"), 16});
+    btnSaveDirectory = newFlatButton(P1, {8, 36, 81, 20}, QStringLiteral("Speicherort:"), bold11,
+                                     kButtonGrey, kButtonGrey);
+    pnPfad = newFlatButton(P1, {88, 36, 233, 20}, QString(), bold11, kButtonGrey, kButtonGrey);
+    XButton1 = newFlatButton(P1, {8, 55, 81, 24}, QStringLiteral("Bildlink:"), bold11, kButtonGrey,
+                             kButtonGrey);
+    pnURL = newFlatButton(P1, {88, 55, 201, 24}, QString(), bold11, kButtonGrey, kButtonGrey);
+    btnInternet =
+        newFlatButton(P1, {288, 55, 33, 24}, QStringLiteral("ü"),
+                      gfx::Font{QStringLiteral("Webdings"), 16}, kButtonGrey, kButtonGrey);
 
     P2 = panel(this, {0, 85, 329, 41}, kDarkGrey, gfx::clGray);
-    btnScissor = button(P2, {8, 7, 81, 28}, QStringLiteral("Neu"), kScissorFace,
-                        arial(11, gfx::clWhite, true));
+    btnScissor = newFlatButton(P2, {8, 7, 81, 28}, QStringLiteral("Neu"),
+                               gfx::arial(11, gfx::clWhite, true), kScissorFace, kScissorFace);
     btnScissor->setFontHoverColor(gfx::clWhite);
     // A scissors glyph over the button's left end; clicks fall through to the button.
     imgScissor = new QLabel(QString(QChar(0x2702)), P2);
@@ -149,8 +135,10 @@ void TfrmBildSpeichern::buildControls() {
     imgScissor->setFont(scissorFont);
     setTextColor(imgScissor, gfx::clWhite);
     imgScissor->setAttribute(Qt::WA_TransparentForMouseEvents);
-    btnSave = button(P2, {134, 11, 88, 20}, QStringLiteral("Speichern"), kOrange);
-    btnAbbrechen = button(P2, {226, 11, 95, 20}, QStringLiteral("Abbrechen"), kButtonGrey);
+    btnSave =
+        newFlatButton(P2, {134, 11, 88, 20}, QStringLiteral("Speichern"), bold11, kOrange, kOrange);
+    btnAbbrechen = newFlatButton(P2, {226, 11, 95, 20}, QStringLiteral("Abbrechen"), bold11,
+                                 kButtonGrey, kButtonGrey);
 
     pPath = panel(this, {0, 0, 329, kFoldedHeight}, kChooserGrey, gfx::clGray);
     pPath->hide();
@@ -161,8 +149,9 @@ void TfrmBildSpeichern::buildControls() {
     Label1->setFont(gfx::toQFont(text13));
     setTextColor(Label1, gfx::clBlack);
     Label1->setAttribute(Qt::WA_TranslucentBackground);
-    btnCloseEditPath = button(pPath, {296, 8, 25, 25}, QStringLiteral("r"), gfx::clSilver,
-                              gfx::Font{QStringLiteral("Webdings"), 19});
+    btnCloseEditPath =
+        newFlatButton(pPath, {296, 8, 25, 25}, QStringLiteral("r"),
+                      gfx::Font{QStringLiteral("Webdings"), 19}, gfx::clSilver, gfx::clSilver);
 
     folders_ = new QFileSystemModel(this);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -175,14 +164,17 @@ void TfrmBildSpeichern::buildControls() {
     ShellTreeView1->setHeaderHidden(true);
     ShellTreeView1->setIndentation(19);
     ShellTreeView1->setRootIsDecorated(false);
-    ShellTreeView1->setFont(gfx::toQFont(arial(11)));
+    ShellTreeView1->setFont(gfx::toQFont(gfx::arial(11)));
     ShellTreeView1->hide();
     connect(ShellTreeView1, &QTreeView::clicked, this,
             [this] { bildfang::runGuarded([this] { ShellTreeView1Click(); }); });
 
-    btnSavePath = button(pPath, {78, 100, 88, 20}, QStringLiteral("Speichern"), kOrange);
-    btnOk = button(pPath, {168, 100, 56, 20}, QStringLiteral("Ok"), kButtonGrey);
-    btnAbortPath = button(pPath, {226, 100, 95, 20}, QStringLiteral("Abbrechen"), kButtonGrey);
+    btnSavePath = newFlatButton(pPath, {78, 100, 88, 20}, QStringLiteral("Speichern"), bold11,
+                                kOrange, kOrange);
+    btnOk = newFlatButton(pPath, {168, 100, 56, 20}, QStringLiteral("Ok"), bold11, kButtonGrey,
+                          kButtonGrey);
+    btnAbortPath = newFlatButton(pPath, {226, 100, 95, 20}, QStringLiteral("Abbrechen"), bold11,
+                                 kButtonGrey, kButtonGrey);
 
     Timer2 = new QTimer(this);
     Timer2->setInterval(450);

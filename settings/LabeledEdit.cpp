@@ -10,12 +10,12 @@ LabeledEdit::LabeledEdit(const QString& label, const QRect& geometry, QWidget* p
     : QLineEdit(parent), EditLabel(new QLabel(label, parent)) {
     setGeometry(geometry);
     setFixedHeight(geometry.height());
-    setFont(gfx::toQFont(gfx::Font{QStringLiteral("Arial"), 13, gfx::clGray}));
+    setFont(gfx::toQFont(gfx::arial(13, gfx::clGray)));
     QPalette text = palette();
     text.setColor(QPalette::Text, gfx::toQColor(gfx::clGray));
     setPalette(text);
 
-    EditLabel->setFont(gfx::toQFont(gfx::Font{QStringLiteral("Arial"), 12, gfx::clWhite}));
+    EditLabel->setFont(gfx::toQFont(gfx::arial(12, gfx::clWhite)));
     QPalette caption = EditLabel->palette();
     caption.setColor(QPalette::WindowText, gfx::toQColor(gfx::clWhite));
     EditLabel->setPalette(caption);

@@ -1,5 +1,5 @@
 // The options window's controls: places, sizes, texts and looks.
-#include "controls/_Button.h"
+#include "controls/FlatButton.h"
 #include "controls/_Checkbox.h"
 #include "controls/_Panel.h"
 #include "settings/LabeledEdit.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using controls::XButton;
+using controls::newFlatButton;
 using controls::XCheckbox;
 using controls::XPanel;
 
@@ -22,10 +22,6 @@ constexpr gfx::TColor kButtonGrey = gfx::RGB(134, 134, 134);
 constexpr gfx::TColor kOrange = gfx::RGB(255, 128, 0);
 constexpr gfx::TColor kDisabledFace = gfx::RGB(78, 78, 78);
 
-gfx::Font arial(int height, gfx::TColor color = gfx::clWindowText, bool bold = false) {
-    return gfx::Font{QStringLiteral("Arial"), height, color, bold};
-}
-
 XPanel* flatPanel(QWidget* parent, const QRect& place, gfx::TColor color,
                   gfx::TColor captionColor) {
     auto* panel = new XPanel(parent);
@@ -34,26 +30,8 @@ XPanel* flatPanel(QWidget* parent, const QRect& place, gfx::TColor color,
     panel->setCaptionColor(captionColor);
     panel->setCaptionPosition(controls::TCapPos::pTop);
     panel->setOverlay(false);
-    panel->setCaptionFont(arial(16));
+    panel->setCaptionFont(gfx::arial(16));
     return panel;
-}
-
-XButton* flatButton(QWidget* parent, const QRect& place, const QString& caption,
-                    const gfx::Font& font, gfx::TColor color, gfx::TColor border) {
-    auto* button = new XButton(parent);
-    button->setGeometry(place);
-    button->setCaption(caption);
-    button->setCaptionFont(font);
-    button->setColor(color);
-    button->setColorBorder(border);
-    button->setHoverEffect(32);
-    button->setCaptionPosition(controls::TCapPos::Center);
-    button->setColorActive(gfx::clHighlight);
-    button->setFontHoverColor(gfx::clBlack);
-    button->setGroup(0);
-    button->setExclusive(false);
-    button->setSwitch(false);
-    return button;
 }
 
 XCheckbox* flatCheckbox(QWidget* parent, const QRect& place, const QString& caption,
@@ -100,11 +78,11 @@ void TfrmOptionen::buildControls() {
     setWindowTitle(QStringLiteral("Optionen"));
     setFont(gfx::toQFont(gfx::Font{QStringLiteral("MS Sans Serif"), 11}));
 
-    const gfx::Font text13 = arial(13, gfx::clBlack);
-    const gfx::Font bold13 = arial(13, gfx::clWindowText, true);
-    const gfx::Font buttonBlack = arial(11, gfx::clBlack, true);
-    const gfx::Font button = arial(11, gfx::clWindowText, true);
-    const gfx::Font onDark = arial(11, gfx::clWhite);
+    const gfx::Font text13 = gfx::arial(13, gfx::clBlack);
+    const gfx::Font bold13 = gfx::arial(13, gfx::clWindowText, true);
+    const gfx::Font buttonBlack = gfx::arial(11, gfx::clBlack, true);
+    const gfx::Font button = gfx::arial(11, gfx::clWindowText, true);
+    const gfx::Font onDark = gfx::arial(11, gfx::clWhite);
 
     P1 = flatPanel(this, {0, 0, 265, 345}, kPanelGrey, gfx::clSilver);
     Label3 = label(P1, {16, 11}, QStringLiteral("Allgemeine Einstellungen:"), bold13);
@@ -113,35 +91,35 @@ void TfrmOptionen::buildControls() {
     labelClipboard = label(P1, {44, 58}, QStringLiteral("Zwischenablage kopieren"), text13);
     cbTimestamp = flatCheckbox(P1, {16, 83, 233, 22},
                                QStringLiteral(" Zeitstempel (Datum, Uhrzeit)"), text13, false);
-    timerEinstellungenAktivieren = flatButton(P1, {227, 83, 22, 21}, QStringLiteral("Aa"),
-                                              buttonBlack, kButtonGrey, kButtonGrey);
+    timerEinstellungenAktivieren = newFlatButton(P1, {227, 83, 22, 21}, QStringLiteral("Aa"),
+                                                 buttonBlack, kButtonGrey, kButtonGrey);
     labelRahmenfarbeWaehlen = label(P1, {16, 116}, QStringLiteral("Rahmenfarbe:"), text13);
-    pnRahmenfarbe = flatButton(P1, {104, 115, 145, 18}, QString(),
-                               arial(11, gfx::clWindowText, true), gfx::clSilver, gfx::clSilver);
+    pnRahmenfarbe =
+        newFlatButton(P1, {104, 115, 145, 18}, QString(), button, gfx::clSilver, gfx::clSilver);
     pLine = separator(P1, {16, 144, 233, 4});
     Label5 = label(P1, {16, 152}, QStringLiteral("Erweiterte Einstellungen:"), bold13);
     Label2 = label(P1, {16, 177}, QStringLiteral("ImageHack (Bild-Upload):"), bold13);
     btnShowPHSettings =
-        flatButton(P1, {16, 201, 233, 21}, QStringLiteral("Konto-/Upload-Einstellungen"),
-                   buttonBlack, kButtonGrey, kButtonGrey);
+        newFlatButton(P1, {16, 201, 233, 21}, QStringLiteral("Konto-/Upload-Einstellungen"),
+                      buttonBlack, kButtonGrey, kButtonGrey);
     Panel4 = separator(P1, {16, 231, 233, 4});
 
     pGeneral = flatPanel(P1, {16, 242, 233, 95}, kDarkGrey, gfx::clGray);
     cbEinstellungenAktivieren =
-        flatCheckbox(pGeneral, {8, 29, 57, 57}, QString(), arial(11), false);
+        flatCheckbox(pGeneral, {8, 29, 57, 57}, QString(), gfx::arial(11), false);
     labelEinstellungenFrage = label(pGeneral, {8, 7}, QStringLiteral("Einstellungen speichern?"),
-                                    arial(16, gfx::clWhite));
+                                    gfx::arial(16, gfx::clWhite));
     labelEinstellunenAnleitung =
-        label(pGeneral, {72, 32}, settings::hintNotSaving(), arial(13, gfx::clWhite));
+        label(pGeneral, {72, 32}, settings::hintNotSaving(), gfx::arial(13, gfx::clWhite));
     labelEinstellunenAnleitung->setWordWrap(true);
     labelEinstellunenAnleitung->resize(138, 48);
-    btnSave = flatButton(pGeneral, {8, 17, 169, 21}, QStringLiteral("Einstellungen speichern"),
-                         button, kOrange, kOrange);
-    btnShowFile = flatButton(pGeneral, {8, 41, 169, 21}, QStringLiteral("Speicherdatei zeigen"),
-                             button, kButtonGrey, kButtonGrey);
+    btnSave = newFlatButton(pGeneral, {8, 17, 169, 21}, QStringLiteral("Einstellungen speichern"),
+                            button, kOrange, kOrange);
+    btnShowFile = newFlatButton(pGeneral, {8, 41, 169, 21}, QStringLiteral("Speicherdatei zeigen"),
+                                button, kButtonGrey, kButtonGrey);
     btnDeleteSettings =
-        flatButton(pGeneral, {8, 65, 169, 21}, QStringLiteral("Speicherdatei löschen"), button,
-                   kButtonGrey, kButtonGrey);
+        newFlatButton(pGeneral, {8, 65, 169, 21}, QStringLiteral("Speicherdatei löschen"), button,
+                      kButtonGrey, kButtonGrey);
     btnSave->hide();
     btnShowFile->hide();
     btnDeleteSettings->hide();
@@ -154,10 +132,10 @@ void TfrmOptionen::buildControls() {
         flatCheckbox(pIckHost, {10, 56, 94, 21}, QStringLiteral("  lokal & online"), onDark, true);
     cbBrowser = flatCheckbox(pIckHost, {10, 80, 145, 21},
                              QStringLiteral("  Bild im Browser öffnen"), onDark, false);
-    btnPickHostSpeichern = flatButton(pIckHost, {10, 108, 100, 20}, QStringLiteral("Speichern"),
-                                      button, kOrange, kOrange);
-    btnPickHostAbbrechen = flatButton(pIckHost, {120, 108, 100, 20}, QStringLiteral("Abbrechen"),
-                                      button, kButtonGrey, kButtonGrey);
+    btnPickHostSpeichern = newFlatButton(pIckHost, {10, 108, 100, 20}, QStringLiteral("Speichern"),
+                                         button, kOrange, kOrange);
+    btnPickHostAbbrechen = newFlatButton(pIckHost, {120, 108, 100, 20}, QStringLiteral("Abbrechen"),
+                                         button, kButtonGrey, kButtonGrey);
     pIckHost->hide();
 
     // Never shown: proxy support is announced, not built.
@@ -176,15 +154,15 @@ void TfrmOptionen::buildControls() {
         field->setText(QStringLiteral("Coming soon ..."));
         field->setReadOnly(true);
     }
-    btnProxySpeichern = flatButton(p2proxy, {10, 108, 100, 20}, QStringLiteral("Speichern"),
-                                   arial(11), kDisabledFace, kOrange);
-    btnAbbrechen = flatButton(p2proxy, {120, 108, 100, 20}, QStringLiteral("Abbrechen"), arial(11),
-                              kDisabledFace, kButtonGrey);
+    btnProxySpeichern = newFlatButton(p2proxy, {10, 108, 100, 20}, QStringLiteral("Speichern"),
+                                      gfx::arial(11), kDisabledFace, kOrange);
+    btnAbbrechen = newFlatButton(p2proxy, {120, 108, 100, 20}, QStringLiteral("Abbrechen"),
+                                 gfx::arial(11), kDisabledFace, kButtonGrey);
     btnProxySpeichern->setEnabled(false);
     btnAbbrechen->setEnabled(false);
     p2proxy->hide();
-    btnProxyEinstellungen = flatButton(P1, {200, 201, 49, 21}, QStringLiteral("Proxy"), arial(11),
-                                       gfx::clBtnFace, gfx::clBtnFace);
+    btnProxyEinstellungen =
+        newFlatButton(P1, {200, 201, 49, 21}, QStringLiteral("Proxy"), gfx::arial(11));
     btnProxyEinstellungen->hide();
 
     Timer1 = new QTimer(this);

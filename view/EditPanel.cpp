@@ -2,7 +2,7 @@
 
 #include "app/Windows.h"
 #include "capture/uMask.h"
-#include "controls/_Button.h"
+#include "controls/FlatButton.h"
 #include "controls/_Panel.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
@@ -30,23 +30,11 @@ const QString kCircleGlyph = QStringLiteral("\u00A1");
 const QString kPencilGlyph = QStringLiteral("!");
 const gfx::TColor kChosenFace = 0xB1B1B1;
 
-gfx::Font font(const QString& name, int height, gfx::TColor color = gfx::clBlack) {
-    gfx::Font f;
-    f.name = name;
-    f.height = height;
-    f.color = color;
-    return f;
-}
-
-XButton* button(QWidget* parent, const QRect& bounds, const QString& caption, const gfx::Font& captionFont,
-                std::int32_t group, bool isSwitch) {
-    auto* b = new XButton(parent);
-    b->setGeometry(bounds);
-    b->setHoverEffect(32);
-    b->setCaptionPosition(controls::TCapPos::Center);
-    b->setFontHoverColor(gfx::clBlack);
-    b->setCaption(caption);
-    b->setCaptionFont(captionFont);
+// Every button of the panel is exclusive within its group, so that a tool
+// switch pressed in releases the tool that was in.
+XButton* groupButton(QWidget* parent, const QRect& bounds, const QString& caption,
+                     const gfx::Font& captionFont, std::int32_t group, bool isSwitch) {
+    XButton* b = controls::newFlatButton(parent, bounds, caption, captionFont);
     b->setGroup(group);
     b->setExclusive(true);
     b->setSwitch(isSwitch);
@@ -67,19 +55,22 @@ EditPanel::EditPanel(TfrmView& view) : QObject(&view), view_(view) {
     p->setCaptionPosition(controls::TCapPos::pTop);
     p->setCaptionColor(gfx::clHighlight);
     p->setOverlay(false);
-    p->setCaptionFont(font(QStringLiteral("arial"), 16));
+    p->setCaptionFont(gfx::arial(16, gfx::clBlack));
 
     const QString wingdings = QStringLiteral("Wingdings");
     const QString webdings = QStringLiteral("Webdings");
-    btnSquare = button(p, {8, 11, 40, 40}, kSquareGlyph, font(wingdings, 35), 0, true);
+    auto symbolFont = [](const QString& name, int height) {
+        return gfx::Font{name, height, gfx::clBlack};
+    };
+    btnSquare = groupButton(p, {8, 11, 40, 40}, kSquareGlyph, symbolFont(wingdings, 35), 0, true);
     btnSquare->setColor(gfx::clSilver);
     btnSquare->setColorBorder(gfx::clSilver);
     btnSquare->setColorActive(gfx::clMaroon);
-    XButton3 = button(p, {53, 11, 40, 40}, kCircleGlyph, font(wingdings, 35), 0, true);
+    XButton3 = groupButton(p, {53, 11, 40, 40}, kCircleGlyph, symbolFont(wingdings, 35), 0, true);
     XButton3->setColor(gfx::clBtnFace);
     XButton3->setColorBorder(gfx::clSilver);
     XButton3->setColorActive(0x0080FF);
-    XButton1 = button(p, {98, 11, 40, 40}, kPencilGlyph, font(wingdings, 32), 0, true);
+    XButton1 = groupButton(p, {98, 11, 40, 40}, kPencilGlyph, symbolFont(wingdings, 32), 0, true);
     XButton1->setColor(gfx::clBtnFace);
     XButton1->setColorBorder(gfx::clSilver);
     XButton1->setColorActive(gfx::clHighlight);
@@ -88,9 +79,10 @@ EditPanel::EditPanel(TfrmView& view) : QObject(&view), view_(view) {
     penW->setGeometry(150, 14, 57, 34);
     penW->setRange(1, 20);
     penW->setValue(2);
-    penW->setFont(gfx::toQFont(font(QStringLiteral("Lucida Sans"), 21)));
+    penW->setFont(gfx::toQFont(gfx::Font{QStringLiteral("Lucida Sans"), 21, gfx::clBlack}));
 
-    btnColor = button(p, {210, 13, 57, 34}, QStringLiteral("Farbe"), font(QStringLiteral("arial"), 11), 1, false);
+    btnColor = groupButton(p, {210, 13, 57, 34}, QStringLiteral("Farbe"),
+                           gfx::arial(11, gfx::clBlack), 1, false);
 
     pnDarkLine = new QFrame(p);
     pnDarkLine->setGeometry(271, 11, 3, 75);
@@ -100,17 +92,21 @@ EditPanel::EditPanel(TfrmView& view) : QObject(&view), view_(view) {
     dark.setColor(QPalette::Window, gfx::toQColor(0x3A3A3A));
     pnDarkLine->setPalette(dark);
 
-    btnPrev = button(p, {8, 56, 40, 32}, QStringLiteral("\u00E7"), font(wingdings, 21), 0, false);
-    btnNext = button(p, {53, 56, 40, 32}, QStringLiteral("\u00E8"), font(wingdings, 21), 0, false);
+    btnPrev = groupButton(p, {8, 56, 40, 32}, QStringLiteral("\u00E7"), symbolFont(wingdings, 21),
+                          0, false);
+    btnNext = groupButton(p, {53, 56, 40, 32}, QStringLiteral("\u00E8"), symbolFont(wingdings, 21),
+                          0, false);
     for (XButton* b : {btnPrev, btnNext}) {
         b->setColor(gfx::clBtnFace);
         b->setColorBorder(gfx::clBtnFace);
         b->hide();
     }
-    btnReload = button(p, {98, 56, 106, 32}, QStringLiteral("Wiederherstellen"), font(QStringLiteral("Arial"), 13),
-                       0, false);
-    btnFold = button(p, {217, 61, 45, 20}, QStringLiteral("6"), font(webdings, 16), 1, false);
-    btnCloseEdit = button(p, {542, 10, 25, 25}, QStringLiteral("r"), font(webdings, 19), 0, false);
+    btnReload = groupButton(p, {98, 56, 106, 32}, QStringLiteral("Wiederherstellen"),
+                            gfx::arial(13, gfx::clBlack), 0, false);
+    btnFold =
+        groupButton(p, {217, 61, 45, 20}, QStringLiteral("6"), symbolFont(webdings, 16), 1, false);
+    btnCloseEdit =
+        groupButton(p, {542, 10, 25, 25}, QStringLiteral("r"), symbolFont(webdings, 19), 0, false);
     btnCloseEdit->setColor(gfx::clSilver);
     btnCloseEdit->setColorBorder(gfx::clSilver);
 

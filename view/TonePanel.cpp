@@ -1,6 +1,6 @@
 #include "view/TonePanel.h"
 
-#include "controls/_Button.h"
+#include "controls/FlatButton.h"
 #include "controls/_Checkbox.h"
 #include "controls/_Panel.h"
 #include "controls/_Slider.h"
@@ -12,14 +12,6 @@ using controls::XCheckbox;
 namespace {
 
 const QString kNeutral = QStringLiteral("Neutral");
-
-gfx::Font arial13() {
-    gfx::Font f;
-    f.name = QStringLiteral("Arial");
-    f.height = 13;
-    f.color = gfx::clBlack;
-    return f;
-}
 
 XCheckbox* modeBox(QWidget* parent, const QRect& bounds, const QString& caption, bool checked,
                    gfx::TColor border) {
@@ -34,7 +26,7 @@ XCheckbox* modeBox(QWidget* parent, const QRect& bounds, const QString& caption,
     box->setHoverEffect(0);
     box->setChar('a');
     box->setCharSet(controls::TCharSet::Webdings);
-    box->setCaptionFont(arial13());
+    box->setCaptionFont(gfx::arial(13, gfx::clBlack));
     return box;
 }
 
@@ -66,15 +58,9 @@ TonePanel::TonePanel(TfrmView& view) : QObject(&view), view_(view) {
     cbIntensitaet->setOnClick([this](QObject* sender) { cbIntensitaetClick(sender); });
     cbGamma->setOnClick([this](QObject* sender) { cbGammaClick(sender); });
 
-    pValue = new controls::XButton(p);
-    pValue->setGeometry(369, 68, 67, 20);
-    pValue->setColor(gfx::clBtnFace);
-    pValue->setColorBorder(gfx::clBtnFace);
-    pValue->setColorActive(gfx::clHighlight);
+    pValue = controls::newFlatButton(p, {369, 68, 67, 20}, QString(), gfx::arial(13, gfx::clBlack));
     pValue->setGroup(1);
     pValue->setExclusive(true);
-    pValue->setSwitch(false);
-    pValue->setCaptionFont(arial13());
 }
 
 tone::Mode TonePanel::mode() const {

@@ -6,7 +6,7 @@
 #include "app/Windows.h"
 #include "app/uCodes.h"
 #include "app/uMain.h"
-#include "controls/_Button.h"
+#include "controls/FlatButton.h"
 #include "controls/_Panel.h"
 #include "controls/_Slider.h"
 #include "platform/Platform.h"
@@ -33,24 +33,6 @@
 using controls::XButton;
 
 namespace {
-
-XButton* aboutButton(QWidget* parent, int top, const QString& caption) {
-    auto* button = new XButton(parent);
-    button->setGeometry(8, top, 145, 23);
-    button->setCaption(caption);
-    button->setColor(gfx::clWhite);
-    button->setColorBorder(gfx::clWhite);
-    button->setColorActive(gfx::clHighlight);
-    button->setHoverEffect(32);
-    button->setCaptionPosition(controls::TCapPos::Center);
-    button->setFontHoverColor(gfx::clBlack);
-    gfx::Font font;
-    font.name = QStringLiteral("arial");
-    font.height = 11;
-    button->setCaptionFont(font);
-    button->hide();
-    return button;
-}
 
 QAction* command(QWidget* owner, const QString& caption, const QKeySequence& shortcut,
                  std::function<void()> handler) {
@@ -87,10 +69,17 @@ TfrmView::TfrmView() {
     imgOverlay->onDblClick = [this] { imgSnippetDblClick(); };
 
     const InstallSettings& install = installSettings();
-    btnCopyright = aboutButton(client, 1, install.aboutLine);
-    btnVersion = aboutButton(client, 23, QStringLiteral("Version 2.31"));
-    btnDownload = aboutButton(client, 45, QStringLiteral("Download"));
-    btnFacebook = aboutButton(client, 67, QStringLiteral("Facebook"));
+    const gfx::Font aboutFont = gfx::arial(11);
+    btnCopyright = controls::newFlatButton(client, {8, 1, 145, 23}, install.aboutLine, aboutFont,
+                                           gfx::clWhite, gfx::clWhite);
+    btnVersion = controls::newFlatButton(client, {8, 23, 145, 23}, QStringLiteral("Version 2.31"),
+                                         aboutFont, gfx::clWhite, gfx::clWhite);
+    btnDownload = controls::newFlatButton(client, {8, 45, 145, 23}, QStringLiteral("Download"),
+                                          aboutFont, gfx::clWhite, gfx::clWhite);
+    btnFacebook = controls::newFlatButton(client, {8, 67, 145, 23}, QStringLiteral("Facebook"),
+                                          aboutFont, gfx::clWhite, gfx::clWhite);
+    for (XButton* button : {btnCopyright, btnVersion, btnDownload, btnFacebook})
+        button->hide();
     btnDownload->setOnclick([this](QObject*) { URLaufrufen(installSettings().downloadAddress); });
     btnFacebook->setOnclick([this](QObject*) { URLaufrufen(installSettings().socialAddress); });
 

@@ -104,10 +104,7 @@ int main(int argc, char** argv) {
         {"button-caption.png",
          button({73, 41},
                 [](XButton& b) {
-                    gfx::Font font = b.captionFont();
-                    font.name = QStringLiteral("Arial");
-                    font.height = 13;
-                    b.setCaptionFont(font);
+                    b.setCaptionFont(gfx::arial(13));
                     b.setCaption(QStringLiteral("Abbrechen"));
                 })},
         {"checkbox-checked.png", checkbox(true)},

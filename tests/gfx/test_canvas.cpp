@@ -178,3 +178,33 @@ TEST(Fonts, SymbolCaptionsBecomeTheirUnicodeEquivalents) {
     EXPECT_EQ(resolveFamily("Arial"), "Liberation Sans");
     EXPECT_EQ(resolveFamily("Wingdings"), "DejaVu Sans");
 }
+
+TEST(Fonts, ArialTakesSizeColourAndWeight) {
+    const Font bold = arial(13, clRed, true);
+    EXPECT_EQ(bold.height, 13);
+    EXPECT_EQ(bold.color, clRed);
+    EXPECT_TRUE(bold.bold);
+    EXPECT_FALSE(bold.italic);
+    EXPECT_EQ(toQFont(bold).family(), "Liberation Sans");
+    const Font plain = arial(11);
+    EXPECT_EQ(plain.color, clWindowText);
+    EXPECT_FALSE(plain.bold);
+}
+
+// The controls start out with a lower-case "arial"; windows that give the
+// name capitalised must draw the very same text.
+TEST(Fonts, ArialDrawsTheSameWhateverTheSpelling) {
+    Font lower = arial(11);
+    lower.name = "arial";
+    EXPECT_EQ(toQFont(lower).family(), toQFont(arial(11)).family());
+    Bitmap a = blank(80, 30);
+    Bitmap b = blank(80, 30);
+    Canvas ca(a);
+    ca.font = arial(11);
+    ca.TextOut(2, 2, "Ende");
+    Canvas cb(b);
+    cb.font = lower;
+    cb.TextOut(2, 2, "Ende");
+    EXPECT_FALSE(painted(a.image()).empty());
+    EXPECT_EQ(a.image(), b.image());
+}
