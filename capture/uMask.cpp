@@ -141,12 +141,11 @@ void TfrmMask::cut(const QRect& selection) {
     }
     frmView->show();
     SnippetBitmap = ScreenBitmap.copy(scaled(toSurface(selection), ratio));
-    const QSize w_h = selection.size();
     frmView->imgSnippet->setPictureSize(SnippetBitmap.image().size());
     btnEnde->hide();
 
     ViewerInputs in;
-    in.snippet = w_h;
+    in.snippet = selection.size(); // logical pixels, like the screen sizes it is compared with
     in.desktop = desktop_.size();
     in.primary = p.primaryScreenSize();
     in.taskbar = GetTaskbarHeight();
