@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 namespace upload {
 
@@ -142,6 +143,12 @@ Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Without the system's bundle (no ca-certificates installed) curl would
+    // refuse before trying: then only the extra authority is trusted, and
+    // with none, the check fails as it should.
+    if (const char* bundle = curl_version_info(CURLVERSION_NOW)->cainfo;
+        bundle && ::access(bundle, R_OK) != 0)
+        curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
     if (!request.extraCaFile.isEmpty()) {
         curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
         curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &transfer);
