@@ -13,17 +13,6 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int ms = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
-
 class Bildfang {
 public:
     explicit Bildfang(XServer& x, const QStringList& env = {}, const QString& program = {})

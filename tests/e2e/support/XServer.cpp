@@ -1,5 +1,6 @@
 #include "support/XServer.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
@@ -8,6 +9,17 @@
 #include <X11/Xutil.h>
 
 #include <cstring>
+
+bool waitFor(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (condition())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
 
 QString builtProgram(const QString& name) {
     for (const QString& dir : {QStringLiteral(BILDFANG_BIN_DIR), QStringLiteral(BILDFANG_E2E_DIR)})

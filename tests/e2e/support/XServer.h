@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,9 @@ private:
     std::vector<std::unique_ptr<QProcess>> children_;
     Display* display_ = nullptr;
 };
+
+// Polls `condition` every 50 ms until it holds or `ms` have passed.
+bool waitFor(const std::function<bool()>& condition, int ms = 10000);
 
 // Programs built with the project.
 QString builtProgram(const QString& name);
