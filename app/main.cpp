@@ -1,5 +1,5 @@
+#include "app/AppWindows.h"
 #include "app/Application.h"
-#include "app/Windows.h"
 #include "platform/Platform.h"
 #include "settings/OptionDialogs.h"
 
@@ -7,10 +7,12 @@ int main(int argc, char** argv) {
     bildfang::Application app(argc, argv);
     platform::install(platform::createNative());
     settings::useGermanDialogTexts();
-    createWindows();
-    showMainWindow();
-    const int code = app.exec();
-    destroyWindows();
+    int code = 0;
+    {
+        AppWindows windows(loadInstallSettings());
+        windows.showMainWindow();
+        code = app.exec();
+    }
     platform::install(nullptr);
     return code;
 }

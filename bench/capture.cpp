@@ -1,12 +1,13 @@
 // The overlay's repaint per mouse move, and release to viewer, on the fake
 // desktop at several sizes. The repaint must not grow with the desktop.
 //   cmake --build --preset release --target bench_capture && build/release/bench/bench_capture
-#include "app/Windows.h"
+#include "app/AppWindows.h"
+#include "settings/InstallSettings.h"
 #include "capture/MaskSurface.h"
-#include "capture/uMask.h"
+#include "capture/CaptureOverlay.h"
 #include "platform/fake/FakePlatform.h"
-#include "view/ImageView.h"
-#include "view/uView.h"
+#include "controls/ImageView.h"
+#include "view/ViewerWindow.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -66,20 +67,21 @@ void releaseToViewer(benchmark::State& state) {
     gfx::Bitmap screen(desk.width(), desk.height());
     screen.image().fill(Qt::darkGreen);
     fake.setScreenImage(screen);
-    createWindows();
+    AppWindows windows{InstallSettings{}};
+    CaptureOverlay* overlay = windows.captureOverlay();
     const QRect selection(100, 100, desk.width() / 2, desk.height() / 2);
     MouseArgs left;
     left.buttons = Qt::LeftButton;
     for (auto _ : state) {
         state.PauseTiming();
-        frmMask->Neu();
+        windows.startCapture();
         left.screenPos = selection.topLeft();
-        frmMask->imgMaskMouseDown(left);
+        overlay->onPress(left);
         left.screenPos = selection.bottomRight() + QPoint(1, 1);
-        frmMask->imgMaskMouseMove(left);
+        overlay->onMove(left);
         QApplication::processEvents();
         state.ResumeTiming();
-        frmMask->imgMaskMouseUp({});
+        overlay->onRelease({});
         QApplication::processEvents(); // the viewer paints its picture
     }
     state.SetLabel(QStringLiteral("%1x%2 desktop, %3x%4 snippet")
@@ -88,7 +90,6 @@ void releaseToViewer(benchmark::State& state) {
                        .arg(selection.width())
                        .arg(selection.height())
                        .toStdString());
-    destroyWindows();
 }
 
 } // namespace

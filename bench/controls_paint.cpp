@@ -1,15 +1,15 @@
 // One paint of each control face at the sizes the windows use: the main
 // window's panel, a captioned button and the viewer's tone slider.
-#include "controls/_Button.h"
-#include "controls/_Panel.h"
-#include "controls/_Slider.h"
+#include "controls/FlatButton.h"
+#include "controls/RingPanel.h"
+#include "controls/FlatSlider.h"
 
 #include <benchmark/benchmark.h>
 
 using namespace controls;
 
 static void PanelPaint(benchmark::State& state) {
-    XPanel panel;
+    RingPanel panel;
     panel.resize(329, 126);
     for (auto _ : state)
         benchmark::DoNotOptimize(panel.render());
@@ -17,7 +17,7 @@ static void PanelPaint(benchmark::State& state) {
 BENCHMARK(PanelPaint)->Unit(benchmark::kMicrosecond);
 
 static void ButtonPaint(benchmark::State& state) {
-    XButton button;
+    FlatButton button;
     gfx::Font font = button.captionFont();
     font.height = 13;
     button.setCaptionFont(font);
@@ -28,7 +28,7 @@ static void ButtonPaint(benchmark::State& state) {
 BENCHMARK(ButtonPaint)->Unit(benchmark::kMicrosecond);
 
 static void SliderPaint(benchmark::State& state) {
-    XSlider slider;
+    FlatSlider slider;
     slider.resize(249, 21);
     slider.setLow(-255);
     slider.setHigh(255);

@@ -14,7 +14,7 @@ constexpr char kFullFile[] = "[MainSettings]\r\ncbClipBoard=1\r\ncbTimeStamp=1\r
                              "[SnippetSettings]\r\nfName=Arial\r\nfColor=clRed\r\nfSize=10\r\n"
                              "[PickHostSettings]\r\ncbShare=1\r\ncbBrowser=0\r\n"
                              "[ProxySettings]\r\ntfProxyUser=Coming soon ...\r\n"
-                             "tfProxyServer=Coming soon ...\r\ntfPort=Coming soon ...\r\n"
+                             "proxyServerField=Coming soon ...\r\ntfPort=Coming soon ...\r\n"
                              "tfPW=AQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==\r\n"
                              "[Pfade]\r\nPath=/home/u/Bilder/\r\nteilPfad=/home/u/Bilder/\r\n";
 

@@ -2,8 +2,8 @@
 // the PNG file, read from the page cache), and cutting the link out of a
 // reply. Run:
 //   build/release/bench/bench_upload --benchmark_counters_tabular=true
-#include "save/MsMultiPartFormData.h"
-#include "save/PictureConvert.h"
+#include "save/MultipartBody.h"
+#include "save/ImageWriter.h"
 #include "save/Upload.h"
 #include "support/Screenshot.h"
 
@@ -25,7 +25,7 @@ const QString& pngOf(int width) {
     auto it = files.find(width);
     if (it == files.end()) {
         const QString path = folder().filePath(QStringLiteral("Snippet%1.png").arg(width));
-        SaveAsPng(screenshot(width, width * 9 / 16), path);
+        writePng(screenshot(width, width * 9 / 16), path);
         it = files.emplace(width, path).first;
     }
     return it->second;

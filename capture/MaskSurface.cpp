@@ -1,6 +1,6 @@
 #include "capture/MaskSurface.h"
 
-#include "app/ErrorBox.h"
+#include "controls/ErrorBox.h"
 #include "capture/CaptureRules.h"
 
 #include <QMouseEvent>

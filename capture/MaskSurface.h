@@ -1,10 +1,10 @@
 #pragma once
-// The overlay's picture (imgMask): a faded sheet over the screen with the
+// The overlay's picture (surface): a faded sheet over the screen with the
 // selection cut into it. With a compositing manager the sheet is translucent
 // and the live screen shows through; without one it is painted over the
 // screen copy taken when the overlay came up, to the same effect.
 #include "gfx/Color.h"
-#include "view/ImageView.h"
+#include "controls/ImageView.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,14 +1,116 @@
 #pragma once
-// The button most windows build: placed, captioned, in one face and border
-// colour, everything else as a new XButton has it. A window that wants a
-// group, a switch or another highlight sets that on the result.
-#include "controls/_Button.h"
+// The flat button: a shaded face drawn row by row, a caption and a picture
+// placed on a 3 x 3 grid, and optional switch behaviour within a group of
+// sibling buttons. It never takes the keyboard focus.
+#include "controls/ColorMath.h"
+#include "gfx/Bitmap.h"
+#include "gfx/Fonts.h"
 
+#include <QImage>
 #include <QRect>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
 
 namespace controls {
 
-XButton* newFlatButton(QWidget* parent, const QRect& place, const QString& caption,
+class FlatButton : public QWidget {
+    Q_OBJECT
+public:
+    using ClickHandler = std::function<void(QObject* sender)>;
+
+    explicit FlatButton(QWidget* parent = nullptr);
+
+    // Brightness added to every face row while the mouse is over the button
+    // (clamped to -128..127).
+    std::int8_t hoverEffect() const { return hoverEffect_; }
+    void setHoverEffect(int value);
+
+    QString caption() const { return caption_; }
+    void setCaption(const QString& text);
+    Align captionPosition() const { return captionPosition_; }
+    void setCaptionPosition(Align pos);
+
+    gfx::TColor color() const { return color_; }
+    void setColor(gfx::TColor c);
+    gfx::TColor colorBorder() const { return colorBorder_; }
+    void setColorBorder(gfx::TColor c);
+    gfx::TColor colorActive() const { return colorActive_; }
+    void setColorActive(gfx::TColor c);
+    gfx::TColor fontHoverColor() const { return fontHoverColor_; }
+    void setFontHoverColor(gfx::TColor c);
+
+    std::int32_t group() const { return group_; }
+    void setGroup(std::int32_t g) { group_ = g; }
+    // Applies to every flat button of the same parent and group, this one included.
+    bool exclusive() const { return exclusive_; }
+    void setExclusive(bool on);
+    bool isSwitch() const { return switch_; }
+    void setSwitch(bool on);
+    // Only the user's releases switch a button on or off; code cannot, so
+    // setActive is accepted and ignored.
+    bool active() const { return active_; }
+    void setActive(bool) {}
+
+    // The picture is copied and drawn with its bottom-left colour left out.
+    const gfx::Bitmap& bitmap() const { return bitmap_; }
+    void setBitmap(const gfx::Bitmap& picture);
+    Align bitmapPosition() const { return bitmapPosition_; }
+    void setBitmapPosition(Align pos);
+
+    const gfx::Font& captionFont() const { return font_; }
+    void setCaptionFont(const gfx::Font& font);
+
+    const ClickHandler& onClick() const { return onClick_; }
+    void setOnClick(ClickHandler handler) { onClick_ = std::move(handler); }
+    // Runs onclick as a click would, and nothing else: no repaint, no switching,
+    // even while the button is disabled. Whatever the handler throws reaches the caller.
+    void click();
+
+    bool mouseInside() const { return mouseInside_; }
+    bool pressed() const { return pressed_; }
+
+    // The face as paintEvent shows it, one pixel per pixel.
+    QImage render() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    gfx::TColor rowColor(int ring, int y, int shade) const;
+    void releaseSwitches();
+
+    std::int8_t hoverEffect_ = 32;
+    QString caption_;
+    Align captionPosition_ = Align::Center;
+    gfx::TColor color_ = gfx::clBtnFace;
+    gfx::TColor colorBorder_ = gfx::clBtnFace;
+    gfx::TColor colorActive_ = gfx::clHighlight;
+    gfx::TColor fontHoverColor_ = gfx::clBlack;
+    std::int32_t group_ = 0;
+    bool exclusive_ = false;
+    bool switch_ = false;
+    bool active_ = false;
+    gfx::Bitmap bitmap_;
+    Align bitmapPosition_ = Align::TopLeft;
+    gfx::Font font_;
+    ClickHandler onClick_;
+
+    bool mouseInside_ = false;
+    bool pressed_ = false;
+    // A click needs the left button both pressed and released on the button.
+    bool leftDown_ = false;
+};
+
+// The button most windows build: placed, captioned, in one face and border
+// colour, everything else as a new FlatButton has it. A window that wants a
+// group, a switch or another highlight sets that on the result.
+FlatButton* newFlatButton(QWidget* parent, const QRect& place, const QString& caption,
                        const gfx::Font& font, gfx::TColor color = gfx::clBtnFace,
                        gfx::TColor border = gfx::clBtnFace);
 

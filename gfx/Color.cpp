@@ -1,6 +1,6 @@
 #include "gfx/Color.h"
 
-#include "platform/Errors.h"
+#include "base/Errors.h"
 
 #include <array>
 

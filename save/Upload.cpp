@@ -1,7 +1,7 @@
 #include "save/Upload.h"
 
-#include "platform/Errors.h"
-#include "save/MsMultiPartFormData.h"
+#include "base/Errors.h"
+#include "save/MultipartBody.h"
 #include "save/TargetPath.h"
 
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
 #include "settings/IniFile.h"
 
-#include "platform/Errors.h"
+#include "base/Errors.h"
 #include "settings/AtomicFile.h"
 #include "settings/ValueForms.h"
 

@@ -1,7 +1,7 @@
 #include "settings/OptionState.h"
 
-#include "app/ErrorBox.h"
-#include "platform/Errors.h"
+#include "controls/ErrorBox.h"
+#include "base/Errors.h"
 #include "settings/SettingsKeys.h"
 #include "settings/ValueForms.h"
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace settings {
@@ -34,6 +35,10 @@ struct OptionState {
     bool keepLocalCopy = true; // "lokal & online"
     bool openInBrowser = false;
 };
+
+// How a window that reads the options gets them: the owner of the windows
+// hands each such window the options window's current state through this.
+using OptionSource = std::function<OptionState()>;
 
 struct LoadedOptions {
     OptionState state;

@@ -1,6 +1,6 @@
 #include "settings/SecretBox.h"
 
-#include "platform/Errors.h"
+#include "base/Errors.h"
 
 #include <QDir>
 #include <QFile>

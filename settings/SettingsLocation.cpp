@@ -1,6 +1,6 @@
 #include "settings/SettingsLocation.h"
 
-#include "app/uCodes.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 
@@ -34,8 +34,12 @@ QString productFolder(const QString& appDataFolder, const QString& productFolder
 }
 
 QString settingsFilePath(const QString& productFolderName, const QString& settingsFolderName) {
-    return settingsFileIn(composeSettingsFolder(GetSpecialFolder(CSIDL_APPDATA), productFolderName,
+    return settingsFileIn(composeSettingsFolder(platform::current().appDataFolder(), productFolderName,
                                                 settingsFolderName));
+}
+
+QString currentSettingsFile() {
+    return settingsFilePath(defaultProductFolderName(), defaultSettingsFolderName());
 }
 
 } // namespace settings

@@ -22,4 +22,7 @@ QString productFolder(const QString& appDataFolder, const QString& productFolder
 // the application-data folder of this moment.
 QString settingsFilePath(const QString& productFolderName, const QString& settingsFolderName);
 
+// settingsFilePath with the program's own folder names.
+QString currentSettingsFile();
+
 } // namespace settings

@@ -1,23 +1,21 @@
 #include "view/EditPanel.h"
 
-#include "app/Windows.h"
-#include "capture/uMask.h"
 #include "controls/FlatButton.h"
-#include "controls/_Panel.h"
+#include "controls/RingPanel.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
 #include "settings/WindowSettings.h"
-#include "view/ImageView.h"
+#include "controls/ImageView.h"
 #include "view/TonePanel.h"
-#include "view/uView.h"
+#include "view/ViewerWindow.h"
 
 #include <QFrame>
 #include <QSpinBox>
 
 #include <cmath>
 
-using controls::XButton;
+using controls::FlatButton;
 
 namespace {
 
@@ -32,9 +30,9 @@ const gfx::TColor kChosenFace = 0xB1B1B1;
 
 // Every button of the panel is exclusive within its group, so that a tool
 // switch pressed in releases the tool that was in.
-XButton* groupButton(QWidget* parent, const QRect& bounds, const QString& caption,
+FlatButton* groupButton(QWidget* parent, const QRect& bounds, const QString& caption,
                      const gfx::Font& captionFont, std::int32_t group, bool isSwitch) {
-    XButton* b = controls::newFlatButton(parent, bounds, caption, captionFont);
+    FlatButton* b = controls::newFlatButton(parent, bounds, caption, captionFont);
     b->setGroup(group);
     b->setExclusive(true);
     b->setSwitch(isSwitch);
@@ -42,17 +40,16 @@ XButton* groupButton(QWidget* parent, const QRect& bounds, const QString& captio
 }
 
 settings::IniFile settingsFile() {
-    return settings::IniFile(
-        settings::settingsFilePath(settings::defaultProductFolderName(), settings::defaultSettingsFolderName()));
+    return settings::IniFile(settings::currentSettingsFile());
 }
 
 } // namespace
 
-EditPanel::EditPanel(TfrmView& view) : QObject(&view), view_(view) {
-    controls::XPanel* p = view.pEdit;
+EditPanel::EditPanel(ViewerWindow& view) : QObject(&view), view_(view) {
+    controls::RingPanel* p = view.editFrame;
     p->setGeometry(315, 1, 646, 136);
     p->setColor(gfx::clBtnFace);
-    p->setCaptionPosition(controls::TCapPos::pTop);
+    p->setCaptionPosition(controls::Align::Top);
     p->setCaptionColor(gfx::clHighlight);
     p->setOverlay(false);
     p->setCaptionFont(gfx::arial(16, gfx::clBlack));
@@ -62,74 +59,72 @@ EditPanel::EditPanel(TfrmView& view) : QObject(&view), view_(view) {
     auto symbolFont = [](const QString& name, int height) {
         return gfx::Font{name, height, gfx::clBlack};
     };
-    btnSquare = groupButton(p, {8, 11, 40, 40}, kSquareGlyph, symbolFont(wingdings, 35), 0, true);
-    btnSquare->setColor(gfx::clSilver);
-    btnSquare->setColorBorder(gfx::clSilver);
-    btnSquare->setColorActive(gfx::clMaroon);
-    XButton3 = groupButton(p, {53, 11, 40, 40}, kCircleGlyph, symbolFont(wingdings, 35), 0, true);
-    XButton3->setColor(gfx::clBtnFace);
-    XButton3->setColorBorder(gfx::clSilver);
-    XButton3->setColorActive(0x0080FF);
-    XButton1 = groupButton(p, {98, 11, 40, 40}, kPencilGlyph, symbolFont(wingdings, 32), 0, true);
-    XButton1->setColor(gfx::clBtnFace);
-    XButton1->setColorBorder(gfx::clSilver);
-    XButton1->setColorActive(gfx::clHighlight);
+    rectangleButton = groupButton(p, {8, 11, 40, 40}, kSquareGlyph, symbolFont(wingdings, 35), 0, true);
+    rectangleButton->setColor(gfx::clSilver);
+    rectangleButton->setColorBorder(gfx::clSilver);
+    rectangleButton->setColorActive(gfx::clMaroon);
+    ellipseButton = groupButton(p, {53, 11, 40, 40}, kCircleGlyph, symbolFont(wingdings, 35), 0, true);
+    ellipseButton->setColor(gfx::clBtnFace);
+    ellipseButton->setColorBorder(gfx::clSilver);
+    ellipseButton->setColorActive(0x0080FF);
+    penButton = groupButton(p, {98, 11, 40, 40}, kPencilGlyph, symbolFont(wingdings, 32), 0, true);
+    penButton->setColor(gfx::clBtnFace);
+    penButton->setColorBorder(gfx::clSilver);
+    penButton->setColorActive(gfx::clHighlight);
 
-    penW = new QSpinBox(p);
-    penW->setGeometry(150, 14, 57, 34);
-    penW->setRange(1, 20);
-    penW->setValue(2);
-    penW->setFont(gfx::toQFont(gfx::Font{QStringLiteral("Lucida Sans"), 21, gfx::clBlack}));
+    penWidthBox = new QSpinBox(p);
+    penWidthBox->setGeometry(150, 14, 57, 34);
+    penWidthBox->setRange(1, 20);
+    penWidthBox->setValue(2);
+    penWidthBox->setFont(gfx::toQFont(gfx::Font{QStringLiteral("Lucida Sans"), 21, gfx::clBlack}));
 
-    btnColor = groupButton(p, {210, 13, 57, 34}, QStringLiteral("Farbe"),
+    colorButton = groupButton(p, {210, 13, 57, 34}, QStringLiteral("Farbe"),
                            gfx::arial(11, gfx::clBlack), 1, false);
 
-    pnDarkLine = new QFrame(p);
-    pnDarkLine->setGeometry(271, 11, 3, 75);
-    pnDarkLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    pnDarkLine->setAutoFillBackground(true);
-    QPalette dark = pnDarkLine->palette();
+    divider = new QFrame(p);
+    divider->setGeometry(271, 11, 3, 75);
+    divider->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    divider->setAutoFillBackground(true);
+    QPalette dark = divider->palette();
     dark.setColor(QPalette::Window, gfx::toQColor(0x3A3A3A));
-    pnDarkLine->setPalette(dark);
+    divider->setPalette(dark);
 
-    btnPrev = groupButton(p, {8, 56, 40, 32}, QStringLiteral("\u00E7"), symbolFont(wingdings, 21),
+    undoButton = groupButton(p, {8, 56, 40, 32}, QStringLiteral("\u00E7"), symbolFont(wingdings, 21),
                           0, false);
-    btnNext = groupButton(p, {53, 56, 40, 32}, QStringLiteral("\u00E8"), symbolFont(wingdings, 21),
+    redoButton = groupButton(p, {53, 56, 40, 32}, QStringLiteral("\u00E8"), symbolFont(wingdings, 21),
                           0, false);
-    for (XButton* b : {btnPrev, btnNext}) {
+    for (FlatButton* b : {undoButton, redoButton}) {
         b->setColor(gfx::clBtnFace);
         b->setColorBorder(gfx::clBtnFace);
         b->hide();
     }
-    btnReload = groupButton(p, {98, 56, 106, 32}, QStringLiteral("Wiederherstellen"),
+    restoreButton = groupButton(p, {98, 56, 106, 32}, QStringLiteral("Wiederherstellen"),
                             gfx::arial(13, gfx::clBlack), 0, false);
-    btnFold =
+    foldButton =
         groupButton(p, {217, 61, 45, 20}, QStringLiteral("6"), symbolFont(webdings, 16), 1, false);
-    btnCloseEdit =
+    closeButton =
         groupButton(p, {542, 10, 25, 25}, QStringLiteral("r"), symbolFont(webdings, 19), 0, false);
-    btnCloseEdit->setColor(gfx::clSilver);
-    btnCloseEdit->setColorBorder(gfx::clSilver);
+    closeButton->setColor(gfx::clSilver);
+    closeButton->setColorBorder(gfx::clSilver);
 
-    for (XButton* b : {btnSquare, XButton3, XButton1})
-        b->setOnclick([this](QObject* sender) { btnSquareclick(sender); });
-    btnColor->setOnclick([this](QObject* sender) { btnColorclick(sender); });
-    btnPrev->setOnclick([this](QObject* sender) { btnPrevclick(sender); });
-    btnNext->setOnclick([this](QObject* sender) { btnNextclick(sender); });
-    btnReload->setOnclick([this](QObject* sender) { btnReloadclick(sender); });
-    btnFold->setOnclick([this](QObject* sender) { btnFoldclick(sender); });
-    btnCloseEdit->setOnclick([this](QObject* sender) { btnCloseEditclick(sender); });
+    for (FlatButton* b : {rectangleButton, ellipseButton, penButton})
+        b->setOnClick([this](QObject* sender) { onToolClicked(sender); });
+    colorButton->setOnClick([this](QObject* sender) { onColorClicked(sender); });
+    undoButton->setOnClick([this](QObject* sender) { stepBack(sender); });
+    redoButton->setOnClick([this](QObject* sender) { stepForward(sender); });
+    restoreButton->setOnClick([this](QObject* sender) { restoreOriginal(sender); });
+    foldButton->setOnClick([this](QObject* sender) { onFoldClicked(sender); });
+    closeButton->setOnClick([this](QObject* sender) { onCloseClicked(sender); });
 
-    view.imgSnippet->onMouseDown = [this](const MouseArgs& a) { imgSnippetMouseDown(a); };
-    view.imgSnippet->onMouseMove = [this](const MouseArgs& a) { imgSnippetMouseMove(a); };
-    view.imgSnippet->onMouseUp = [this](const MouseArgs& a) { imgSnippetMouseUp(a); };
-    view.imgOverlay->onMouseDown = [this](const MouseArgs& a) { imgOverlayMouseDown(a); };
+    view.snippetView->onMouseDown = [this](const MouseArgs& a) { onPress(a); };
+    view.snippetView->onMouseMove = [this](const MouseArgs& a) { onMove(a); };
+    view.snippetView->onMouseUp = [this](const MouseArgs& a) { onRelease(a); };
+    view.previewView->onMouseDown = [this](const MouseArgs& a) { onPreviewPress(a); };
 }
 
-gfx::Bitmap& EditPanel::picture() { return view_.imgSnippet->picture(); }
+gfx::Bitmap& EditPanel::picture() { return view_.snippetView->picture(); }
 
-// The capture's snippet bitmap doubles as the picture from before the
-// stroke in progress.
-gfx::Bitmap& EditPanel::strokeBase() { return frmMask->SnippetBitmap; }
+gfx::Bitmap& EditPanel::strokeBase() { return view_.strokeBase; }
 
 QPoint EditPanel::pixelAt(const MouseArgs& args) const {
     const double ratio = screenRatio();
@@ -137,9 +132,9 @@ QPoint EditPanel::pixelAt(const MouseArgs& args) const {
 }
 
 void EditPanel::open() {
-    controls::XPanel* p = view_.pEdit;
+    controls::RingPanel* p = view_.editFrame;
     p->resize(576, 95);
-    p->move(view_.client->width() / 2 - 576 / 2, p->y());
+    p->move(view_.clientArea->width() / 2 - 576 / 2, p->y());
     p->show();
     p->raise();
     if (view_.frameGeometry().top() == 0)
@@ -149,22 +144,22 @@ void EditPanel::open() {
     view_.toolActive = true;
     // Whatever the buttons show from before, the panel opens with the
     // rectangle tool in hand.
-    selectTool(btnSquare);
-    btnSquare->setColor(kChosenFace);
+    selectTool(rectangleButton);
+    rectangleButton->setColor(kChosenFace);
     if (history.count() == 0) {
-        btnPrev->hide();
-        btnNext->hide();
+        undoButton->hide();
+        redoButton->hide();
     }
     const settings::IniFile ini = settingsFile();
     // A stored colour that is no colour throws here: the panel is open and
     // the tool chosen, and the pen keeps what it had.
     const settings::PenSettings stored = settings::readPenSettings(ini);
-    btnColor->setColor(stored.color);
+    colorButton->setColor(stored.color);
     pen.color = stored.color;
-    penW->setValue(stored.size);
+    penWidthBox->setValue(stored.size);
 }
 
-void EditPanel::selectTool(XButton* b) {
+void EditPanel::selectTool(FlatButton* b) {
     b->setColor(gfx::clBtnFace);
     b->setColorActive(kChosenFace);
     b->setExclusive(true);
@@ -173,18 +168,18 @@ void EditPanel::selectTool(XButton* b) {
         currentTool = kRectangle;
     } else if (caption == kCircleGlyph) {
         currentTool = kEllipse;
-        btnSquare->setColor(gfx::clBtnFace);
+        rectangleButton->setColor(gfx::clBtnFace);
     } else if (caption == kPencilGlyph) {
         currentTool = kPen;
-        btnSquare->setColor(gfx::clBtnFace);
+        rectangleButton->setColor(gfx::clBtnFace);
     }
     view_.toolActive = true;
-    view_.imgSnippet->setCursor(Qt::CrossCursor);
+    view_.snippetView->setCursor(Qt::CrossCursor);
     strokeBase() = picture();
 }
 
-void EditPanel::btnSquareclick(QObject* sender) {
-    auto* b = qobject_cast<XButton*>(sender);
+void EditPanel::onToolClicked(QObject* sender) {
+    auto* b = qobject_cast<FlatButton*>(sender);
     if (!b)
         return;
     // The button switches itself only after this runs: inactive means the
@@ -197,99 +192,99 @@ void EditPanel::btnSquareclick(QObject* sender) {
     currentTool.clear();
     view_.drawing = false;
     view_.toolActive = false;
-    view_.imgSnippet->setCursor(Qt::ArrowCursor);
+    view_.snippetView->setCursor(Qt::ArrowCursor);
     strokeBase() = picture();
 }
 
-void EditPanel::btnColorclick(QObject*) {
-    if (!ColorDialog1.Execute(&view_))
+void EditPanel::onColorClicked(QObject*) {
+    if (!colorDialog.Execute(&view_))
         return;
-    btnColor->setColor(ColorDialog1.Color);
-    pen.color = ColorDialog1.Color;
+    colorButton->setColor(colorDialog.Color);
+    pen.color = colorDialog.Color;
     settings::IniFile ini = settingsFile();
-    settings::writePenSettings(ini, {ColorDialog1.Color, penW->value()});
+    settings::writePenSettings(ini, {colorDialog.Color, penWidthBox->value()});
 }
 
-void EditPanel::btnCloseEditclick(QObject*) {
-    view_.pEdit->hide();
-    view_.pEdit->resize(0, 0);
+void EditPanel::onCloseClicked(QObject*) {
+    view_.editFrame->hide();
+    view_.editFrame->resize(0, 0);
     view_.setSizeable(true);
     view_.editMode = false;
     view_.toolActive = false;
     view_.drawing = false;
-    for (QWidget* w : {static_cast<QWidget*>(&view_), static_cast<QWidget*>(view_.imgSnippet),
-                       static_cast<QWidget*>(view_.imgOverlay)})
+    for (QWidget* w : {static_cast<QWidget*>(&view_), static_cast<QWidget*>(view_.snippetView),
+                       static_cast<QWidget*>(view_.previewView)})
         w->setCursor(Qt::ArrowCursor);
 }
 
-void EditPanel::btnFoldclick(QObject*) {
-    controls::XPanel* p = view_.pEdit;
+void EditPanel::onFoldClicked(QObject*) {
+    controls::RingPanel* p = view_.editFrame;
     const int windowTop = view_.frameGeometry().top();
-    const int clientHeight = view_.client->height();
-    const QRect image = view_.imgSnippet->geometry();
+    const int clientHeight = view_.clientArea->height();
+    const QRect image = view_.snippetView->geometry();
     if (windowTop == 0) {
         if (p->y() < clientHeight / 2) {
             p->move(p->x(), clientHeight - p->height() - 5);
-            btnFold->setCaption(QStringLiteral("5"));
+            foldButton->setCaption(QStringLiteral("5"));
         } else {
             p->move(p->x(), 0);
-            btnFold->setCaption(QStringLiteral("6"));
+            foldButton->setCaption(QStringLiteral("6"));
         }
     } else if (windowTop > 0) {
         if (clientHeight / 2 > p->y()) {
             p->move(p->x(), image.top() + image.height() - p->height());
-            btnFold->setCaption(QStringLiteral("5"));
+            foldButton->setCaption(QStringLiteral("5"));
         } else if (clientHeight / 2 < p->y()) {
             p->move(p->x(), image.top());
-            btnFold->setCaption(QStringLiteral("6"));
+            foldButton->setCaption(QStringLiteral("6"));
         }
     }
 }
 
 void EditPanel::showPicture(const gfx::Bitmap& state) {
-    view_.imgSnippet->setPicture(state);
+    view_.snippetView->setPicture(state);
     strokeBase() = picture();
 }
 
-void EditPanel::btnPrevclick(QObject*) {
+void EditPanel::stepBack(QObject*) {
     const gfx::Bitmap& state = history.stepBack();
     if (history.count() > 0) {
         showPicture(state);
     } else {
-        btnPrev->hide();
-        showPicture(view_.restoreBitmap);
+        undoButton->hide();
+        showPicture(view_.originalPicture);
     }
     if (history.canStepForward())
-        btnNext->show();
+        redoButton->show();
 }
 
-void EditPanel::btnNextclick(QObject*) {
+void EditPanel::stepForward(QObject*) {
     showPicture(history.stepForward());
-    btnPrev->show();
+    undoButton->show();
     if (!history.canStepForward())
-        btnNext->hide();
+        redoButton->hide();
 }
 
-void EditPanel::btnReloadclick(QObject*) {
-    view_.imgOverlay->hide();
-    view_.imgSnippet->show();
-    view_.imgSnippet->setPicture(view_.restoreBitmap);
-    view_.imgSnippet->repaint();
+void EditPanel::restoreOriginal(QObject*) {
+    view_.previewView->hide();
+    view_.snippetView->show();
+    view_.snippetView->setPicture(view_.originalPicture);
+    view_.snippetView->repaint();
     view_.drawing = false;
     view_.toolActive = true;
-    history.reset(view_.restoreBitmap);
-    btnNext->hide();
-    btnPrev->hide();
+    history.reset(view_.originalPicture);
+    redoButton->hide();
+    undoButton->hide();
     strokeBase() = picture();
-    view_.tone->resetSlider();
+    view_.tonePanel->resetSlider();
 }
 
 void EditPanel::snippetArrived() {
     // States of an earlier snippet have nothing to do with this one, and may
     // not even have its size.
-    history.reset(view_.restoreBitmap);
-    btnPrev->hide();
-    btnNext->hide();
+    history.reset(view_.originalPicture);
+    undoButton->hide();
+    redoButton->hide();
     view_.drawing = false;
 }
 
@@ -304,9 +299,9 @@ void EditPanel::redrawFromBase() {
     }
 }
 
-void EditPanel::imgSnippetMouseDown(const MouseArgs& args) {
+void EditPanel::onPress(const MouseArgs& args) {
     if (view_.editMode)
-        view_.pEdit->hide();
+        view_.editFrame->hide();
     if (!view_.toolActive)
         return;
     const QPoint at = pixelAt(args);
@@ -315,7 +310,7 @@ void EditPanel::imgSnippetMouseDown(const MouseArgs& args) {
         // Also with Ctrl held: letting go of Ctrl before the first move then
         // draws free hand from here, not from where an earlier stroke ended.
         penPos = at;
-        pen.width = penW->value();
+        pen.width = penWidthBox->value();
         // The base is the picture as the stroke finds it: after a new capture
         // that is the snippet with its date stamp, which the capture's own
         // copy lacks.
@@ -324,7 +319,7 @@ void EditPanel::imgSnippetMouseDown(const MouseArgs& args) {
     }
 }
 
-void EditPanel::imgSnippetMouseMove(const MouseArgs& args) {
+void EditPanel::onMove(const MouseArgs& args) {
     if (!view_.toolActive || !view_.drawing)
         return;
     const QPoint at = pixelAt(args);
@@ -350,23 +345,23 @@ void EditPanel::imgSnippetMouseMove(const MouseArgs& args) {
         canvas.LineTo(at.x(), at.y());
         penPos = at;
     }
-    view_.imgSnippet->update();
+    view_.snippetView->update();
 }
 
-void EditPanel::imgSnippetMouseUp(const MouseArgs&) {
+void EditPanel::onRelease(const MouseArgs&) {
     if (view_.editMode)
-        view_.pEdit->show();
+        view_.editFrame->show();
     if (!view_.toolActive)
         return;
     view_.drawing = false;
     strokeBase() = picture();
-    btnNext->hide();
+    redoButton->hide();
     // Past the last state the stroke stays in the picture unrecorded.
     if (history.record(picture()))
-        btnPrev->show();
+        undoButton->show();
 }
 
-void EditPanel::imgOverlayMouseDown(const MouseArgs&) {
-    if (view_.pEdit->isVisible())
-        view_.imgOverlay->hide();
+void EditPanel::onPreviewPress(const MouseArgs&) {
+    if (view_.editFrame->isVisible())
+        view_.previewView->hide();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The viewer's edit panel, drawing half: the tool buttons, pen width and
 // colour, the history buttons, and the strokes on the snippet. The tone half
-// lives in TonePanel; both put their controls on the viewer's pEdit.
+// lives in TonePanel; both put their controls on the viewer's editFrame.
 #include "gfx/Canvas.h"
 #include "settings/OptionDialogs.h"
 #include "view/EditHistory.h"
@@ -12,33 +12,33 @@
 
 class QFrame;
 class QSpinBox;
-class TfrmView;
+class ViewerWindow;
 struct MouseArgs;
 namespace controls {
-class XButton;
+class FlatButton;
 }
 
 class EditPanel : public QObject {
 public:
-    explicit EditPanel(TfrmView& view);
+    explicit EditPanel(ViewerWindow& view);
 
-    controls::XButton* btnSquare;    // rectangle
-    controls::XButton* XButton3;     // ellipse
-    controls::XButton* XButton1;     // pen
-    QSpinBox* penW;
-    controls::XButton* btnColor;
-    QFrame* pnDarkLine;
-    controls::XButton* btnPrev;
-    controls::XButton* btnNext;
-    controls::XButton* btnReload;
-    controls::XButton* btnFold;
-    controls::XButton* btnCloseEdit;
-    settings::ColorDialog ColorDialog1;
+    controls::FlatButton* rectangleButton;    // rectangle
+    controls::FlatButton* ellipseButton;     // ellipse
+    controls::FlatButton* penButton;     // pen
+    QSpinBox* penWidthBox;
+    controls::FlatButton* colorButton;
+    QFrame* divider;
+    controls::FlatButton* undoButton;
+    controls::FlatButton* redoButton;
+    controls::FlatButton* restoreButton;
+    controls::FlatButton* foldButton;
+    controls::FlatButton* closeButton;
+    settings::ColorDialog colorDialog;
 
     // "Viereck", "Kreis", "Stift" or empty.
     QString currentTool;
     QPoint anchor;
-    // Colour and width of the strokes; the width is taken from penW as each
+    // Colour and width of the strokes; the width is taken from penWidthBox as each
     // stroke begins.
     gfx::Pen pen;
     // Where the pen's next free-hand line starts, in picture pixels.
@@ -49,17 +49,17 @@ public:
 
     // "&Bearbeiten".
     void open();
-    void btnSquareclick(QObject* sender);
-    void btnColorclick(QObject* sender);
-    void btnCloseEditclick(QObject* sender);
-    void btnFoldclick(QObject* sender);
-    void btnPrevclick(QObject* sender);
-    void btnNextclick(QObject* sender);
-    void btnReloadclick(QObject* sender);
-    void imgSnippetMouseDown(const MouseArgs& args);
-    void imgSnippetMouseMove(const MouseArgs& args);
-    void imgSnippetMouseUp(const MouseArgs& args);
-    void imgOverlayMouseDown(const MouseArgs& args);
+    void onToolClicked(QObject* sender);
+    void onColorClicked(QObject* sender);
+    void onCloseClicked(QObject* sender);
+    void onFoldClicked(QObject* sender);
+    void stepBack(QObject* sender);
+    void stepForward(QObject* sender);
+    void restoreOriginal(QObject* sender);
+    void onPress(const MouseArgs& args);
+    void onMove(const MouseArgs& args);
+    void onRelease(const MouseArgs& args);
+    void onPreviewPress(const MouseArgs& args);
     // A new snippet is in the viewer: the history starts over from it.
     void snippetArrived();
 
@@ -70,7 +70,7 @@ private:
     QPoint pixelAt(const MouseArgs& args) const;
     void redrawFromBase();
     void showPicture(const gfx::Bitmap& state);
-    void selectTool(controls::XButton* button);
+    void selectTool(controls::FlatButton* button);
 
-    TfrmView& view_;
+    ViewerWindow& view_;
 };

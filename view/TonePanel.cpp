@@ -1,21 +1,21 @@
 #include "view/TonePanel.h"
 
 #include "controls/FlatButton.h"
-#include "controls/_Checkbox.h"
-#include "controls/_Panel.h"
-#include "controls/_Slider.h"
-#include "view/ImageView.h"
-#include "view/uView.h"
+#include "controls/FlatCheckBox.h"
+#include "controls/RingPanel.h"
+#include "controls/FlatSlider.h"
+#include "controls/ImageView.h"
+#include "view/ViewerWindow.h"
 
-using controls::XCheckbox;
+using controls::FlatCheckBox;
 
 namespace {
 
 const QString kNeutral = QStringLiteral("Neutral");
 
-XCheckbox* modeBox(QWidget* parent, const QRect& bounds, const QString& caption, bool checked,
+FlatCheckBox* modeBox(QWidget* parent, const QRect& bounds, const QString& caption, bool checked,
                    gfx::TColor border) {
-    auto* box = new XCheckbox(parent);
+    auto* box = new FlatCheckBox(parent);
     box->setGeometry(bounds);
     box->setCaption(caption);
     box->setChecked(checked);
@@ -25,16 +25,16 @@ XCheckbox* modeBox(QWidget* parent, const QRect& bounds, const QString& caption,
     box->setFontHoverColor(gfx::clBlack);
     box->setHoverEffect(0);
     box->setChar('a');
-    box->setCharSet(controls::TCharSet::Webdings);
+    box->setCharSet(controls::SymbolSet::Webdings);
     box->setCaptionFont(gfx::arial(13, gfx::clBlack));
     return box;
 }
 
 } // namespace
 
-TonePanel::TonePanel(TfrmView& view) : QObject(&view), view_(view) {
-    QWidget* p = view.pEdit;
-    slider = new controls::XSlider(p);
+TonePanel::TonePanel(ViewerWindow& view) : QObject(&view), view_(view) {
+    QWidget* p = view.editFrame;
+    slider = new controls::FlatSlider(p);
     slider->setGeometry(278, 12, 249, 21);
     slider->setLow(-255);
     slider->setHigh(255);
@@ -49,37 +49,37 @@ TonePanel::TonePanel(TfrmView& view) : QObject(&view), view_(view) {
     slider->setIndicators(2);
     slider->setBodyInset(5);
     slider->setTrackInset(1);
-    slider->setOnChange([this](QObject* sender, std::int32_t pos) { sliderChange(sender, pos); });
+    slider->setOnChange([this](QObject* sender, std::int32_t pos) { onSliderMoved(sender, pos); });
 
-    cbHelligkeit = modeBox(p, {278, 41, 81, 20}, QStringLiteral("Helligkeit"), true, gfx::clBlack);
-    cbIntensitaet = modeBox(p, {366, 41, 81, 20}, QStringLiteral("Intensität"), false, -1);
-    cbGamma = modeBox(p, {454, 41, 73, 20}, QStringLiteral("Gamma"), false, -1);
-    cbHelligkeit->setOnClick([this](QObject* sender) { cbHelligkeitClick(sender); });
-    cbIntensitaet->setOnClick([this](QObject* sender) { cbIntensitaetClick(sender); });
-    cbGamma->setOnClick([this](QObject* sender) { cbGammaClick(sender); });
+    brightnessBox = modeBox(p, {278, 41, 81, 20}, QStringLiteral("Helligkeit"), true, gfx::clBlack);
+    intensityBox = modeBox(p, {366, 41, 81, 20}, QStringLiteral("Intensität"), false, -1);
+    gammaBox = modeBox(p, {454, 41, 73, 20}, QStringLiteral("Gamma"), false, -1);
+    brightnessBox->setOnClick([this](QObject* sender) { onBrightnessClicked(sender); });
+    intensityBox->setOnClick([this](QObject* sender) { onIntensityClicked(sender); });
+    gammaBox->setOnClick([this](QObject* sender) { onGammaClicked(sender); });
 
-    pValue = controls::newFlatButton(p, {369, 68, 67, 20}, QString(), gfx::arial(13, gfx::clBlack));
-    pValue->setGroup(1);
-    pValue->setExclusive(true);
+    valueLabel = controls::newFlatButton(p, {369, 68, 67, 20}, QString(), gfx::arial(13, gfx::clBlack));
+    valueLabel->setGroup(1);
+    valueLabel->setExclusive(true);
 }
 
 tone::Mode TonePanel::mode() const {
-    if (cbIntensitaet->checked())
+    if (intensityBox->checked())
         return tone::Mode::Intensity;
-    if (cbGamma->checked())
+    if (gammaBox->checked())
         return tone::Mode::Gamma;
     return tone::Mode::Brightness;
 }
 
-void TonePanel::sliderChange(QObject*, std::int32_t position) {
+void TonePanel::onSliderMoved(QObject*, std::int32_t position) {
     const tone::Mode m = mode();
     // Always from the drawn picture, never from the last preview, so steps
     // do not pile up.
-    view_.workBitmap = tone::adjusted(view_.imgSnippet->picture(), m, position);
-    pValue->setCaption(tone::percentLabel(m, position, pValue->caption()));
-    view_.imgOverlay->setGeometry(view_.imgSnippet->geometry());
-    view_.imgOverlay->setPicture(view_.workBitmap);
-    view_.imgOverlay->show();
+    view_.workPicture = tone::adjusted(view_.snippetView->picture(), m, position);
+    valueLabel->setCaption(tone::percentLabel(m, position, valueLabel->caption()));
+    view_.previewView->setGeometry(view_.snippetView->geometry());
+    view_.previewView->setPicture(view_.workPicture);
+    view_.previewView->show();
 }
 
 void TonePanel::setSlider(tone::Mode m) {
@@ -91,41 +91,41 @@ void TonePanel::setSlider(tone::Mode m) {
 
 // A mode change puts the slider back to the new mode's start: a preview of
 // the old mode would be taken by copy and save without matching the controls.
-void TonePanel::dropPreview() { view_.imgOverlay->hide(); }
+void TonePanel::dropPreview() { view_.previewView->hide(); }
 
-void TonePanel::cbHelligkeitClick(QObject*) {
+void TonePanel::onBrightnessClicked(QObject*) {
     setSlider(tone::Mode::Brightness);
-    cbIntensitaet->setChecked(false);
-    cbGamma->setChecked(false);
+    intensityBox->setChecked(false);
+    gammaBox->setChecked(false);
     // Unticking brightness falls back to intensity.
-    if (!cbHelligkeit->checked()) {
-        cbIntensitaet->setChecked(true);
+    if (!brightnessBox->checked()) {
+        intensityBox->setChecked(true);
         setSlider(tone::Mode::Intensity);
-        pValue->setCaption(kNeutral);
+        valueLabel->setCaption(kNeutral);
     }
     dropPreview();
 }
 
-void TonePanel::modeBoxClick(XCheckbox* box, XCheckbox* other) {
+void TonePanel::onModeBoxClicked(FlatCheckBox* box, FlatCheckBox* other) {
     setSlider(tone::Mode::Intensity);
-    cbHelligkeit->setChecked(false);
+    brightnessBox->setChecked(false);
     other->setChecked(false);
     if (!box->checked()) {
         // Unticking intensity or gamma falls back to brightness.
-        cbHelligkeit->setChecked(true);
+        brightnessBox->setChecked(true);
         setSlider(tone::Mode::Brightness);
         box->setChecked(false);
         other->setChecked(false);
     }
-    pValue->setCaption(kNeutral);
+    valueLabel->setCaption(kNeutral);
     dropPreview();
 }
 
-void TonePanel::cbIntensitaetClick(QObject*) { modeBoxClick(cbIntensitaet, cbGamma); }
+void TonePanel::onIntensityClicked(QObject*) { onModeBoxClicked(intensityBox, gammaBox); }
 
-void TonePanel::cbGammaClick(QObject*) { modeBoxClick(cbGamma, cbIntensitaet); }
+void TonePanel::onGammaClicked(QObject*) { onModeBoxClicked(gammaBox, intensityBox); }
 
 void TonePanel::resetSlider() {
-    setSlider(cbHelligkeit->checked() ? tone::Mode::Brightness : tone::Mode::Intensity);
-    pValue->setCaption(kNeutral);
+    setSlider(brightnessBox->checked() ? tone::Mode::Brightness : tone::Mode::Intensity);
+    valueLabel->setCaption(kNeutral);
 }

@@ -8,37 +8,37 @@
 
 #include <cstdint>
 
-class TfrmView;
+class ViewerWindow;
 namespace controls {
-class XButton;
-class XCheckbox;
-class XSlider;
+class FlatButton;
+class FlatCheckBox;
+class FlatSlider;
 } // namespace controls
 
 class TonePanel : public QObject {
 public:
-    explicit TonePanel(TfrmView& view);
+    explicit TonePanel(ViewerWindow& view);
 
-    controls::XSlider* slider;
-    controls::XCheckbox* cbHelligkeit;
-    controls::XCheckbox* cbIntensitaet;
-    controls::XCheckbox* cbGamma;
-    controls::XButton* pValue; // a label, no click
+    controls::FlatSlider* slider;
+    controls::FlatCheckBox* brightnessBox;
+    controls::FlatCheckBox* intensityBox;
+    controls::FlatCheckBox* gammaBox;
+    controls::FlatButton* valueLabel; // a label, no click
 
     tone::Mode mode() const;
 
-    void sliderChange(QObject* sender, std::int32_t position);
-    void cbHelligkeitClick(QObject* sender);
-    void cbIntensitaetClick(QObject* sender);
-    void cbGammaClick(QObject* sender);
+    void onSliderMoved(QObject* sender, std::int32_t position);
+    void onBrightnessClicked(QObject* sender);
+    void onIntensityClicked(QObject* sender);
+    void onGammaClicked(QObject* sender);
     // "Wiederherstellen": the slider back to the start of the ticked mode.
     void resetSlider();
 
 private:
     void setSlider(tone::Mode mode);
     // Shared by the intensity and gamma boxes.
-    void modeBoxClick(controls::XCheckbox* box, controls::XCheckbox* other);
+    void onModeBoxClicked(controls::FlatCheckBox* box, controls::FlatCheckBox* other);
     void dropPreview();
 
-    TfrmView& view_;
+    ViewerWindow& view_;
 };

@@ -1,10 +1,10 @@
 // bildfang-gallery DIR: writes one PNG per control face into DIR, each exactly
 // the control's size, so the faces can be looked at without running the program.
 // Pixels a control leaves unpainted (its parent would show there) are transparent.
-#include "controls/_Button.h"
-#include "controls/_Checkbox.h"
-#include "controls/_Panel.h"
-#include "controls/_Slider.h"
+#include "controls/FlatButton.h"
+#include "controls/FlatCheckBox.h"
+#include "controls/RingPanel.h"
+#include "controls/FlatSlider.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,15 +34,15 @@ void send(QWidget* w, QEvent::Type type, Qt::MouseButton button = Qt::LeftButton
     }
 }
 
-QImage button(QSize size, const std::function<void(XButton&)>& setUp) {
-    XButton b;
+QImage button(QSize size, const std::function<void(FlatButton&)>& setUp) {
+    FlatButton b;
     b.resize(size);
     setUp(b);
     return b.render();
 }
 
 QImage slider(bool tracked) {
-    XSlider s;
+    FlatSlider s;
     s.resize(249, 21);
     s.setLow(-255);
     s.setHigh(255);
@@ -55,7 +55,7 @@ QImage slider(bool tracked) {
 }
 
 QImage checkbox(bool checked) {
-    XCheckbox c;
+    FlatCheckBox c;
     c.resize(233, 22);
     c.setChecked(checked);
     return c.render();
@@ -78,17 +78,17 @@ int main(int argc, char** argv) {
 
     const QSize standard(101, 21);
     const std::vector<std::pair<const char*, QImage>> faces = {
-        {"button-normal.png", button(standard, [](XButton&) {})},
-        {"button-hover.png", button(standard, [](XButton& b) { send(&b, QEvent::Enter); })},
+        {"button-normal.png", button(standard, [](FlatButton&) {})},
+        {"button-hover.png", button(standard, [](FlatButton& b) { send(&b, QEvent::Enter); })},
         {"button-pressed.png",
          button(standard,
-                [](XButton& b) {
+                [](FlatButton& b) {
                     send(&b, QEvent::Enter);
                     send(&b, QEvent::MouseButtonPress);
                 })},
         {"button-active.png",
          button(standard,
-                [](XButton& b) {
+                [](FlatButton& b) {
                     b.setSwitch(true);
                     send(&b, QEvent::Enter);
                     send(&b, QEvent::MouseButtonPress);
@@ -97,13 +97,13 @@ int main(int argc, char** argv) {
                 })},
         {"button-orange.png",
          button({40, 40},
-                [](XButton& b) {
+                [](FlatButton& b) {
                     b.setColor(0x0080FF);
                     b.setColorBorder(gfx::clSilver);
                 })},
         {"button-caption.png",
          button({73, 41},
-                [](XButton& b) {
+                [](FlatButton& b) {
                     b.setCaptionFont(gfx::arial(13));
                     b.setCaption(QStringLiteral("Abbrechen"));
                 })},
@@ -113,17 +113,17 @@ int main(int argc, char** argv) {
         {"slider-tracked.png", slider(true)},
     };
 
-    XPanel plain;
-    XPanel::WaveSteps steps;
+    RingPanel plain;
+    RingPanel::WaveSteps steps;
     steps.fill(0.1f);
     plain.setWaveSteps(steps);
 
-    XPanel captioned;
+    RingPanel captioned;
     captioned.resize(233, 95);
     captioned.setCaption(QStringLiteral("Einstellungen"));
     captioned.setColor(gfx::RGB(75, 75, 75));
     captioned.setCaptionColor(gfx::clGray);
-    captioned.setCaptionPosition(TCapPos::pTop);
+    captioned.setCaptionPosition(Align::Top);
 
     std::vector<std::pair<const char*, QImage>> all = faces;
     all.push_back({"panel.png", plain.render()});

@@ -1,6 +1,6 @@
 #include "platform/fake/FakePlatform.h"
 
-#include "platform/Errors.h"
+#include "base/Errors.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // What releases, clicks and code do to a button's state and its group.
 #include "MouseEvents.h"
-#include "app/ErrorBox.h"
-#include "controls/_Button.h"
+#include "controls/ErrorBox.h"
+#include "controls/FlatButton.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,16 @@ namespace {
 // Sibling buttons on one parent, each recording the Active value its handler saw.
 struct Row {
     QWidget parent;
-    std::vector<XButton*> buttons;
+    std::vector<FlatButton*> buttons;
     std::vector<std::pair<int, bool>> clicks; // button index, Active seen
 
-    XButton* add(bool isSwitch, bool exclusive, int group = 0) {
-        auto* b = new XButton(&parent);
+    FlatButton* add(bool isSwitch, bool exclusive, int group = 0) {
+        auto* b = new FlatButton(&parent);
         const int index = static_cast<int>(buttons.size());
         b->setGroup(group);
         b->setSwitch(isSwitch);
-        b->setOnclick([this, index](QObject* sender) {
-            clicks.push_back({index, static_cast<XButton*>(sender)->active()});
+        b->setOnClick([this, index](QObject* sender) {
+            clicks.push_back({index, static_cast<FlatButton*>(sender)->active()});
         });
         if (exclusive)
             b->setExclusive(true);
@@ -34,7 +34,7 @@ struct Row {
     }
     std::vector<bool> active() const {
         std::vector<bool> result;
-        for (const XButton* b : buttons)
+        for (const FlatButton* b : buttons)
             result.push_back(b->active());
         return result;
     }
@@ -83,9 +83,9 @@ TEST(ButtonGroup, NonExclusiveSwitchesKeepTheirState) {
 
 TEST(ButtonGroup, ExclusiveIsSetOnTheWholeGroup) {
     Row row;
-    XButton* a = row.add(false, false);
-    XButton* b = row.add(false, false);
-    XButton* other = row.add(false, false, 7);
+    FlatButton* a = row.add(false, false);
+    FlatButton* b = row.add(false, false);
+    FlatButton* other = row.add(false, false, 7);
     b->setExclusive(true);
     EXPECT_TRUE(a->exclusive());
     EXPECT_TRUE(b->exclusive());
@@ -109,8 +109,8 @@ TEST(ButtonClick, HandlerRunsBeforeTheToggleAndOnlyForALeftReleaseInside) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Row row;
-        XButton* other = row.add(true, true);
-        XButton* button = row.add(true, true);
+        FlatButton* other = row.add(true, true);
+        FlatButton* button = row.add(true, true);
         mouse::click(other);
         row.clicks.clear();
         mouse::press(button, {5, 5}, c.mouseButton);
@@ -128,20 +128,20 @@ TEST(ButtonClick, HandlerRunsBeforeTheToggleAndOnlyForALeftReleaseInside) {
 
 TEST(ButtonClick, ClickRunsTheHandlerAndChangesNothingElse) {
     Row row;
-    XButton* button = row.add(true, true);
+    FlatButton* button = row.add(true, true);
     button->setEnabled(false);
     const QImage before = button->render();
-    button->Click();
+    button->click();
     EXPECT_EQ(row.clicks, (std::vector<std::pair<int, bool>>{{0, false}}));
     EXPECT_FALSE(button->active());
     EXPECT_EQ(button->render(), before);
 
-    XButton bare;
-    EXPECT_NO_THROW(bare.Click());
+    FlatButton bare;
+    EXPECT_NO_THROW(bare.click());
 }
 
 TEST(ButtonClick, ActiveCannotBeSetFromCode) {
-    XButton button;
+    FlatButton button;
     button.setSwitch(true);
     button.setActive(true);
     EXPECT_FALSE(button.active());
@@ -150,19 +150,19 @@ TEST(ButtonClick, ActiveCannotBeSetFromCode) {
 TEST(ButtonClick, AFailingHandlerIsReportedAndTheReleaseStillCompletes) {
     std::vector<QString> reported;
     bildfang::setErrorBoxSink([&](const QString& m) { reported.push_back(m); });
-    XButton button;
+    FlatButton button;
     button.setSwitch(true);
-    button.setOnclick([](QObject*) { throw std::runtime_error("Datei fehlt"); });
+    button.setOnClick([](QObject*) { throw std::runtime_error("Datei fehlt"); });
     mouse::click(&button);
     bildfang::setErrorBoxSink({});
     EXPECT_EQ(reported, std::vector<QString>{QStringLiteral("Datei fehlt")});
     EXPECT_FALSE(button.pressed());
     EXPECT_TRUE(button.active());
-    EXPECT_THROW(button.Click(), std::runtime_error);
+    EXPECT_THROW(button.click(), std::runtime_error);
 }
 
 TEST(ButtonMouse, HoverFollowsEnterAndLeave) {
-    XButton button;
+    FlatButton button;
     EXPECT_FALSE(button.mouseInside());
     mouse::enter(&button);
     EXPECT_TRUE(button.mouseInside());

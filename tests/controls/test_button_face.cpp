@@ -1,6 +1,6 @@
 // The button's face, pixel by pixel, against colours computed from the shading rules.
 #include "MouseEvents.h"
-#include "controls/_Button.h"
+#include "controls/FlatButton.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -30,7 +30,7 @@ TColor faceRow(const Look& look, int ring, int y, int H) {
     const int wave = static_cast<int>(
         std::nearbyint(32 * std::sin(look.inverted ? a - std::numbers::pi : a)));
     const float factor = static_cast<float>(look.firstFactor + 0.2 * ring);
-    return ColorScale(ColorOffset(look.base, static_cast<std::int16_t>(wave + look.shade)), factor);
+    return scaleColor(offsetColor(look.base, static_cast<std::int16_t>(wave + look.shade)), factor);
 }
 
 // Black outline, then four rings, each a one-pixel frame, the last filling the inside.
@@ -81,7 +81,7 @@ TEST(ButtonFace, EveryStateShadesItsRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XButton button(&parent);
+        FlatButton button(&parent);
         if (c.activate) {
             button.setSwitch(true);
             mouse::click(&button);
@@ -95,7 +95,7 @@ TEST(ButtonFace, EveryStateShadesItsRows) {
 }
 
 TEST(ButtonFace, ColouredSquareButtonWithOwnBorderColour) {
-    XButton button;
+    FlatButton button;
     button.resize(40, 40);
     button.setColor(0x0080FF);
     button.setColorBorder(clSilver);
@@ -107,14 +107,14 @@ TEST(ButtonFace, ColouredSquareButtonWithOwnBorderColour) {
 
 TEST(ButtonFace, ThreePixelsHighIsDrawnFlatInsteadOfDividingByZero) {
     for (int H : {1, 2, 3}) {
-        XButton button;
+        FlatButton button;
         button.resize(20, H);
         const QImage image = button.render();
         for (int x = 0; x < 20; ++x)
             EXPECT_EQ(at(image, x, 0), clBlack) << "H " << H;
         if (H == 3) {
             for (int x = 1; x <= 18; ++x)
-                EXPECT_EQ(at(image, x, 1), ColorScale(clBtnFace, 0.7f)) << x;
+                EXPECT_EQ(at(image, x, 1), scaleColor(clBtnFace, 0.7f)) << x;
         }
     }
 }
@@ -124,10 +124,10 @@ TEST(ButtonFace, PictureSitsOnTheGridAndMovesOnePixelWhenPressed) {
     picture.image().fill(toQColor(clLime));
     picture.setPixel(0, 15, clWhite); // the colour left out
     picture.setPixel(5, 5, clWhite);
-    XButton button;
+    FlatButton button;
     button.resize(40, 40);
     button.setBitmap(picture);
-    button.setBitmapPosition(TCapPos::Center);
+    button.setBitmapPosition(Align::Center);
     const Look normal{clBtnFace, false, 0.7f, 0}, pressed{clBtnFace, true, 0.7f, 0};
 
     EXPECT_EQ(contentBounds(button.render(), normal), QRect(12, 12, 16, 16));
@@ -140,7 +140,7 @@ TEST(ButtonFace, PictureSitsOnTheGridAndMovesOnePixelWhenPressed) {
 }
 
 TEST(ButtonFace, CaptionIsCentredInItsFontAndTakesTheHoverColour) {
-    XButton button;
+    FlatButton button;
     button.resize(73, 41);
     Font font;
     font.name = QStringLiteral("Arial");
@@ -177,7 +177,7 @@ TEST(ButtonFace, CaptionIsCentredInItsFontAndTakesTheHoverColour) {
 }
 
 TEST(ButtonFace, SymbolFontCaptionIsDrawnAsItsUnicodeEquivalent) {
-    XButton button;
+    FlatButton button;
     button.resize(40, 40);
     Font wingdings;
     wingdings.name = QStringLiteral("Wingdings");

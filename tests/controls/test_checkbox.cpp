@@ -1,5 +1,5 @@
 #include "MouseEvents.h"
-#include "controls/_Checkbox.h"
+#include "controls/FlatCheckBox.h"
 #include "gfx/Canvas.h"
 
 #include <QFontMetrics>
@@ -34,9 +34,9 @@ TColor boxPixel(const BoxLook& look, int x, int y) {
     if (x == 0 || y == 0 || x == a - 1 || y == a - 1)
         return clBlack;
     if (a >= 7 && x >= 3 && y >= 3 && x <= a - 4 && y <= a - 4)
-        return ColorScale(ColorOffset(look.inner, static_cast<std::int16_t>(waveAt(y, a) + look.shade)), 0.5f);
+        return scaleColor(offsetColor(look.inner, static_cast<std::int16_t>(waveAt(y, a) + look.shade)), 0.5f);
     const int wave = look.pressed ? static_cast<int>(std::nearbyint(-64 * std::sin(6.0 * y / a))) : waveAt(y, a);
-    return ColorOffset(look.color, static_cast<std::int16_t>(wave + look.shade));
+    return offsetColor(look.color, static_cast<std::int16_t>(wave + look.shade));
 }
 
 // The pixels that differ from the plain box, and that the box leaves the rest transparent.
@@ -99,7 +99,7 @@ TEST(CheckboxFace, BoxRowsInnerSquareAndGlyph) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XCheckbox box;
+        FlatCheckBox box;
         box.resize(233, 22);
         box.setChecked(c.checked);
         box.setHoverEffect(-30);
@@ -118,9 +118,9 @@ TEST(CheckboxFace, BoxRowsInnerSquareAndGlyph) {
 }
 
 TEST(CheckboxFace, WingdingsGlyphAndColourChecked) {
-    XCheckbox box;
+    FlatCheckBox box;
     box.resize(40, 30);
-    box.setCharSet(TCharSet::Wingdings);
+    box.setCharSet(SymbolSet::Wingdings);
     box.setChar('\xA8');
     box.setColorChecked(clRed);
     const Font font = glyphFont("wingdings", 23, clRed);
@@ -139,7 +139,7 @@ TEST(CheckboxFace, CaptionRightOfTheBoxTakesTheHoverColourOnlyWithAHoverEffect) 
         TColor ink;
     } cases[] = {{0, clNavy}, {12, clMaroon}};
     for (const Case& c : cases) {
-        XCheckbox box;
+        FlatCheckBox box;
         box.resize(233, 22);
         box.setChecked(false);
         box.setCaptionFont(font);
@@ -158,7 +158,7 @@ TEST(CheckboxFace, CaptionRightOfTheBoxTakesTheHoverColourOnlyWithAHoverEffect) 
 }
 
 TEST(CheckboxFace, ColorBorderChangesNothing) {
-    XCheckbox box;
+    FlatCheckBox box;
     const QImage before = box.render();
     box.setColorBorder(clRed);
     EXPECT_EQ(box.render(), before);
@@ -166,7 +166,7 @@ TEST(CheckboxFace, ColorBorderChangesNothing) {
 
 TEST(CheckboxFace, SmallBoxesHaveNoInnerSquare) {
     for (int side = 0; side <= 8; ++side) {
-        XCheckbox box;
+        FlatCheckBox box;
         box.resize(side, side);
         box.setChecked(false);
         const QImage image = box.render();
@@ -191,10 +191,10 @@ TEST(CheckboxClick, ReportsOnceOrTwiceAndTogglesOnEveryRelease) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XCheckbox box;
+        FlatCheckBox box;
         box.setChecked(c.before);
         std::vector<bool> reports;
-        box.setOnClick([&](QObject* sender) { reports.push_back(static_cast<XCheckbox*>(sender)->checked()); });
+        box.setOnClick([&](QObject* sender) { reports.push_back(static_cast<FlatCheckBox*>(sender)->checked()); });
         mouse::press(&box, {5, 5}, c.button);
         EXPECT_TRUE(box.pressed());
         mouse::release(&box, c.releaseAt, c.button);
@@ -205,14 +205,14 @@ TEST(CheckboxClick, ReportsOnceOrTwiceAndTogglesOnEveryRelease) {
 }
 
 TEST(CheckboxClick, WithoutHandlerItStillToggles) {
-    XCheckbox box;
+    FlatCheckBox box;
     EXPECT_TRUE(box.checked());
     mouse::click(&box);
     EXPECT_FALSE(box.checked());
 }
 
 TEST(CheckboxMouse, HoverShadeFollowsEnterAndLeave) {
-    XCheckbox box;
+    FlatCheckBox box;
     box.setHoverEffect(200);
     EXPECT_EQ(box.hoverEffect(), 127);
     mouse::enter(&box);

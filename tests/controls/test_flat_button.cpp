@@ -10,7 +10,7 @@ using namespace controls;
 TEST(FlatButton, TakesItsPlaceCaptionFontAndColours) {
     QWidget parent;
     const gfx::Font font = gfx::arial(13, gfx::clRed, true);
-    XButton* b = newFlatButton(&parent, {8, 56, 40, 32}, QStringLiteral("Neu"), font, gfx::clSilver,
+    FlatButton* b = newFlatButton(&parent, {8, 56, 40, 32}, QStringLiteral("Neu"), font, gfx::clSilver,
                                gfx::clMaroon);
     EXPECT_EQ(b->parentWidget(), &parent);
     EXPECT_EQ(b->geometry(), QRect(8, 56, 40, 32));
@@ -25,8 +25,8 @@ TEST(FlatButton, TakesItsPlaceCaptionFontAndColours) {
 
 TEST(FlatButton, LeavesEverythingElseAsANewButtonHasIt) {
     QWidget parent;
-    const XButton fresh;
-    XButton* b = newFlatButton(&parent, {0, 0, 61, 21}, QStringLiteral("Ende"), gfx::arial(11));
+    const FlatButton fresh;
+    FlatButton* b = newFlatButton(&parent, {0, 0, 61, 21}, QStringLiteral("Ende"), gfx::arial(11));
     EXPECT_EQ(b->color(), gfx::clBtnFace);
     EXPECT_EQ(b->colorBorder(), gfx::clBtnFace);
     EXPECT_EQ(b->hoverEffect(), fresh.hoverEffect());
@@ -38,7 +38,7 @@ TEST(FlatButton, LeavesEverythingElseAsANewButtonHasIt) {
     EXPECT_EQ(b->isSwitch(), fresh.isSwitch());
     EXPECT_EQ(b->bitmapPosition(), fresh.bitmapPosition());
     EXPECT_TRUE(b->bitmap().isEmpty());
-    EXPECT_FALSE(b->onclick());
+    EXPECT_FALSE(b->onClick());
     EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
 }
 
@@ -47,10 +47,10 @@ TEST(FlatButton, LeavesEverythingElseAsANewButtonHasIt) {
 // still or under the mouse.
 TEST(FlatButton, LooksLikeAHandMadeButtonWithTheSameCaption) {
     QWidget parent;
-    auto* byHand = new XButton(&parent);
+    auto* byHand = new FlatButton(&parent);
     byHand->setGeometry(0, 0, 61, 21);
     byHand->setCaption(QStringLiteral("Ende"));
-    XButton* made = newFlatButton(&parent, {0, 30, 61, 21}, QStringLiteral("Ende"), gfx::arial(11));
+    FlatButton* made = newFlatButton(&parent, {0, 30, 61, 21}, QStringLiteral("Ende"), gfx::arial(11));
     EXPECT_EQ(made->render(), byHand->render());
     mouse::enter(byHand);
     mouse::enter(made);
@@ -61,7 +61,7 @@ TEST(FlatButton, LooksLikeAHandMadeButtonWithTheSameCaption) {
 // them must not take their exclusiveness away.
 TEST(FlatButton, LeavesItsSiblingsGroupsAlone) {
     QWidget parent;
-    auto* tool = new XButton(&parent);
+    auto* tool = new FlatButton(&parent);
     tool->setSwitch(true);
     tool->setExclusive(true);
     newFlatButton(&parent, {0, 30, 40, 40}, QStringLiteral("r"), gfx::arial(11));

@@ -1,4 +1,4 @@
-#include "controls/_Panel.h"
+#include "controls/RingPanel.h"
 
 #include <QFontMetrics>
 #include <gtest/gtest.h>
@@ -13,22 +13,22 @@ namespace {
 
 TColor at(const QImage& image, int x, int y) { return fromQColor(QColor(image.pixel(x, y))); }
 
-XPanel::WaveSteps fixedSteps() {
-    XPanel::WaveSteps steps;
-    for (int k = 0; k < XPanel::kWaveCount; ++k)
+RingPanel::WaveSteps fixedSteps() {
+    RingPanel::WaveSteps steps;
+    for (int k = 0; k < RingPanel::kWaveCount; ++k)
         steps[k] = static_cast<float>(((k * 337) % 1000) / 5000.0);
     return steps;
 }
 
 // Brightness offset of each row of one ring: twenty cosines whose phases start
 // at the ring number and advance by their step each row, summed in single precision.
-std::vector<int> ringOffsets(int ring, int H, const XPanel::WaveSteps& steps) {
+std::vector<int> ringOffsets(int ring, int H, const RingPanel::WaveSteps& steps) {
     std::vector<int> offsets(H, 0);
-    std::array<float, XPanel::kWaveCount> phase;
+    std::array<float, RingPanel::kWaveCount> phase;
     phase.fill(static_cast<float>(ring));
     for (int y = ring + 1; y <= H - 2 - ring; ++y) {
         float sum = 0;
-        for (int k = 0; k < XPanel::kWaveCount; ++k) {
+        for (int k = 0; k < RingPanel::kWaveCount; ++k) {
             phase[k] = phase[k] + steps[k];
             sum = static_cast<float>(sum + 2 * std::cos(static_cast<double>(phase[k])));
         }
@@ -43,7 +43,7 @@ struct Face {
     int bandTop, bandHeight; // rows strictly between bandTop and bandTop + bandHeight
     std::vector<std::vector<int>> offsets;
 
-    Face(int w, int h, TColor c, TColor cc, int top, int height, const XPanel::WaveSteps& steps)
+    Face(int w, int h, TColor c, TColor cc, int top, int height, const RingPanel::WaveSteps& steps)
         : W(w), H(h), color(c), captionColor(cc), bandTop(top), bandHeight(height) {
         for (int ring = 0; ring < 5; ++ring)
             offsets.push_back(ringOffsets(ring, H, steps));
@@ -53,7 +53,7 @@ struct Face {
             return clBlack;
         const int ring = std::min({x - 1, y - 1, W - 2 - x, H - 2 - y, 4});
         const bool band = bandTop < y && y < bandTop + bandHeight;
-        return ColorOffset(band ? captionColor : color, static_cast<std::int16_t>(offsets[ring][y]));
+        return offsetColor(band ? captionColor : color, static_cast<std::int16_t>(offsets[ring][y]));
     }
 };
 
@@ -80,7 +80,7 @@ void expectFace(const QImage& image, const Face& face, QRect textBox = {}, TColo
 } // namespace
 
 TEST(PanelFace, FiveDarkenedRingsOfStripedRows) {
-    XPanel panel;
+    RingPanel panel;
     panel.setWaveSteps(fixedSteps());
     panel.setColor(RGB(75, 75, 75));
     const QImage image = panel.render();
@@ -97,16 +97,16 @@ TEST(PanelFace, CaptionBandFollowsTheCaptionPosition) {
     const int tw = metrics.horizontalAdvance(text), th = metrics.height();
     const int W = 233, H = 95;
     struct Case {
-        TCapPos pos;
+        Align pos;
         QPoint textAt; // no vertical margin
     } cases[] = {
-        {TCapPos::pTop, {W / 2 - tw / 2, 0}},
-        {TCapPos::pLeft, {3, H / 2 - th / 2}},
-        {TCapPos::pBottomRight, {W - tw - 3, H - th}},
+        {Align::Top, {W / 2 - tw / 2, 0}},
+        {Align::Left, {3, H / 2 - th / 2}},
+        {Align::BottomRight, {W - tw - 3, H - th}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.pos));
-        XPanel panel;
+        RingPanel panel;
         panel.resize(W, H);
         panel.setWaveSteps(fixedSteps());
         panel.setColor(RGB(75, 75, 75));
@@ -119,7 +119,7 @@ TEST(PanelFace, CaptionBandFollowsTheCaptionPosition) {
 }
 
 TEST(PanelFace, OverlayDoesNotChangeTheFace) {
-    XPanel panel;
+    RingPanel panel;
     panel.setWaveSteps(fixedSteps());
     const QImage before = panel.render();
     panel.setOverlay(true);
@@ -128,9 +128,9 @@ TEST(PanelFace, OverlayDoesNotChangeTheFace) {
 }
 
 TEST(PanelWaves, EachPanelDrawsItsOwnStepsInThousandthsOfAFifth) {
-    std::set<XPanel::WaveSteps> seen;
+    std::set<RingPanel::WaveSteps> seen;
     for (int i = 0; i < 5; ++i) {
-        XPanel panel;
+        RingPanel panel;
         for (float s : panel.waveSteps()) {
             EXPECT_GE(s, 0.0f);
             EXPECT_LE(s, 0.1998f);
@@ -142,11 +142,11 @@ TEST(PanelWaves, EachPanelDrawsItsOwnStepsInThousandthsOfAFifth) {
 }
 
 TEST(PanelDefaults, SizeFontAndColours) {
-    XPanel panel;
+    RingPanel panel;
     EXPECT_EQ(panel.size(), QSize(301, 201));
     EXPECT_EQ(panel.color(), clBtnFace);
     EXPECT_EQ(panel.captionColor(), clHighlight);
-    EXPECT_EQ(panel.captionPosition(), TCapPos::pTop);
+    EXPECT_EQ(panel.captionPosition(), Align::Top);
     EXPECT_EQ(panel.captionFont().name.toLower(), QStringLiteral("arial"));
     EXPECT_EQ(panel.captionFont().height, 16); // 12 points
     EXPECT_EQ(panel.anchors(), Qt::LeftEdge | Qt::TopEdge);
@@ -165,7 +165,7 @@ TEST(PanelAnchors, AnchoredEdgesKeepTheirDistanceWhenTheParentGrows) {
     for (const Case& c : cases) {
         QWidget window;
         window.resize(200, 100);
-        auto* panel = new XPanel(&window);
+        auto* panel = new RingPanel(&window);
         panel->setGeometry(10, 20, 100, 50);
         panel->setAnchors(c.edges);
         window.resize(250, 130);

@@ -1,6 +1,6 @@
 // Setter rules, the drag mapping and the click flip of the slider.
 #include "MouseEvents.h"
-#include "controls/_Slider.h"
+#include "controls/FlatSlider.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ using namespace controls;
 namespace {
 
 // The tone slider: -255..255, 249 wide, thumb 20.
-void toneSlider(XSlider& s) {
+void toneSlider(FlatSlider& s) {
     s.resize(249, 21);
     s.setLow(-255);
     s.setHigh(255);
@@ -25,26 +25,26 @@ void toneSlider(XSlider& s) {
 TEST(SliderSetters, RangeWidthInsetAndIndicatorRules) {
     struct Case {
         const char* name;
-        std::function<void(XSlider&)> act;
+        std::function<void(FlatSlider&)> act;
         int low, high, position;
     } cases[] = {
-        {"Low above High", [](XSlider& s) { s.setHigh(20); s.setPosition(10); s.setLow(50); }, 50, 51, 50},
-        {"High below Low", [](XSlider& s) { s.setHigh(-5); }, -6, -5, -5},
-        {"Position clamped", [](XSlider& s) { s.setPosition(1000); }, 0, 100, 100},
-        {"Low at the largest integer", [](XSlider& s) { s.setLow(std::numeric_limits<int>::max()); },
+        {"Low above High", [](FlatSlider& s) { s.setHigh(20); s.setPosition(10); s.setLow(50); }, 50, 51, 50},
+        {"High below Low", [](FlatSlider& s) { s.setHigh(-5); }, -6, -5, -5},
+        {"Position clamped", [](FlatSlider& s) { s.setPosition(1000); }, 0, 100, 100},
+        {"Low at the largest integer", [](FlatSlider& s) { s.setLow(std::numeric_limits<int>::max()); },
          std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max(), std::numeric_limits<int>::max() - 1},
-        {"High at the smallest integer", [](XSlider& s) { s.setHigh(std::numeric_limits<int>::min()); },
+        {"High at the smallest integer", [](FlatSlider& s) { s.setHigh(std::numeric_limits<int>::min()); },
          std::numeric_limits<int>::min(), std::numeric_limits<int>::min() + 1, std::numeric_limits<int>::min() + 1},
     };
     for (const Case& c : cases) {
-        XSlider s;
+        FlatSlider s;
         c.act(s);
         EXPECT_EQ(s.low(), c.low) << c.name;
         EXPECT_EQ(s.high(), c.high) << c.name;
         EXPECT_EQ(s.position(), c.position) << c.name;
     }
 
-    XSlider s;
+    FlatSlider s;
     s.setSliderWidth(3);
     EXPECT_EQ(s.sliderWidth(), 6);
     s.setSliderWidth(300);
@@ -59,7 +59,7 @@ TEST(SliderSetters, RangeWidthInsetAndIndicatorRules) {
 }
 
 TEST(SliderDrag, PointerMapsOntoTheRangeAndEveryStepIsReported) {
-    XSlider s;
+    FlatSlider s;
     toneSlider(s);
     std::vector<int> reported;
     s.setOnChange([&](QObject* sender, int pos) {
@@ -82,7 +82,7 @@ TEST(SliderDrag, PointerMapsOntoTheRangeAndEveryStepIsReported) {
 }
 
 TEST(SliderDrag, MovesWithoutTheLeftButtonChangeNothing) {
-    XSlider s;
+    FlatSlider s;
     int reports = 0;
     s.setOnChange([&](QObject*, int) { ++reports; });
     mouse::move(&s, {10, 10}, Qt::NoButton);
@@ -93,7 +93,7 @@ TEST(SliderDrag, MovesWithoutTheLeftButtonChangeNothing) {
 
 TEST(SliderDrag, NoRoomToDragPicksAnEndInsteadOfDividingByZero) {
     for (int W : {24, 10}) { // 24 - 4 - 2 x 10 is zero, 10 leaves less than nothing
-        XSlider s;
+        FlatSlider s;
         s.resize(W, 21);
         s.setSliderWidth(20);
         int reports = 0;
@@ -109,7 +109,7 @@ TEST(SliderDrag, NoRoomToDragPicksAnEndInsteadOfDividingByZero) {
 }
 
 TEST(SliderClick, ClickWithoutMoveFlipsBetweenZeroAndOne) {
-    XSlider s;
+    FlatSlider s;
     int changes = 0;
     s.setOnChange([&](QObject*, int) { ++changes; });
     const int expected[] = {0, 1, 0};
@@ -130,10 +130,10 @@ TEST(SliderClick, ClickWithoutMoveFlipsBetweenZeroAndOne) {
 }
 
 TEST(SliderClick, WithOnToggleTheRangeBecomesZeroToOneAtThePress) {
-    XSlider s;
+    FlatSlider s;
     toneSlider(s);
     std::vector<int> toggles;
-    s.setOnToggle([&](QObject* sender) { toggles.push_back(static_cast<XSlider*>(sender)->position()); });
+    s.setOnToggle([&](QObject* sender) { toggles.push_back(static_cast<FlatSlider*>(sender)->position()); });
     mouse::press(&s);
     EXPECT_EQ(s.low(), 0);
     EXPECT_EQ(s.high(), 1);
@@ -146,7 +146,7 @@ TEST(SliderClick, WithOnToggleTheRangeBecomesZeroToOneAtThePress) {
 }
 
 TEST(SliderClick, TheThumbJumpsBetweenTheEnds) {
-    XSlider s;
+    FlatSlider s;
     toneSlider(s);
     s.setOnToggle([](QObject*) {});
     const auto thumbLeft = [&s] {
@@ -163,7 +163,7 @@ TEST(SliderClick, TheThumbJumpsBetweenTheEnds) {
 }
 
 TEST(SliderMouse, HoverShadeAndNoFocus) {
-    XSlider s;
+    FlatSlider s;
     s.setHoverEffect(-12);
     mouse::enter(&s);
     EXPECT_EQ(s.hoverShade(), -12);

@@ -1,6 +1,6 @@
 // The slider's body, ticks, track and thumb, against a model painted from the drawing rules.
 #include "MouseEvents.h"
-#include "controls/_Slider.h"
+#include "controls/FlatSlider.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ struct SliderLook {
 int curve(int depth, int y, int H) { return static_cast<int>(std::nearbyint(depth * std::cos(1 - 6.0 * y / H))); }
 
 TColor shaded(TColor base, int depth, int y, const SliderLook& s) {
-    return ColorOffset(base, static_cast<std::int16_t>(curve(depth, y, s.H) + s.shade));
+    return offsetColor(base, static_cast<std::int16_t>(curve(depth, y, s.H) + s.shade));
 }
 
 int thumbCentre(const SliderLook& s) {
@@ -77,7 +77,7 @@ Model paint(const SliderLook& s) {
     return m;
 }
 
-void configure(XSlider& slider, const SliderLook& s) {
+void configure(FlatSlider& slider, const SliderLook& s) {
     slider.resize(s.W, s.H);
     slider.setHigh(s.high);
     slider.setLow(s.low);
@@ -123,7 +123,7 @@ TEST(SliderFace, BodyTicksTrackAndThumb) {
     atHigh.position = 255;
     hovered.tracked = true;
     hovered.shade = 40;
-    defaults = {151, 21, 0, 100, 50, 21, 8, 5, 1, false, 0, ColorScale(clBtnFace, 0.75f)};
+    defaults = {151, 21, 0, 100, 50, 21, 8, 5, 1, false, 0, scaleColor(clBtnFace, 0.75f)};
     twelve = tracked;
     twelve.H = 30;
     twelve.bodyInset = 8;
@@ -137,7 +137,7 @@ TEST(SliderFace, BodyTicksTrackAndThumb) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(thumbCentre(c.setup), c.centre);
-        XSlider slider;
+        FlatSlider slider;
         configure(slider, c.setup);
         expectModel(slider.render(), paint(c.setup));
     }
@@ -148,7 +148,7 @@ TEST(SliderFace, TickLinesOnlyFromTwoDivisionsOn) {
         SliderLook s;
         s.indicators = indicators;
         s.position = 255; // thumb out of the way; 249 / 2 = 124.5 rounds to 124
-        XSlider slider;
+        FlatSlider slider;
         configure(slider, s);
         const QImage image = slider.render();
         const bool tick = fromQColor(QColor(image.pixel(124, 10))) == ColorToRGB(clBtnFace);
@@ -157,7 +157,7 @@ TEST(SliderFace, TickLinesOnlyFromTwoDivisionsOn) {
 }
 
 TEST(SliderFace, ALowHeightIsRaisedToNineAndTheBodyInsetFitted) {
-    XSlider slider;
+    FlatSlider slider;
     slider.resize(151, 5);
     EXPECT_EQ(slider.height(), 5);
     const QImage image = slider.render();

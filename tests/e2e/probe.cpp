@@ -6,7 +6,7 @@
 //   bildfang-probe taskbar
 //   bildfang-probe compositing
 //   bildfang-probe paste CLASS IMAGE.png    clipboard image, activate, Ctrl+V
-#include "app/uCodes.h"
+#include "platform/Taskbar.h"
 #include "platform/x11/X11Platform.h"
 #include "support/XServer.h"
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
                                              ? platform::ScreenGrabber::Method::Shm
                                              : platform::ScreenGrabber::Method::GetImage);
         else
-            CaptureScreen(bitmap);
+            bitmap = x11.grabScreen();
         return bitmap.image().save(args.value(1), "PNG") ? 0 : 1;
     }
     if (command == "pattern") {
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         return app.exec();
     }
     if (command == "taskbar") {
-        out << GetTaskbarHeight() << '\n';
+        out << platform::taskbarHeight() << '\n';
         return 0;
     }
     if (command == "compositing") {

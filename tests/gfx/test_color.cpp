@@ -1,5 +1,5 @@
 #include "gfx/Color.h"
-#include "platform/Errors.h"
+#include "base/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,21 @@
 // The save window on the whole program: the target path as the viewer and
 // the window's rules build it, saving, the folder chooser, and the failures
 // a user meets (folder gone, read-only folder, full disk).
-#include "app/Windows.h"
-#include "app/uMain.h"
-#include "controls/_Button.h"
-#include "controls/_Checkbox.h"
-#include "controls/_Panel.h"
-#include "errors/uErrors.h"
-#include "platform/Errors.h"
+#include "app/AppWindows.h"
+#include "app/MainWindow.h"
+#include "controls/FlatButton.h"
+#include "controls/FlatCheckBox.h"
+#include "controls/RingPanel.h"
+#include "errors/ErrorWindow.h"
+#include "base/Errors.h"
 #include "save/TargetPath.h"
-#include "save/uSpeichern.h"
-#include "settings/uOptionen.h"
+#include "save/SaveWindow.h"
+#include "settings/OptionsWindow.h"
 #include "support/Mounts.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
-#include "view/ImageView.h"
-#include "view/uView.h"
+#include "controls/ImageView.h"
+#include "view/ViewerWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -39,9 +39,9 @@ struct SaveProgram : Program {
         QDir().mkpath(desktop);
         fake.desktop = desktop;
         fake.appData = home.file("config");
-        frmBildSpeichern->desktopFolder = desktop + "/";
+        saveWindow()->desktopFolder = desktop + "/";
         // The tree starts on the desktop, which the window learnt when it was made.
-        frmBildSpeichern->selectFolder(desktop);
+        saveWindow()->selectFolder(desktop);
         if (withSettingsFile) {
             QDir().mkpath(home.file("config/Bildfang/Settings"));
             QFile ini(settingsFile());
@@ -52,10 +52,10 @@ struct SaveProgram : Program {
         drag({10, 10}, {50, 40});
     }
     QString settingsFile() const { return home.file("config/Bildfang/Settings/Settings.ini"); }
-    static void saveAs() { frmView->Speichernunter1->trigger(); }
+    static void saveAs() { viewerWindow()->saveAsAction->trigger(); }
 };
 
-QString target() { return frmBildSpeichern->targetPath(); }
+QString target() { return saveWindow()->targetPath(); }
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -77,16 +77,16 @@ TEST(TargetPathRules, FolderPartAndJoining) {
 
 TEST(SaveAs, StartsOnTheDesktopWithSnippetAndTheSelectedType) {
     SaveProgram program;
-    EXPECT_FALSE(frmBildSpeichern->isVisible());
+    EXPECT_FALSE(saveWindow()->isVisible());
     program.saveAs();
-    EXPECT_TRUE(frmBildSpeichern->isVisible());
-    EXPECT_EQ(frmBildSpeichern->size(), QSize(329, 126));
+    EXPECT_TRUE(saveWindow()->isVisible());
+    EXPECT_EQ(saveWindow()->size(), QSize(329, 126));
     EXPECT_EQ(target(), program.desktop + "/Snippet.jpg");
 
     // A typed name is forgotten by the next "Speichern unter"; the type is kept.
-    frmBildSpeichern->tfDateiName->setText("Urlaub");
+    saveWindow()->fileNameField->setText("Urlaub");
     EXPECT_EQ(target(), program.desktop + "/Urlaub.jpg");
-    frmBildSpeichern->cbDateiTyp->setCurrentIndex(2);
+    saveWindow()->fileTypeBox->setCurrentIndex(2);
     EXPECT_EQ(target(), program.desktop + "/Urlaub.png");
     program.saveAs();
     EXPECT_EQ(target(), program.desktop + "/Snippet.png");
@@ -97,9 +97,9 @@ TEST(SaveAs, UsesTheStoredFolderAndChangingTheTypeKeepsIt) {
     SaveProgram program(true, stored.path() + "/");
     program.saveAs();
     EXPECT_EQ(target(), stored.path() + "/Snippet.jpg");
-    frmBildSpeichern->cbDateiTyp->setCurrentIndex(0);
+    saveWindow()->fileTypeBox->setCurrentIndex(0);
     EXPECT_EQ(target(), stored.path() + "/Snippet.bmp");
-    frmBildSpeichern->btnSave->Click();
+    saveWindow()->saveButton->click();
     EXPECT_EQ(QImage(stored.path() + "/Snippet.bmp").size(), QSize(40, 30));
 }
 
@@ -108,41 +108,41 @@ TEST(SaveCommand, WritesEachTypeAndReplacesAnExistingFile) {
     program.saveAs();
     const char* formats[] = {"BMP", "JPEG", "PNG"};
     for (int i = 0; i < 3; ++i) {
-        frmBildSpeichern->cbDateiTyp->setCurrentIndex(i);
-        frmBildSpeichern->btnSave->Click();
-        frmBildSpeichern->btnSave->Click(); // again onto the same file, no question
+        saveWindow()->fileTypeBox->setCurrentIndex(i);
+        saveWindow()->saveButton->click();
+        saveWindow()->saveButton->click(); // again onto the same file, no question
         const QImage written(target(), formats[i]);
         EXPECT_EQ(written.size(), QSize(40, 30)) << formats[i];
     }
     EXPECT_EQ(filesIn(program.desktop).size(), 3);
 
     // An empty name is only the dot and the type.
-    frmBildSpeichern->tfDateiName->setText("");
-    frmBildSpeichern->btnSave->Click();
+    saveWindow()->fileNameField->setText("");
+    saveWindow()->saveButton->click();
     EXPECT_TRUE(QFileInfo(program.desktop + "/.png").isFile());
 }
 
 TEST(SaveCommand, TakesTheTonePreviewWhileItShows) {
     SaveProgram program;
     program.saveAs();
-    frmBildSpeichern->cbDateiTyp->setCurrentIndex(2);
+    saveWindow()->fileTypeBox->setCurrentIndex(2);
     gfx::Bitmap red(40, 30);
     red.image().fill(Qt::red);
-    frmView->imgOverlay->setPicture(red);
-    frmView->imgOverlay->show();
-    frmBildSpeichern->btnSave->Click();
+    viewerWindow()->previewView->setPicture(red);
+    viewerWindow()->previewView->show();
+    saveWindow()->saveButton->click();
     EXPECT_EQ(QImage(target()).pixel(5, 5), qRgb(255, 0, 0));
-    frmView->imgOverlay->hide();
-    frmBildSpeichern->btnSave->Click();
-    EXPECT_EQ(QImage(target()).pixel(5, 5), frmView->imgSnippet->picture().image().pixel(5, 5) | 0xff000000);
+    viewerWindow()->previewView->hide();
+    saveWindow()->saveButton->click();
+    EXPECT_EQ(QImage(target()).pixel(5, 5), viewerWindow()->snippetView->picture().image().pixel(5, 5) | 0xff000000);
 }
 
 TEST(SaveCommand, EnterSavesAndShowsTheNameInGreenForAMoment) {
     SaveProgram program;
     program.saveAs();
-    emit frmBildSpeichern->tfDateiName->returnPressed();
+    emit saveWindow()->fileNameField->returnPressed();
     EXPECT_TRUE(QFileInfo(target()).isFile());
-    const auto textColour = [] { return frmBildSpeichern->tfDateiName->palette().color(QPalette::Text); };
+    const auto textColour = [] { return saveWindow()->fileNameField->palette().color(QPalette::Text); };
     EXPECT_EQ(textColour(), QColor(0, 128, 0));
     runEventsFor(600);
     EXPECT_EQ(textColour(), QColor(Qt::black));
@@ -154,31 +154,31 @@ TEST(SaveFailures, AVanishedFolderGoesToTheErrorWindowAndBackToTheChooser) {
     QDir().mkpath(folder);
     SaveProgram program(true, folder + "/");
     program.saveAs();
-    frmBildSpeichern->selectFolder(folder);
+    saveWindow()->selectFolder(folder);
     QDir(folder).removeRecursively();
-    frmBildSpeichern->cbShareOn->setChecked(true);
-    frmBildSpeichern->btnSave->Click();
-    EXPECT_TRUE(frmErrors->isVisible());
-    EXPECT_EQ(frmErrors->lines(), QStringList{frmBildSpeichern->pathErrorMessage});
-    EXPECT_TRUE(frmErrors->btnSolve->isVisibleTo(frmErrors));
-    EXPECT_EQ(frmBildSpeichern->uploadsRunning(), 0);
+    saveWindow()->uploadBox->setChecked(true);
+    saveWindow()->saveButton->click();
+    EXPECT_TRUE(errorWindow()->isVisible());
+    EXPECT_EQ(errorWindow()->lines(), QStringList{saveWindow()->pathErrorMessage});
+    EXPECT_TRUE(errorWindow()->solveButton->isVisibleTo(errorWindow()));
+    EXPECT_EQ(saveWindow()->uploadsRunning(), 0);
     EXPECT_FALSE(QFileInfo::exists(folder));
 
-    frmErrors->btnSolve->Click();
-    EXPECT_FALSE(frmErrors->isVisible());
-    EXPECT_FALSE(frmErrors->btnSolve->isVisibleTo(frmErrors));
-    EXPECT_TRUE(frmBildSpeichern->isVisible());
-    EXPECT_TRUE(frmBildSpeichern->pPath->isVisibleTo(frmBildSpeichern));
-    EXPECT_EQ(frmBildSpeichern->height(), 225);
+    errorWindow()->solveButton->click();
+    EXPECT_FALSE(errorWindow()->isVisible());
+    EXPECT_FALSE(errorWindow()->solveButton->isVisibleTo(errorWindow()));
+    EXPECT_TRUE(saveWindow()->isVisible());
+    EXPECT_TRUE(saveWindow()->folderChooser->isVisibleTo(saveWindow()));
+    EXPECT_EQ(saveWindow()->height(), 225);
     // The tree no longer offers the vanished folder; its parent is selected.
-    EXPECT_EQ(frmBildSpeichern->selectedFolder(), gone.path());
+    EXPECT_EQ(saveWindow()->selectedFolder(), gone.path());
 
     // A name reaching into a sub-folder that is not there fails the same way.
-    frmErrors->hide();
-    frmBildSpeichern->btnOk->Click();
-    frmBildSpeichern->tfDateiName->setText("fehlt/Snippet");
-    frmBildSpeichern->btnSave->Click();
-    EXPECT_TRUE(frmErrors->isVisible());
+    errorWindow()->hide();
+    saveWindow()->chooserOkButton->click();
+    saveWindow()->fileNameField->setText("fehlt/Snippet");
+    saveWindow()->saveButton->click();
+    EXPECT_TRUE(errorWindow()->isVisible());
 }
 
 TEST(SaveFailures, ARefusingFolderReachesTheErrorBoxAndLeavesNoFile) {
@@ -197,64 +197,64 @@ TEST(SaveFailures, ARefusingFolderReachesTheErrorBoxAndLeavesNoFile) {
         }
         SaveProgram program(true, folder.path() + "/");
         program.saveAs();
-        frmBildSpeichern->cbDateiTyp->setCurrentIndex(0); // BMP: 4.8 KB, more than is left
+        saveWindow()->fileTypeBox->setCurrentIndex(0); // BMP: 4.8 KB, more than is left
         // A user's click: the failure shows in the error box and the program runs on.
-        program.mouse(frmBildSpeichern->btnSave, {frmBildSpeichern->btnSave->mapToGlobal(QPoint(5, 5))},
+        program.mouse(saveWindow()->saveButton, {saveWindow()->saveButton->mapToGlobal(QPoint(5, 5))},
                       Qt::LeftButton);
         EXPECT_EQ(program.errorBoxes.size(), 1);
         EXPECT_FALSE(QFileInfo::exists(target()));
-        EXPECT_FALSE(frmErrors->isVisible());
+        EXPECT_FALSE(errorWindow()->isVisible());
     }
 }
 
 TEST(FolderChooser, UnfoldsPicksAFolderAndFoldsBack) {
     SaveProgram program;
     program.saveAs();
-    TfrmBildSpeichern* w = frmBildSpeichern;
-    w->btnSaveDirectory->Click();
+    SaveWindow* w = saveWindow();
+    w->chooseFolderButton->click();
     EXPECT_EQ(w->height(), 225);
-    EXPECT_FALSE(w->P1->isVisibleTo(w));
-    EXPECT_TRUE(w->ShellTreeView1->isVisibleTo(w));
-    EXPECT_EQ(w->ShellTreeView1->height(), 225 - 48 - 30);
-    EXPECT_EQ(w->btnOk->y(), 200);
-    EXPECT_FALSE(w->btnSavePath->isVisibleTo(w)); // no settings file
+    EXPECT_FALSE(w->targetPanel->isVisibleTo(w));
+    EXPECT_TRUE(w->folderTree->isVisibleTo(w));
+    EXPECT_EQ(w->folderTree->height(), 225 - 48 - 30);
+    EXPECT_EQ(w->chooserOkButton->y(), 200);
+    EXPECT_FALSE(w->storeFolderButton->isVisibleTo(w)); // no settings file
     EXPECT_EQ(w->selectedFolder(), program.desktop);
 
     // Opening it again (the error window can) only places the buttons.
-    w->btnSaveDirectory->Click();
+    w->chooseFolderButton->click();
     EXPECT_EQ(w->height(), 225);
 
     const QString sub = program.home.file("Bilder");
     QDir().mkpath(sub);
     w->selectFolder(sub);
-    w->ShellTreeView1Click();
+    w->onFolderClicked();
     EXPECT_EQ(w->chosenFolder, sub + "/");
     EXPECT_EQ(target(), sub + "/Snippet.jpg");
-    w->btnOk->Click();
+    w->chooserOkButton->click();
     EXPECT_EQ(w->height(), 126);
-    EXPECT_TRUE(w->P1->isVisibleTo(w));
-    EXPECT_FALSE(w->pPath->isVisibleTo(w));
+    EXPECT_TRUE(w->targetPanel->isVisibleTo(w));
+    EXPECT_FALSE(w->folderChooser->isVisibleTo(w));
     EXPECT_EQ(target(), sub + "/Snippet.jpg");
 
     // "Abbrechen" goes back to the desktop when nothing is stored.
-    w->btnSaveDirectory->Click();
-    w->btnAbortPath->Click();
+    w->chooseFolderButton->click();
+    w->chooserCancelButton->click();
     EXPECT_EQ(target(), program.desktop + "/Snippet.jpg");
 
     // A click on the path field while folded must not shrink the next chooser.
-    w->pnPfad->Click();
-    w->btnSaveDirectory->Click();
+    w->pathField->click();
+    w->chooseFolderButton->click();
     EXPECT_EQ(w->height(), 225);
 }
 
 TEST(FolderChooser, StoresTheFolderOnlyWithASettingsFile) {
     SaveProgram program(true);
     program.saveAs();
-    TfrmBildSpeichern* w = frmBildSpeichern;
-    w->btnSaveDirectory->Click();
-    EXPECT_TRUE(w->btnSavePath->isVisibleTo(w));
+    SaveWindow* w = saveWindow();
+    w->chooseFolderButton->click();
+    EXPECT_TRUE(w->storeFolderButton->isVisibleTo(w));
     // Before any click the selected folder (the desktop) is stored, never an empty one.
-    w->btnSavePath->Click();
+    w->storeFolderButton->click();
     QFile ini(program.settingsFile());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QByteArray text = ini.readAll();
@@ -262,21 +262,21 @@ TEST(FolderChooser, StoresTheFolderOnlyWithASettingsFile) {
 
     const QString sub = program.home.file("Bilder");
     QDir().mkpath(sub);
-    w->btnSaveDirectory->Click();
+    w->chooseFolderButton->click();
     w->selectFolder(sub);
-    w->ShellTreeView1Click();
-    w->btnSavePath->Click();
+    w->onFolderClicked();
+    w->storeFolderButton->click();
     program.saveAs();
     EXPECT_EQ(target(), sub + "/Snippet.jpg");
-    frmBildSpeichern->btnAbbrechen->Click();
-    EXPECT_FALSE(frmBildSpeichern->isVisible());
+    saveWindow()->cancelButton->click();
+    EXPECT_FALSE(saveWindow()->isVisible());
     EXPECT_EQ(target(), sub + "/Snippet.jpg");
 }
 
 TEST(SaveWindow, NeuStartsACaptureAndHidesTheWindow) {
     SaveProgram program;
     program.saveAs();
-    frmBildSpeichern->btnScissor->Click();
-    EXPECT_FALSE(frmBildSpeichern->isVisible());
-    EXPECT_FALSE(frmView->isVisible());
+    saveWindow()->newCaptureButton->click();
+    EXPECT_FALSE(saveWindow()->isVisible());
+    EXPECT_FALSE(viewerWindow()->isVisible());
 }

@@ -2,17 +2,17 @@
 // the save window to a stand-in host on 127.0.0.1 with a test authority made
 // for the run, including the ways such a host can fail.
 #include "Tools.h"
-#include "app/InstallSettings.h"
-#include "app/Windows.h"
-#include "controls/_Button.h"
-#include "controls/_Checkbox.h"
-#include "errors/uErrors.h"
+#include "settings/InstallSettings.h"
+#include "app/AppWindows.h"
+#include "controls/FlatButton.h"
+#include "controls/FlatCheckBox.h"
+#include "errors/ErrorWindow.h"
 #include "save/Upload.h"
-#include "save/uSpeichern.h"
-#include "settings/uOptionen.h"
+#include "save/SaveWindow.h"
+#include "settings/OptionsWindow.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
-#include "view/uView.h"
+#include "view/ViewerWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -115,7 +115,6 @@ protected:
             server_.kill();
             server_.waitForFinished();
         }
-        setInstallSettings({});
     }
 
     // Starts the stand-in host; returns "127.0.0.1:port".
@@ -135,27 +134,26 @@ protected:
         TempDir home;
         Session(const QString& host, const QString& caFile, const QString& key = "ABCD1234" + QString(32, 'f')) {
             fake.desktop = home.path();
-            frmBildSpeichern->desktopFolder = home.path() + "/";
-            InstallSettings install;
+            saveWindow()->desktopFolder = home.path() + "/";
+            InstallSettings& install = this->install();
             install.uploadHost = host;
             install.apiKey = key;
             install.extraCaFile = caFile;
             install.connectTimeoutSeconds = 3;
             install.lowSpeedSeconds = 1;
-            setInstallSettings(install);
             drag({10, 10}, {50, 40});
-            frmView->Speichernunter1->trigger();
-            frmBildSpeichern->cbShareOn->setChecked(true);
+            viewerWindow()->saveAsAction->trigger();
+            saveWindow()->uploadBox->setChecked(true);
         }
         QString file() const { return home.path() + "/Snippet.jpg"; }
         // Saves and waits for the upload's outcome.
         bool saveAndWait(int ms = 15000) {
-            frmBildSpeichern->btnSave->Click();
+            saveWindow()->saveButton->click();
             QElapsedTimer t;
             t.start();
-            while (frmBildSpeichern->uploadsRunning() > 0 && t.elapsed() < ms)
+            while (saveWindow()->uploadsRunning() > 0 && t.elapsed() < ms)
                 runEventsFor(20);
-            return frmBildSpeichern->uploadsRunning() == 0;
+            return saveWindow()->uploadsRunning() == 0;
         }
     };
 
@@ -172,13 +170,13 @@ TEST_F(UploadTest, SendsTheFormAndHandsTheLinkOn) {
     const QString host = startServer("ok");
     ASSERT_FALSE(host.isEmpty());
     Session s(host, caFile());
-    frmOptionen->cbBrowser->setChecked(true);
-    frmOptionen->cbSpeicherart->setChecked(false);
+    optionsWindow()->openInBrowserBox->setChecked(true);
+    optionsWindow()->keepLocalCopyBox->setChecked(false);
     s.fake.setClipboardText("vorher");
     ASSERT_TRUE(s.saveAndWait());
     const QString link = "https://img.example/i/abc/Snippet.jpg";
     EXPECT_TRUE(s.errorBoxes.isEmpty()) << s.errorBoxes.join("\n").toStdString();
-    EXPECT_EQ(frmBildSpeichern->pnURL->caption(), link);
+    EXPECT_EQ(saveWindow()->linkField->caption(), link);
     EXPECT_EQ(s.fake.clipboardText(), link);
     EXPECT_EQ(s.fake.openedUrls, QStringList{link});
     EXPECT_FALSE(QFileInfo::exists(s.file())); // only online was wanted
@@ -197,10 +195,10 @@ TEST_F(UploadTest, SendsTheFormAndHandsTheLinkOn) {
 TEST_F(UploadTest, KeepsTheFileWhenLocalAndOnlineIsWanted) {
     const QString host = startServer("ok");
     Session s(host, caFile());
-    frmOptionen->cbBrowser->setChecked(false);
-    frmOptionen->cbSpeicherart->setChecked(true);
+    optionsWindow()->openInBrowserBox->setChecked(false);
+    optionsWindow()->keepLocalCopyBox->setChecked(true);
     ASSERT_TRUE(s.saveAndWait());
-    EXPECT_EQ(frmBildSpeichern->pnURL->caption(), "https://img.example/i/abc/Snippet.jpg");
+    EXPECT_EQ(saveWindow()->linkField->caption(), "https://img.example/i/abc/Snippet.jpg");
     EXPECT_TRUE(QFileInfo(s.file()).isFile());
     EXPECT_TRUE(s.fake.openedUrls.isEmpty());
 }
@@ -229,9 +227,9 @@ TEST_F(UploadTest, AFailingHostLeavesFileLinkAndClipboardAsTheyWere) {
         }
         ASSERT_FALSE(host.isEmpty()) << c.what;
         Session s(host, caFile());
-        frmOptionen->cbBrowser->setChecked(true);
-        frmOptionen->cbSpeicherart->setChecked(false);
-        frmBildSpeichern->pnURL->setCaption("https://img.example/frueher.jpg");
+        optionsWindow()->openInBrowserBox->setChecked(true);
+        optionsWindow()->keepLocalCopyBox->setChecked(false);
+        saveWindow()->linkField->setCaption("https://img.example/frueher.jpg");
         s.fake.setClipboardText("vorher");
         QElapsedTimer t;
         t.start();
@@ -243,9 +241,9 @@ TEST_F(UploadTest, AFailingHostLeavesFileLinkAndClipboardAsTheyWere) {
         EXPECT_TRUE(QFileInfo(s.file()).isFile()) << c.what;
         EXPECT_EQ(s.fake.clipboardText(), "vorher") << c.what;
         EXPECT_TRUE(s.fake.openedUrls.isEmpty()) << c.what;
-        EXPECT_TRUE(frmBildSpeichern->cbShareOn->checked()) << c.what;
+        EXPECT_TRUE(saveWindow()->uploadBox->checked()) << c.what;
         if (std::string(c.mode) != "garbage") {
-            EXPECT_EQ(frmBildSpeichern->pnURL->caption(), "https://img.example/frueher.jpg") << c.what;
+            EXPECT_EQ(saveWindow()->linkField->caption(), "https://img.example/frueher.jpg") << c.what;
         }
         TearDown();
     }
@@ -271,29 +269,25 @@ TEST_F(UploadTest, WithoutAKeyNothingIsSent) {
 
 TEST_F(UploadTest, AMissingTlsLibrarySwitchesTheUploadOffAndStillSaves) {
     Session s("127.0.0.1:1", caFile());
-    InstallSettings install = installSettings();
-    install.tlsLibraries = {"libfehlt.so.9"};
-    setInstallSettings(install);
-    frmBildSpeichern->btnSave->Click();
-    EXPECT_TRUE(frmErrors->isVisible());
-    EXPECT_FALSE(frmBildSpeichern->cbShareOn->checked());
-    EXPECT_EQ(frmBildSpeichern->uploadsRunning(), 0);
+    s.install().tlsLibraries = {"libfehlt.so.9"};
+    saveWindow()->saveButton->click();
+    EXPECT_TRUE(errorWindow()->isVisible());
+    EXPECT_FALSE(saveWindow()->uploadBox->checked());
+    EXPECT_EQ(saveWindow()->uploadsRunning(), 0);
     EXPECT_TRUE(QFileInfo(s.file()).isFile());
 }
 
 TEST_F(UploadTest, AStalledUploadDoesNotHoldUpTheWindowsOrTheEnd) {
     const QString host = startServer("stall");
     auto s = std::make_unique<Session>(host, caFile());
-    InstallSettings install = installSettings();
-    install.lowSpeedSeconds = 60;
-    setInstallSettings(install);
+    s->install().lowSpeedSeconds = 60;
     QElapsedTimer t;
     t.start();
-    frmBildSpeichern->btnSave->Click();
+    saveWindow()->saveButton->click();
     EXPECT_LT(t.elapsed(), 2000);
-    EXPECT_EQ(frmBildSpeichern->uploadsRunning(), 1);
+    EXPECT_EQ(saveWindow()->uploadsRunning(), 1);
     runEventsFor(300);
-    frmView->Kopieren1->trigger(); // the windows answer meanwhile
+    viewerWindow()->copyAction->trigger(); // the windows answer meanwhile
     EXPECT_FALSE(s->fake.clipboardImage().isNull());
     s.reset(); // ending the program cuts the upload short
     EXPECT_LT(t.elapsed(), 5000);

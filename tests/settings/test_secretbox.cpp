@@ -1,5 +1,5 @@
 #include "FileHelpers.h"
-#include "platform/Errors.h"
+#include "base/Errors.h"
 #include "settings/SecretBox.h"
 #include "support/TempDir.h"
 

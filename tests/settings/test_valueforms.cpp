@@ -1,5 +1,5 @@
 #include "FileHelpers.h"
-#include "platform/Errors.h"
+#include "base/Errors.h"
 #include "settings/IniFile.h"
 #include "settings/ValueForms.h"
 #include "support/TempDir.h"

@@ -1,14 +1,19 @@
 #include "support/Program.h"
 
-#include "app/ErrorBox.h"
-#include "app/InstallSettings.h"
-#include "app/Windows.h"
+#include "app/AppWindows.h"
+#include "capture/CaptureOverlay.h"
 #include "capture/MaskSurface.h"
-#include "capture/uMask.h"
+#include "controls/ErrorBox.h"
+#include "platform/ProgramEnd.h"
+#include "settings/InstallSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+
+namespace {
+AppWindows* running = nullptr;
+}
 
 Program::Program(const QVector<QRect>& screens, bool compositing)
     : fake(platform::installFake()) {
@@ -17,16 +22,26 @@ Program::Program(const QVector<QRect>& screens, bool compositing)
     bildfang::setErrorBoxSink([this](const QString& message) { errorBoxes << message; });
     InstallSettings install;
     install.paintWaitMs = 300;
-    setInstallSettings(install);
-    resetProgramEnding();
-    createWindows();
-    showMainWindow();
+    platform::resetProgramEnding();
+    windows = new AppWindows(install);
+    running = windows;
+    windows->showMainWindow();
 }
 
 Program::~Program() {
-    destroyWindows();
+    running = nullptr;
+    delete windows;
     bildfang::setErrorBoxSink({});
 }
+
+InstallSettings& Program::install() { return windows->installSettings(); }
+
+MainWindow* mainWindow() { return running->mainWindow(); }
+ErrorWindow* errorWindow() { return running->errorWindow(); }
+OptionsWindow* optionsWindow() { return running->optionsWindow(); }
+CaptureOverlay* captureOverlay() { return running->captureOverlay(); }
+ViewerWindow* viewerWindow() { return running->viewerWindow(); }
+SaveWindow* saveWindow() { return running->saveWindow(); }
 
 void Program::mouse(QWidget* target, const QVector<QPoint>& path, Qt::MouseButton button,
                     Qt::KeyboardModifiers modifiers) {
@@ -43,7 +58,7 @@ void Program::mouse(QWidget* target, const QVector<QPoint>& path, Qt::MouseButto
 }
 
 void Program::drag(const QPoint& from, const QPoint& to) {
-    mouse(frmMask->imgMask, {from, (from + to) / 2, to}, Qt::LeftButton);
+    mouse(captureOverlay()->surface, {from, (from + to) / 2, to}, Qt::LeftButton);
 }
 
 void runEventsFor(int ms) {

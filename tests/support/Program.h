@@ -9,6 +9,14 @@
 #include <QVector>
 
 class QWidget;
+class AppWindows;
+class MainWindow;
+class ErrorWindow;
+class OptionsWindow;
+class CaptureOverlay;
+class ViewerWindow;
+class SaveWindow;
+struct InstallSettings;
 
 class Program {
 public:
@@ -21,6 +29,9 @@ public:
 
     platform::FakePlatform& fake;
     QStringList errorBoxes; // messages the error box showed
+    AppWindows* windows;
+    // The installation the windows read; a test may change it in place.
+    InstallSettings& install();
 
     // A left-button drag on the overlay from `from` to `to` (screen positions).
     void drag(const QPoint& from, const QPoint& to);
@@ -28,6 +39,14 @@ public:
     void mouse(QWidget* target, const QVector<QPoint>& path, Qt::MouseButton button,
                Qt::KeyboardModifiers modifiers = {});
 };
+
+// The windows of the program running now.
+MainWindow* mainWindow();
+ErrorWindow* errorWindow();
+OptionsWindow* optionsWindow();
+CaptureOverlay* captureOverlay();
+ViewerWindow* viewerWindow();
+SaveWindow* saveWindow();
 
 // Lets the event loop run for `ms` milliseconds (timers fire).
 void runEventsFor(int ms);

@@ -1,17 +1,17 @@
-#include "app/Windows.h"
-#include "app/uMain.h"
-#include "capture/uMask.h"
-#include "controls/_Button.h"
-#include "controls/_Checkbox.h"
-#include "controls/_Panel.h"
-#include "controls/_Slider.h"
-#include "settings/uOptionen.h"
+#include "app/AppWindows.h"
+#include "app/MainWindow.h"
+#include "capture/CaptureOverlay.h"
+#include "controls/FlatButton.h"
+#include "controls/FlatCheckBox.h"
+#include "controls/RingPanel.h"
+#include "controls/FlatSlider.h"
+#include "settings/OptionsWindow.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
 #include "view/EditPanel.h"
-#include "view/ImageView.h"
+#include "controls/ImageView.h"
 #include "view/TonePanel.h"
-#include "view/uView.h"
+#include "view/ViewerWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -32,7 +32,7 @@ gfx::Bitmap pattern(int w, int h) {
     return b;
 }
 
-bool shown(const QWidget* w) { return w->isVisibleTo(frmView); }
+bool shown(const QWidget* w) { return w->isVisibleTo(viewerWindow()); }
 
 // The program with a 100 x 60 snippet of a patterned screen in the viewer,
 // a settings folder of its own, and optionally a settings file.
@@ -48,17 +48,17 @@ struct EditProgram : Program {
             f.write(*settings);
         }
         drag({10, 10}, {110, 70});
-        edit = frmView->edit;
+        edit = viewerWindow()->editPanel;
     }
     QString settingsFile() const { return home.file("config/Bildfang/Settings/Settings.ini"); }
-    gfx::Bitmap& picture() { return frmView->imgSnippet->picture(); }
+    gfx::Bitmap& picture() { return viewerWindow()->snippetView->picture(); }
 
     // A drag over the picture, at picture pixels.
     void stroke(const QVector<QPoint>& pixels) {
         QVector<QPoint> screen;
         for (const QPoint& p : pixels)
-            screen << frmView->imgSnippet->mapToGlobal(p);
-        mouse(frmView->imgSnippet, screen, Qt::LeftButton);
+            screen << viewerWindow()->snippetView->mapToGlobal(p);
+        mouse(viewerWindow()->snippetView, screen, Qt::LeftButton);
     }
     void click(QWidget* control) {
         mouse(control, {control->mapToGlobal(control->rect().center())}, Qt::LeftButton);
@@ -104,18 +104,18 @@ TEST(EditPanelOpen, ChoosesTheRectangleAndReadsThePenFromTheSettingsFile) {
     for (const Case& c : cases) {
         const QByteArray content = c.file ? QByteArray(c.file) : QByteArray();
         EditProgram program(c.file ? &content : nullptr);
-        frmView->Bearbeiten1->trigger();
-        EXPECT_TRUE(shown(frmView->pEdit));
-        EXPECT_EQ(frmView->pEdit->size(), QSize(576, 95));
-        EXPECT_EQ(frmView->pEdit->x(), frmView->client->width() / 2 - 288);
-        EXPECT_TRUE(frmView->editMode && frmView->toolActive);
+        viewerWindow()->editAction->trigger();
+        EXPECT_TRUE(shown(viewerWindow()->editFrame));
+        EXPECT_EQ(viewerWindow()->editFrame->size(), QSize(576, 95));
+        EXPECT_EQ(viewerWindow()->editFrame->x(), viewerWindow()->clientArea->width() / 2 - 288);
+        EXPECT_TRUE(viewerWindow()->editMode && viewerWindow()->toolActive);
         EXPECT_EQ(program.edit->currentTool, "Viereck");
-        EXPECT_EQ(frmView->imgSnippet->cursor().shape(), Qt::CrossCursor);
-        EXPECT_FALSE(shown(program.edit->btnPrev) || shown(program.edit->btnNext));
-        EXPECT_EQ(frmView->minimumSize(), frmView->maximumSize()) << "not resizable while editing";
+        EXPECT_EQ(viewerWindow()->snippetView->cursor().shape(), Qt::CrossCursor);
+        EXPECT_FALSE(shown(program.edit->undoButton) || shown(program.edit->redoButton));
+        EXPECT_EQ(viewerWindow()->minimumSize(), viewerWindow()->maximumSize()) << "not resizable while editing";
         EXPECT_EQ(program.edit->pen.color, c.color);
-        EXPECT_EQ(program.edit->btnColor->color(), c.color);
-        EXPECT_EQ(program.edit->penW->value(), c.width);
+        EXPECT_EQ(program.edit->colorButton->color(), c.color);
+        EXPECT_EQ(program.edit->penWidthBox->value(), c.width);
         EXPECT_TRUE(program.errorBoxes.isEmpty());
     }
 }
@@ -124,34 +124,34 @@ TEST(EditPanelOpen, ABadStoredColourIsReportedWithThePanelOpenAndThePenAsItWas) 
     const QByteArray file = "[MainSettings]\r\nPenColor=clNoSuchColour\r\nPenSize=7\r\n";
     EditProgram program(&file);
     program.edit->pen.color = gfx::clGreen;
-    frmView->Bearbeiten1->trigger();
+    viewerWindow()->editAction->trigger();
     EXPECT_EQ(program.errorBoxes.size(), 1);
-    EXPECT_TRUE(shown(frmView->pEdit));
+    EXPECT_TRUE(shown(viewerWindow()->editFrame));
     EXPECT_EQ(program.edit->currentTool, "Viereck");
     EXPECT_EQ(program.edit->pen.color, gfx::clGreen);
-    EXPECT_EQ(program.edit->penW->value(), 2);
+    EXPECT_EQ(program.edit->penWidthBox->value(), 2);
 }
 
 TEST(EditPanelOpen, ReopeningAfterTheRectangleButtonWasClickedStillDraws) {
     EditProgram program(&kRedPen);
-    frmView->Bearbeiten1->trigger();
-    program.click(program.edit->XButton1); // pen
-    program.click(program.edit->btnSquare); // rectangle, which stays switched on
-    program.edit->btnCloseEditclick(nullptr);
-    frmView->Bearbeiten1->trigger();
+    viewerWindow()->editAction->trigger();
+    program.click(program.edit->penButton); // pen
+    program.click(program.edit->rectangleButton); // rectangle, which stays switched on
+    program.edit->onCloseClicked(nullptr);
+    viewerWindow()->editAction->trigger();
     EXPECT_EQ(program.edit->currentTool, "Viereck");
     const gfx::Bitmap before = program.picture();
     program.stroke({{5, 5}, {20, 20}});
     EXPECT_FALSE(changed(before, program.picture()).empty());
     // A click on the switched-on button puts the tool down.
-    program.click(program.edit->btnSquare);
-    EXPECT_FALSE(frmView->toolActive);
+    program.click(program.edit->rectangleButton);
+    EXPECT_FALSE(viewerWindow()->toolActive);
     EXPECT_TRUE(program.edit->currentTool.isEmpty());
 }
 
 TEST(EditStrokes, RectangleRubberBandsAndLeavesOnlyTheLastOutline) {
     EditProgram program(&kRedPen);
-    frmView->Bearbeiten1->trigger();
+    viewerWindow()->editAction->trigger();
     const gfx::Bitmap before = program.picture();
     program.stroke({{10, 10}, {60, 50}, {30, 20}});
     std::set<std::pair<int, int>> outline;
@@ -162,14 +162,14 @@ TEST(EditStrokes, RectangleRubberBandsAndLeavesOnlyTheLastOutline) {
     EXPECT_EQ(changed(before, program.picture()), outline);
     for (const auto& [x, y] : outline)
         EXPECT_EQ(program.picture().pixel(x, y), gfx::clRed);
-    EXPECT_TRUE(shown(frmView->pEdit)) << "back after the stroke";
+    EXPECT_TRUE(shown(viewerWindow()->editFrame)) << "back after the stroke";
     EXPECT_EQ(program.edit->historyCount(), 1);
 }
 
 TEST(EditStrokes, OnAHighDensityScreenTheMouseMeetsTheDevicePixelsUnderIt) {
     EditProgram program(&kRedPen, 2);
     ASSERT_EQ(program.picture().width(), 200);
-    frmView->Bearbeiten1->trigger();
+    viewerWindow()->editAction->trigger();
     const gfx::Bitmap before = program.picture();
     program.stroke({{5, 5}, {15, 10}}); // logical positions on the image control
     const auto dots = changed(before, program.picture());
@@ -180,10 +180,10 @@ TEST(EditStrokes, OnAHighDensityScreenTheMouseMeetsTheDevicePixelsUnderIt) {
 
 TEST(EditStrokes, EllipseWithAWidePenFromTheSpinBox) {
     EditProgram program(&kRedPen);
-    frmView->Bearbeiten1->trigger();
-    program.click(program.edit->XButton3);
+    viewerWindow()->editAction->trigger();
+    program.click(program.edit->ellipseButton);
     EXPECT_EQ(program.edit->currentTool, "Kreis");
-    program.edit->penW->setValue(3);
+    program.edit->penWidthBox->setValue(3);
     gfx::Bitmap expected = program.picture().copy(QRect(0, 0, 100, 60));
     gfx::Canvas canvas(expected);
     canvas.pen = {gfx::clRed, 3};
@@ -195,8 +195,8 @@ TEST(EditStrokes, EllipseWithAWidePenFromTheSpinBox) {
 
 TEST(EditStrokes, PenDrawsFreeHandAndStraightWhileCtrlIsHeld) {
     EditProgram program(&kRedPen);
-    frmView->Bearbeiten1->trigger();
-    program.click(program.edit->XButton1);
+    viewerWindow()->editAction->trigger();
+    program.click(program.edit->penButton);
     ASSERT_EQ(program.edit->currentTool, "Stift");
     gfx::Bitmap before = program.picture();
 
@@ -220,11 +220,11 @@ TEST(EditStrokes, PenDrawsFreeHandAndStraightWhileCtrlIsHeld) {
 
     // Ctrl let go in mid-drag: free hand on from the line's end.
     before = program.picture();
-    program.edit->imgSnippetMouseDown(at(60, 10));
-    program.edit->imgSnippetMouseMove(at(70, 10));
+    program.edit->onPress(at(60, 10));
+    program.edit->onMove(at(70, 10));
     program.fake.ctrl = false;
-    program.edit->imgSnippetMouseMove(at(70, 20));
-    program.edit->imgSnippetMouseUp(at(70, 20));
+    program.edit->onMove(at(70, 20));
+    program.edit->onRelease(at(70, 20));
     line.clear();
     for (int x = 60; x <= 69; ++x)
         line.insert({x, 10});
@@ -236,41 +236,41 @@ TEST(EditStrokes, PenDrawsFreeHandAndStraightWhileCtrlIsHeld) {
     // press point, not from where the last line ended.
     before = program.picture();
     program.fake.ctrl = true;
-    program.edit->imgSnippetMouseDown(at(50, 40));
+    program.edit->onPress(at(50, 40));
     program.fake.ctrl = false;
-    program.edit->imgSnippetMouseMove(at(55, 40));
-    program.edit->imgSnippetMouseUp(at(55, 40));
+    program.edit->onMove(at(55, 40));
+    program.edit->onRelease(at(55, 40));
     line = {{50, 40}, {51, 40}, {52, 40}, {53, 40}, {54, 40}};
     EXPECT_EQ(changed(before, program.picture()), line);
 }
 
 TEST(EditHistoryButtons, StepBackAndForwardShowTheStatesAndTheRightButtons) {
     EditProgram program(&kRedPen);
-    frmView->Bearbeiten1->trigger();
+    viewerWindow()->editAction->trigger();
     EditPanel& e = *program.edit;
     const gfx::Bitmap untouched = program.picture();
     program.stroke({{5, 5}, {30, 30}});
     const gfx::Bitmap one = program.picture();
-    e.btnPrev->Click();
+    e.undoButton->click();
     EXPECT_EQ(program.picture(), untouched);
-    EXPECT_FALSE(shown(e.btnPrev));
-    EXPECT_TRUE(shown(e.btnNext));
-    e.btnNext->Click();
+    EXPECT_FALSE(shown(e.undoButton));
+    EXPECT_TRUE(shown(e.redoButton));
+    e.redoButton->click();
     EXPECT_EQ(program.picture(), one);
-    EXPECT_TRUE(shown(e.btnPrev));
-    EXPECT_FALSE(shown(e.btnNext));
+    EXPECT_TRUE(shown(e.undoButton));
+    EXPECT_FALSE(shown(e.redoButton));
 
     // The next stroke starts from the state stepped to.
-    e.btnPrev->Click();
+    e.undoButton->click();
     program.stroke({{50, 5}, {70, 30}});
     EXPECT_EQ(changed(untouched, program.picture()).count({5, 5}), 0u);
     EXPECT_EQ(e.historyCount(), 1);
-    EXPECT_FALSE(shown(e.btnNext));
+    EXPECT_FALSE(shown(e.redoButton));
 }
 
 TEST(EditHistoryButtons, FiftyStatesAtMostAndTheFiftyFirstStrokeStaysUnrecorded) {
     EditProgram program(&kRedPen);
-    frmView->Bearbeiten1->trigger();
+    viewerWindow()->editAction->trigger();
     EditPanel& e = *program.edit;
     QVector<gfx::Bitmap> states{program.picture()};
     for (int k = 1; k <= 51; ++k) {
@@ -278,14 +278,14 @@ TEST(EditHistoryButtons, FiftyStatesAtMostAndTheFiftyFirstStrokeStaysUnrecorded)
         states << program.picture();
     }
     EXPECT_EQ(e.historyCount(), 50);
-    EXPECT_FALSE(shown(e.btnNext));
-    EXPECT_TRUE(shown(e.btnPrev));
-    e.btnPrev->Click();
+    EXPECT_FALSE(shown(e.redoButton));
+    EXPECT_TRUE(shown(e.undoButton));
+    e.undoButton->click();
     EXPECT_EQ(program.picture(), states[49]);
-    e.btnNext->Click();
+    e.redoButton->click();
     EXPECT_EQ(program.picture(), states[50]);
     // A click without a move records a state equal to the one before.
-    program.edit->btnReloadclick(nullptr);
+    program.edit->restoreOriginal(nullptr);
     program.stroke({{20, 20}});
     EXPECT_EQ(e.historyCount(), 1);
     EXPECT_TRUE(e.history.changedRect(1).isEmpty());
@@ -293,35 +293,35 @@ TEST(EditHistoryButtons, FiftyStatesAtMostAndTheFiftyFirstStrokeStaysUnrecorded)
 
 TEST(EditRestore, BringsBackTheSnippetAsCapturedAndResetsTheTone) {
     EditProgram program(&kRedPen);
-    frmOptionen->cbTimestamp->setChecked(true);
-    frmMain->btnNeu->Click();
+    optionsWindow()->timestampBox->setChecked(true);
+    mainWindow()->newCaptureButton->click();
     program.drag({10, 10}, {110, 70});
-    ASSERT_NE(program.picture(), frmView->restoreBitmap) << "stamped";
-    frmView->Bearbeiten1->trigger();
+    ASSERT_NE(program.picture(), viewerWindow()->originalPicture) << "stamped";
+    viewerWindow()->editAction->trigger();
     program.stroke({{5, 5}, {30, 30}});
-    frmView->tone->slider->setPosition(40);
-    frmView->tone->sliderChange(frmView->tone->slider, 40);
-    ASSERT_TRUE(shown(frmView->imgOverlay));
+    viewerWindow()->tonePanel->slider->setPosition(40);
+    viewerWindow()->tonePanel->onSliderMoved(viewerWindow()->tonePanel->slider, 40);
+    ASSERT_TRUE(shown(viewerWindow()->previewView));
 
-    program.edit->btnReload->Click();
-    EXPECT_EQ(program.picture(), frmView->restoreBitmap);
-    EXPECT_FALSE(shown(frmView->imgOverlay));
+    program.edit->restoreButton->click();
+    EXPECT_EQ(program.picture(), viewerWindow()->originalPicture);
+    EXPECT_FALSE(shown(viewerWindow()->previewView));
     EXPECT_EQ(program.edit->historyCount(), 0);
-    EXPECT_FALSE(shown(program.edit->btnPrev) || shown(program.edit->btnNext));
-    EXPECT_EQ(frmView->tone->slider->position(), 0);
-    EXPECT_EQ(frmView->tone->pValue->caption(), "Neutral");
-    EXPECT_TRUE(frmView->toolActive);
+    EXPECT_FALSE(shown(program.edit->undoButton) || shown(program.edit->redoButton));
+    EXPECT_EQ(viewerWindow()->tonePanel->slider->position(), 0);
+    EXPECT_EQ(viewerWindow()->tonePanel->valueLabel->caption(), "Neutral");
+    EXPECT_TRUE(viewerWindow()->toolActive);
 }
 
 TEST(EditColour, ChosenColourDrawsAndIsStoredOnlyWhenTheFileExists) {
     for (bool withFile : {true, false}) {
         EditProgram program(withFile ? &kRedPen : nullptr);
-        frmView->Bearbeiten1->trigger();
-        program.edit->ColorDialog1.answer = [](gfx::TColor) { return gfx::clBlue; };
-        program.edit->penW->setValue(4);
-        program.edit->btnColor->Click();
-        EXPECT_EQ(program.edit->btnColor->color(), gfx::clBlue);
-        program.edit->penW->setValue(1);
+        viewerWindow()->editAction->trigger();
+        program.edit->colorDialog.answer = [](gfx::TColor) { return gfx::clBlue; };
+        program.edit->penWidthBox->setValue(4);
+        program.edit->colorButton->click();
+        EXPECT_EQ(program.edit->colorButton->color(), gfx::clBlue);
+        program.edit->penWidthBox->setValue(1);
         program.stroke({{5, 5}, {30, 30}});
         EXPECT_EQ(program.picture().pixel(5, 5), gfx::clBlue);
         QFile file(program.settingsFile());
@@ -337,73 +337,73 @@ TEST(EditColour, ChosenColourDrawsAndIsStoredOnlyWhenTheFileExists) {
 
 TEST(EditColour, CancellingChangesNothing) {
     EditProgram program(&kRedPen);
-    frmView->Bearbeiten1->trigger();
-    program.edit->ColorDialog1.answer = [](gfx::TColor) { return std::nullopt; };
-    program.edit->btnColor->Click();
+    viewerWindow()->editAction->trigger();
+    program.edit->colorDialog.answer = [](gfx::TColor) { return std::nullopt; };
+    program.edit->colorButton->click();
     EXPECT_EQ(program.edit->pen.color, gfx::clRed);
 }
 
 TEST(EditClose, AfterClosingDragsDrawNothingAndADoubleClickCopies) {
     EditProgram program(&kRedPen);
-    frmView->Bearbeiten1->trigger();
-    program.edit->btnCloseEdit->Click();
-    EXPECT_FALSE(shown(frmView->pEdit));
-    EXPECT_NE(frmView->minimumSize(), frmView->maximumSize());
+    viewerWindow()->editAction->trigger();
+    program.edit->closeButton->click();
+    EXPECT_FALSE(shown(viewerWindow()->editFrame));
+    EXPECT_NE(viewerWindow()->minimumSize(), viewerWindow()->maximumSize());
     const gfx::Bitmap before = program.picture();
     program.stroke({{5, 5}, {30, 30}});
     EXPECT_EQ(program.picture(), before);
     EXPECT_EQ(program.edit->historyCount(), 0);
     const int writes = program.fake.clipboardWrites;
-    frmView->imgSnippetDblClick();
+    viewerWindow()->onDoubleClick();
     EXPECT_EQ(program.fake.clipboardWrites, writes + 1);
 }
 
 TEST(EditPreview, APressOnThePreviewOnlyRemovesIt) {
     EditProgram program(&kRedPen);
-    frmView->Bearbeiten1->trigger();
-    frmView->tone->sliderChange(frmView->tone->slider, 50);
-    ASSERT_TRUE(shown(frmView->imgOverlay));
+    viewerWindow()->editAction->trigger();
+    viewerWindow()->tonePanel->onSliderMoved(viewerWindow()->tonePanel->slider, 50);
+    ASSERT_TRUE(shown(viewerWindow()->previewView));
     const gfx::Bitmap before = program.picture();
-    QVector<QPoint> path{frmView->imgOverlay->mapToGlobal(QPoint(5, 5)),
-                         frmView->imgOverlay->mapToGlobal(QPoint(30, 30))};
-    program.mouse(frmView->imgOverlay, path, Qt::LeftButton);
-    EXPECT_FALSE(shown(frmView->imgOverlay));
+    QVector<QPoint> path{viewerWindow()->previewView->mapToGlobal(QPoint(5, 5)),
+                         viewerWindow()->previewView->mapToGlobal(QPoint(30, 30))};
+    program.mouse(viewerWindow()->previewView, path, Qt::LeftButton);
+    EXPECT_FALSE(shown(viewerWindow()->previewView));
     EXPECT_EQ(program.picture(), before);
     EXPECT_EQ(program.edit->historyCount(), 0);
 }
 
 TEST(EditNewSnippet, StartsTheHistoryOverAndKeepsTheStampUnderTheNextStroke) {
     EditProgram program(&kRedPen);
-    frmView->Bearbeiten1->trigger();
+    viewerWindow()->editAction->trigger();
     program.stroke({{5, 5}, {30, 30}});
     program.stroke({{6, 6}, {31, 31}});
-    frmOptionen->cbTimestamp->setChecked(true);
-    frmMain->btnNeu->Click();
+    optionsWindow()->timestampBox->setChecked(true);
+    mainWindow()->newCaptureButton->click();
     program.drag({300, 200}, {420, 280});
     EXPECT_EQ(program.edit->historyCount(), 0);
-    EXPECT_FALSE(shown(program.edit->btnPrev) || shown(program.edit->btnNext));
+    EXPECT_FALSE(shown(program.edit->undoButton) || shown(program.edit->redoButton));
 
     const gfx::Bitmap stamped = program.picture();
-    ASSERT_NE(stamped, frmView->restoreBitmap);
+    ASSERT_NE(stamped, viewerWindow()->originalPicture);
     program.stroke({{5, 5}, {20, 15}});
     for (const auto& [x, y] : changed(stamped, program.picture()))
         EXPECT_TRUE(QRect(5, 5, 15, 10).contains(x, y)) << x << "," << y;
-    program.edit->btnPrev->Click();
-    EXPECT_EQ(program.picture(), frmView->restoreBitmap);
+    program.edit->undoButton->click();
+    EXPECT_EQ(program.picture(), viewerWindow()->originalPicture);
 }
 
 TEST(EditFold, MovesThePanelToTheImageBottomAndBack) {
     EditProgram program(&kRedPen);
     // A picture taller than the panel, or both moves go down.
-    frmMain->btnNeu->Click();
+    mainWindow()->newCaptureButton->click();
     program.drag({10, 10}, {410, 310});
-    frmView->move(200, 100);
-    frmView->Bearbeiten1->trigger();
-    const QRect image = frmView->imgSnippet->geometry();
-    program.edit->btnFold->Click();
-    EXPECT_EQ(frmView->pEdit->y(), image.bottom() + 1 - 95);
-    EXPECT_EQ(program.edit->btnFold->caption(), "5");
-    program.edit->btnFold->Click();
-    EXPECT_EQ(frmView->pEdit->y(), image.top());
-    EXPECT_EQ(program.edit->btnFold->caption(), "6");
+    viewerWindow()->move(200, 100);
+    viewerWindow()->editAction->trigger();
+    const QRect image = viewerWindow()->snippetView->geometry();
+    program.edit->foldButton->click();
+    EXPECT_EQ(viewerWindow()->editFrame->y(), image.bottom() + 1 - 95);
+    EXPECT_EQ(program.edit->foldButton->caption(), "5");
+    program.edit->foldButton->click();
+    EXPECT_EQ(viewerWindow()->editFrame->y(), image.top());
+    EXPECT_EQ(program.edit->foldButton->caption(), "6");
 }

@@ -1,11 +1,11 @@
-#include "app/Windows.h"
-#include "controls/_Button.h"
-#include "controls/_Checkbox.h"
-#include "controls/_Slider.h"
+#include "app/AppWindows.h"
+#include "controls/FlatButton.h"
+#include "controls/FlatCheckBox.h"
+#include "controls/FlatSlider.h"
 #include "support/Program.h"
-#include "view/ImageView.h"
+#include "controls/ImageView.h"
 #include "view/TonePanel.h"
-#include "view/uView.h"
+#include "view/ViewerWindow.h"
 
 #include <QAction>
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@ struct ToneProgram : Program {
                 screen.setPixel(x, y, gfx::RGB(x % 256, (x + y) % 256, y % 256));
         fake.setScreenImage(screen);
         drag({10, 10}, {90, 50});
-        frmView->Bearbeiten1->trigger();
-        t = frmView->tone;
+        viewerWindow()->editAction->trigger();
+        t = viewerWindow()->tonePanel;
     }
     void click(QWidget* control, Qt::MouseButton button = Qt::LeftButton) {
         mouse(control, {control->mapToGlobal(control->rect().center())}, button);
@@ -35,8 +35,8 @@ struct ToneProgram : Program {
 enum Mode { B, I, G };
 
 Mode modeOf(const TonePanel& t) {
-    EXPECT_EQ(t.cbHelligkeit->checked() + t.cbIntensitaet->checked() + t.cbGamma->checked(), 1);
-    return t.cbIntensitaet->checked() ? I : t.cbGamma->checked() ? G : B;
+    EXPECT_EQ(t.brightnessBox->checked() + t.intensityBox->checked() + t.gammaBox->checked(), 1);
+    return t.intensityBox->checked() ? I : t.gammaBox->checked() ? G : B;
 }
 
 } // namespace
@@ -45,7 +45,7 @@ TEST(ToneModes, StartInBrightnessAtOneWithNeutral) {
     ToneProgram program;
     EXPECT_EQ(modeOf(*program.t), B);
     EXPECT_EQ(program.t->slider->position(), 1);
-    EXPECT_EQ(program.t->pValue->caption(), "Neutral");
+    EXPECT_EQ(program.t->valueLabel->caption(), "Neutral");
 }
 
 TEST(ToneModes, ALeftClickOnEachBoxFromEachMode) {
@@ -59,45 +59,45 @@ TEST(ToneModes, ALeftClickOnEachBoxFromEachMode) {
     for (const Case& c : cases) {
         ToneProgram program;
         TonePanel& t = *program.t;
-        controls::XCheckbox* boxes[] = {t.cbHelligkeit, t.cbIntensitaet, t.cbGamma};
+        controls::FlatCheckBox* boxes[] = {t.brightnessBox, t.intensityBox, t.gammaBox};
         if (c.before != B)
             program.click(boxes[c.before]);
         ASSERT_EQ(modeOf(t), c.before);
-        t.pValue->setCaption("12%");
+        t.valueLabel->setCaption("12%");
         program.click(boxes[c.box]);
         EXPECT_EQ(modeOf(t), c.after) << c.before << " " << c.box;
         const bool brightness = c.after == B;
         EXPECT_EQ(t.slider->low(), brightness ? -255 : 0);
         EXPECT_EQ(t.slider->high(), brightness ? 255 : 1000);
         EXPECT_EQ(t.slider->position(), brightness ? 0 : 185);
-        EXPECT_EQ(t.pValue->caption(), "Neutral");
+        EXPECT_EQ(t.valueLabel->caption(), "Neutral");
     }
 }
 
 TEST(ToneModes, ARightClickTickingBrightnessLeavesTheLabel) {
     ToneProgram program;
-    program.click(program.t->cbGamma);
-    program.t->pValue->setCaption("12%");
-    program.click(program.t->cbHelligkeit, Qt::RightButton);
+    program.click(program.t->gammaBox);
+    program.t->valueLabel->setCaption("12%");
+    program.click(program.t->brightnessBox, Qt::RightButton);
     EXPECT_EQ(modeOf(*program.t), B);
-    EXPECT_EQ(program.t->pValue->caption(), "12%");
+    EXPECT_EQ(program.t->valueLabel->caption(), "12%");
 }
 
 TEST(TonePreview, ADragShowsTheAdjustedPictureThatCopyTakes) {
     ToneProgram program;
-    program.click(program.t->cbIntensitaet);
-    const gfx::Bitmap snippet = frmView->imgSnippet->picture();
-    controls::XSlider* s = program.t->slider;
+    program.click(program.t->intensityBox);
+    const gfx::Bitmap snippet = viewerWindow()->snippetView->picture();
+    controls::FlatSlider* s = program.t->slider;
     // Press on the thumb, drag right: every move reports a position.
     program.mouse(s, {s->mapToGlobal(QPoint(30, 10)), s->mapToGlobal(QPoint(60, 10)), s->mapToGlobal(QPoint(90, 10))},
                   Qt::LeftButton);
     const int p = s->position();
     ASSERT_GT(p, 185);
-    ASSERT_TRUE(frmView->imgOverlay->isVisibleTo(frmView));
-    EXPECT_EQ(frmView->imgOverlay->geometry(), frmView->imgSnippet->geometry());
-    EXPECT_EQ(frmView->imgSnippet->picture(), snippet) << "the snippet itself is never adjusted";
+    ASSERT_TRUE(viewerWindow()->previewView->isVisibleTo(viewerWindow()));
+    EXPECT_EQ(viewerWindow()->previewView->geometry(), viewerWindow()->snippetView->geometry());
+    EXPECT_EQ(viewerWindow()->snippetView->picture(), snippet) << "the snippet itself is never adjusted";
 
-    const gfx::Bitmap& preview = frmView->imgOverlay->picture();
+    const gfx::Bitmap& preview = viewerWindow()->previewView->picture();
     ASSERT_EQ(preview.image().size(), snippet.image().size());
     const long double factor = static_cast<long double>(p) / 200;
     for (int y = 0; y < snippet.height(); ++y)
@@ -109,29 +109,29 @@ TEST(TonePreview, ADragShowsTheAdjustedPictureThatCopyTakes) {
                 ASSERT_EQ(static_cast<long double>((out >> shift) & 0xFF), std::nearbyint(v)) << x << "," << y;
             }
         }
-    EXPECT_EQ(frmView->workBitmap, preview);
+    EXPECT_EQ(viewerWindow()->workPicture, preview);
 
     // A second step starts again from the snippet, not from the preview.
-    program.t->sliderChange(s, 100);
-    program.t->sliderChange(s, 100);
-    EXPECT_EQ(frmView->imgOverlay->picture().image().pixel(3, 3),
+    program.t->onSliderMoved(s, 100);
+    program.t->onSliderMoved(s, 100);
+    EXPECT_EQ(viewerWindow()->previewView->picture().image().pixel(3, 3),
               tone::adjusted(snippet, tone::Mode::Intensity, 100).image().pixel(3, 3));
 
     // Copy, export and save all take the preview.
-    frmView->Kopieren1->trigger();
-    EXPECT_EQ(program.fake.clipboardImage(), frmView->imgOverlay->picture().image());
+    viewerWindow()->copyAction->trigger();
+    EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->previewView->picture().image());
     program.fake.setClipboardImage(QImage());
     program.fake.windows["kolourpaint"] = 77;
-    frmView->Exportieren1->trigger();
-    EXPECT_EQ(program.fake.clipboardImage(), frmView->imgOverlay->picture().image());
-    EXPECT_EQ(&frmView->currentPicture(), &frmView->imgOverlay->picture());
+    viewerWindow()->exportAction->trigger();
+    EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->previewView->picture().image());
+    EXPECT_EQ(&viewerWindow()->currentPicture(), &viewerWindow()->previewView->picture());
 }
 
 TEST(TonePreview, ChangingTheModeDropsThePreview) {
     ToneProgram program;
-    program.t->sliderChange(program.t->slider, 100);
-    ASSERT_TRUE(frmView->imgOverlay->isVisibleTo(frmView));
-    program.click(program.t->cbGamma);
-    EXPECT_FALSE(frmView->imgOverlay->isVisibleTo(frmView));
-    EXPECT_EQ(&frmView->currentPicture(), &frmView->imgSnippet->picture());
+    program.t->onSliderMoved(program.t->slider, 100);
+    ASSERT_TRUE(viewerWindow()->previewView->isVisibleTo(viewerWindow()));
+    program.click(program.t->gammaBox);
+    EXPECT_FALSE(viewerWindow()->previewView->isVisibleTo(viewerWindow()));
+    EXPECT_EQ(&viewerWindow()->currentPicture(), &viewerWindow()->snippetView->picture());
 }

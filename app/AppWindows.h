@@ -1,0 +1,62 @@
+#pragma once
+// The owner of the program's six windows: creates them at start in a fixed
+// order, hands each what it needs and routes what one asks of another. No
+// window knows another; only this class knows them all.
+#include "settings/InstallSettings.h"
+
+#include <QObject>
+
+#include <memory>
+
+class MainWindow;
+class ErrorWindow;
+class OptionsWindow;
+class CaptureOverlay;
+class ViewerWindow;
+class SaveWindow;
+struct Snippet;
+
+class AppWindows : public QObject {
+    Q_OBJECT
+public:
+    // Creates the windows; the overlay shows itself as it is made.
+    explicit AppWindows(InstallSettings install);
+    // Reverse order: later windows may refer to earlier ones while they go.
+    ~AppWindows() override;
+    AppWindows(const AppWindows&) = delete;
+    AppWindows& operator=(const AppWindows&) = delete;
+
+    // Shows the main window above the overlay, as the message loop does at start.
+    void showMainWindow();
+
+    // "Neu": the other windows go, the overlay comes up wiped.
+    void startCapture();
+    void cancelCapture();
+    void showOptions();
+    void quit();
+    // Before an upload: the error window lists the missing TLS library files,
+    // and shows itself when there are any.
+    void reportMissingLibraries(const QStringList& missing);
+
+    MainWindow* mainWindow() const { return main_.get(); }
+    ErrorWindow* errorWindow() const { return errors_.get(); }
+    OptionsWindow* optionsWindow() const { return options_.get(); }
+    CaptureOverlay* captureOverlay() const { return overlay_.get(); }
+    ViewerWindow* viewerWindow() const { return viewer_.get(); }
+    SaveWindow* saveWindow() const { return save_.get(); }
+    // The windows hold on to this; tests change it in place.
+    InstallSettings& installSettings() { return install_; }
+
+private:
+    void connectWindows();
+    void showSnippet(const Snippet& snippet);
+    void chooseNewFolder();
+
+    InstallSettings install_;
+    std::unique_ptr<MainWindow> main_;
+    std::unique_ptr<ErrorWindow> errors_;
+    std::unique_ptr<OptionsWindow> options_;
+    std::unique_ptr<CaptureOverlay> overlay_;
+    std::unique_ptr<ViewerWindow> viewer_;
+    std::unique_ptr<SaveWindow> save_;
+};

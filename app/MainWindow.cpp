@@ -1,0 +1,72 @@
+#include "app/MainWindow.h"
+
+#include "app/Placement.h"
+#include "controls/FlatButton.h"
+#include "controls/RingPanel.h"
+#include "controls/WindowFrame.h"
+#include "platform/Platform.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+
+MainWindow::MainWindow() {
+    setWindowTitle(QStringLiteral("Bildfang"));
+    // Customised: a fixed window with system menu and minimise, no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    QFont windowFont(gfx::resolveFamily(QStringLiteral("MS Sans Serif")));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+    move(kMainDesignLeft, kMainDesignTop);
+
+    panel = new controls::RingPanel(this);
+    panel->setGeometry(0, 0, 249, 98);
+    panel->setColor(14211288);
+    panel->setCaptionColor(gfx::clSilver);
+    panel->setCaptionPosition(controls::Align::Top);
+    panel->setOverlay(false);
+
+    newCaptureButton = controls::newFlatButton(panel, {8, 8, 73, 41}, QStringLiteral("Neu"), gfx::arial(13));
+    cancelCaptureButton =
+        controls::newFlatButton(panel, {88, 8, 73, 41}, QStringLiteral("Abbrechen"), gfx::arial(13));
+    optionsButton =
+        controls::newFlatButton(panel, {168, 8, 73, 41}, QStringLiteral("Optionen"), gfx::arial(13));
+    newCaptureButton->setOnClick([this](QObject*) { emit newCaptureRequested(); });
+    cancelCaptureButton->setOnClick([this](QObject*) { emit cancelCaptureRequested(); });
+    optionsButton->setOnClick([this](QObject*) { emit optionsRequested(); });
+
+    hintLabel =
+        new QLabel(QStringLiteral("Wählen Sie mit dem Cursor den auszuschneidenden Bereich aus"), panel);
+    hintLabel->setGeometry(8, 56, 189, 32);
+    QFont labelFont(gfx::resolveFamily(QStringLiteral("Arial")));
+    labelFont.setPixelSize(13);
+    hintLabel->setFont(labelFont);
+    hintLabel->setWordWrap(true);
+    hintLabel->setAttribute(Qt::WA_TranslucentBackground);
+    hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    setFixedSize(panel->width(), panel->height());
+    placeOnScreen();
+}
+
+void MainWindow::placeOnScreen() {
+    const QSize screen = platform::current().primaryScreenSize();
+    const int outerWidth = width() + frameExtra(this).width();
+    moveFrameTo(this, {mainWindowLeft(screen.width(), outerWidth), mainWindowTop(screen.height())});
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The left edge depends on the frame's width, known only once framed.
+    if (!placedWithFrame_) {
+        placedWithFrame_ = true;
+        whenFramed(this, [](QWidget* w) { static_cast<MainWindow*>(w)->placeOnScreen(); });
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit quitRequested();
+}

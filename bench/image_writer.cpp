@@ -1,0 +1,122 @@
+// Saving a screenshot-like picture as PNG, JPEG and BMP at full HD and 4K,
+// with the file size, and Pillow saving the same picture in the same run for
+// comparison. Both sides write to the same folder and flush the file to the
+// disk before the clock stops. Run:
+//   build/release/bench/bench_picture_convert --benchmark_counters_tabular=true
+#include "save/ImageWriter.h"
+#include "support/Screenshot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+
+namespace {
+
+constexpr int iterations = 8;
+
+const gfx::Bitmap& picture(int width) {
+    static std::map<int, gfx::Bitmap> cache;
+    auto it = cache.find(width);
+    if (it == cache.end())
+        it = cache.emplace(width, screenshot(width, width * 9 / 16)).first;
+    return it->second;
+}
+
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+benchmark::Counter fileSize(double bytes) {
+    return benchmark::Counter(bytes, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+}
+
+void saveWithBildfang(benchmark::State& state, void (*save)(const gfx::Bitmap&, const QString&),
+                      const char* extension) {
+    const gfx::Bitmap& image = picture(int(state.range(0)));
+    const QString path = folder().filePath(QStringLiteral("bildfang.") + extension);
+    for (auto _ : state)
+        save(image, path);
+    state.counters["size"] = fileSize(double(QFileInfo(path).size()));
+    state.counters["MPix/s"] = benchmark::Counter(double(image.width()) * image.height() / 1e6,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Png(benchmark::State& state) { saveWithBildfang(state, writePng, "png"); }
+void BM_Jpg(benchmark::State& state) { saveWithBildfang(state, writeJpeg, "jpg"); }
+void BM_Bmp(benchmark::State& state) { saveWithBildfang(state, writeBmp, "bmp"); }
+
+// Pillow gets the same pixels as raw RGB, saves them `iterations` times and
+// reports each time; the benchmark replays those times.
+const char* pillowScript = R"(
+import json, os, sys, time
+from PIL import Image
+raw, width, height, path, fmt, runs = sys.argv[1:7]
+with open(raw, "rb") as f:
+    image = Image.frombytes("RGB", (int(width), int(height)), f.read())
+options = {"PNG": {"compress_level": 7}, "JPEG": {"quality": 90}}[fmt]
+times = []
+for _ in range(int(runs)):
+    start = time.perf_counter()
+    with open(path, "wb") as f:
+        image.save(f, format=fmt, **options)
+        f.flush()
+        os.fsync(f.fileno())
+    times.append(time.perf_counter() - start)
+print(json.dumps({"times": times, "size": os.path.getsize(path)}))
+)";
+
+void saveWithPillow(benchmark::State& state, const char* format) {
+    const gfx::Bitmap& image = picture(int(state.range(0)));
+    const QString raw = folder().filePath("picture.rgb");
+    QFile file(raw);
+    file.open(QIODevice::WriteOnly);
+    const QImage rgb = image.image().convertToFormat(QImage::Format_RGB888);
+    for (int y = 0; y < rgb.height(); ++y)
+        file.write(reinterpret_cast<const char*>(rgb.constScanLine(y)), 3 * rgb.width());
+    file.close();
+
+    QProcess python;
+    python.start(QFileInfo::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+                 {"-c", pillowScript, raw, QString::number(image.width()),
+                  QString::number(image.height()), folder().filePath("pillow.out"), format,
+                  QString::number(iterations)});
+    python.waitForFinished(-1);
+    const QJsonObject result = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const QJsonArray times = result["times"].toArray();
+    if (times.size() != iterations) {
+        state.SkipWithError(("Pillow did not run: " + python.readAllStandardError()).constData());
+        return;
+    }
+    int i = 0;
+    for (auto _ : state)
+        state.SetIterationTime(times[i++ % iterations].toDouble());
+    state.counters["size"] = fileSize(result["size"].toDouble());
+    state.counters["MPix/s"] = benchmark::Counter(double(image.width()) * image.height() / 1e6,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_PillowPng(benchmark::State& state) { saveWithPillow(state, "PNG"); }
+void BM_PillowJpg(benchmark::State& state) { saveWithPillow(state, "JPEG"); }
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1920)->Arg(3840)->Iterations(iterations)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_Png)->Apply(sizes)->UseRealTime();
+BENCHMARK(BM_PillowPng)->Apply(sizes)->UseManualTime();
+BENCHMARK(BM_Jpg)->Apply(sizes)->UseRealTime();
+BENCHMARK(BM_PillowJpg)->Apply(sizes)->UseManualTime();
+BENCHMARK(BM_Bmp)->Apply(sizes)->UseRealTime();

@@ -1,0 +1,165 @@
+#include "capture/CaptureOverlay.h"
+
+#include "capture/CaptureRules.h"
+#include "capture/MaskSurface.h"
+#include "capture/StampClock.h"
+#include "controls/FlatButton.h"
+#include "gfx/Canvas.h"
+#include "platform/Platform.h"
+#include "platform/ProgramEnd.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+
+#include <cmath>
+
+namespace {
+
+QRect scaled(const QRect& r, double ratio) {
+    return QRect(static_cast<int>(std::lround(r.x() * ratio)),
+                 static_cast<int>(std::lround(r.y() * ratio)),
+                 static_cast<int>(std::lround(r.width() * ratio)),
+                 static_cast<int>(std::lround(r.height() * ratio)));
+}
+
+} // namespace
+
+CaptureOverlay::CaptureOverlay(settings::OptionSource options) : options_(std::move(options)) {
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Bildfang - Ausschnitt wählen"));
+    const bool translucent = platform::current().compositingManagerRunning();
+    if (translucent)
+        setAttribute(Qt::WA_TranslucentBackground);
+    QFont windowFont(gfx::resolveFamily(QStringLiteral("MS Sans Serif")));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+
+    surface = new MaskSurface(this, translucent);
+    surface->onMouseDown = [this](const MouseArgs& a) { onPress(a); };
+    surface->onMouseMove = [this](const MouseArgs& a) { onMove(a); };
+    surface->onMouseUp = [this](const MouseArgs& a) { onRelease(a); };
+
+    // coverDesktop moves it to the primary screen's bottom-right corner.
+    endButton = controls::newFlatButton(this, {0, 0, 61, 21}, QStringLiteral("Ende"), gfx::arial(11));
+    endButton->setOnClick([this](QObject*) { emit quitRequested(); });
+
+    coverDesktop();
+    // Designed visible: the overlay covers the desktop as soon as it exists.
+    if (!translucent)
+        takeStillCopy();
+    show();
+}
+
+void CaptureOverlay::coverDesktop() {
+    const platform::Platform& p = platform::current();
+    desktop_ = p.virtualDesktop();
+    setGeometry(desktop_);
+    surface->setGeometry(0, 0, desktop_.width(), desktop_.height());
+    const QRect primary = p.primaryScreenGeometry();
+    endButton->move(desktop_.width() - endButton->width(),
+                    primary.bottom() + 1 - desktop_.top() - endButton->height());
+}
+
+QRect CaptureOverlay::toSurface(const QRect& screenRect) const {
+    return screenRect.translated(-desktop_.topLeft());
+}
+
+bool CaptureOverlay::needsStillCopy() const { return !surface->translucent() && !isVisible(); }
+
+void CaptureOverlay::takeStillCopy() {
+    platform::current().waitForRepaint();
+    screenCopy = platform::current().grabScreen();
+    QImage copy = screenCopy.image();
+    copy.setDevicePixelRatio(platform::current().devicePixelRatio());
+    surface->setScreenCopy(copy);
+}
+
+void CaptureOverlay::showForCapture() {
+    show();
+    endButton->show();
+}
+
+void CaptureOverlay::onPress(const MouseArgs& args) {
+    endButton->hide();
+    emit dragStarted();
+    // Only a press with the left button alone starts a drag; anything else
+    // must not cut between the points of an earlier drag.
+    dragging_ = args.leftAlone();
+    if (dragging_)
+        dragStart = dragEnd = args.screenPos;
+}
+
+void CaptureOverlay::onMove(const MouseArgs& args) {
+    if (!args.leftAlone())
+        return;
+    dragEnd = args.screenPos;
+    surface->setSelection(toSurface(selectionRect(dragStart, dragEnd)), options_().frameColor);
+}
+
+void CaptureOverlay::onRelease(const MouseArgs&) {
+    const QRect selection = selectionRect(dragStart, dragEnd);
+    const bool wasDragging = dragging_;
+    dragging_ = false;
+    if (!wasDragging || selection.isEmpty()) {
+        endButton->show();
+        emit captureAbandoned();
+        return;
+    }
+    cut(selection);
+}
+
+void CaptureOverlay::cut(const QRect& selection) {
+    platform::Platform& p = platform::current();
+    const double ratio = p.devicePixelRatio();
+    hide();
+    if (surface->translucent()) {
+        // The overlay must be off the screen, and the compositor done with it,
+        // before the copy.
+        p.waitForRepaint();
+        screenCopy = p.grabScreen();
+    }
+    snippet = screenCopy.copy(scaled(toSurface(selection), ratio));
+    endButton->hide();
+
+    const settings::OptionState options = options_();
+    Snippet result{snippet, snippet, selection.size(), desktop_.size()};
+    // A bad stamp colour goes to the error box, but the snippet reaches the
+    // viewer and the clipboard all the same.
+    std::exception_ptr stampFailure;
+    try {
+        stampTime(result.shown, options);
+    } catch (...) {
+        stampFailure = std::current_exception();
+    }
+    emit snippetCut(result);
+    if (options.clipboard)
+        p.setClipboardImage(result.shown.image());
+    if (stampFailure)
+        std::rethrow_exception(stampFailure);
+}
+
+void CaptureOverlay::stampTime(gfx::Bitmap& picture, const settings::OptionState& options) {
+    if (!options.timestamp)
+        return;
+    gfx::Canvas canvas(picture);
+    canvas.brush.style = gfx::BrushStyle::Clear;
+    canvas.font.name = options.stamp.name;
+    canvas.font.height = static_cast<int>(std::lround(
+        gfx::Font::heightForPoints(options.stamp.size) * platform::current().devicePixelRatio()));
+    canvas.font.color = gfx::StringToColor(options.stamp.color);
+    const QString text = stampText(stampClock());
+    const QPoint at = stampPosition(QSize(picture.width(), picture.height()),
+                                    QSize(canvas.TextWidth(text), canvas.TextHeight(text)));
+    canvas.TextOut(at.x(), at.y(), text);
+}
+
+void CaptureOverlay::closeEvent(QCloseEvent* event) {
+    if (platform::programEnding()) {
+        event->accept();
+        return;
+    }
+    // Alt+F4 on the overlay puts it away like "Abbrechen"; it does not end the program.
+    event->ignore();
+    hide();
+    emit captureAbandoned();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The capture overlay: covers the whole virtual desktop; the user drags a
+// rectangle with the left button, and at the release the rectangle is cut out
+// of a screen copy and handed on as a snippet.
+#include "controls/ImageView.h"
+#include "gfx/Bitmap.h"
+#include "settings/OptionState.h"
+
+#include <QWidget>
+
+class MaskSurface;
+namespace controls {
+class FlatButton;
+}
+
+// What a cut gives: the snippet as cut, the picture the viewer shows (with its
+// time stamp, when one is on), and the selection in logical pixels.
+struct Snippet {
+    gfx::Bitmap cut;
+    gfx::Bitmap shown;
+    QSize logicalSize;
+    QSize desktopSize; // the virtual desktop the overlay covered, logical
+};
+
+class CaptureOverlay : public QWidget {
+    Q_OBJECT
+public:
+    explicit CaptureOverlay(settings::OptionSource options);
+
+    MaskSurface* surface;
+    controls::FlatButton* endButton;
+
+    gfx::Bitmap screenCopy; // the screen copy of the last cut
+    gfx::Bitmap snippet;    // the last cut, without time stamp
+    QPoint dragStart;       // screen positions, logical pixels
+    QPoint dragEnd;
+
+    // Without a compositing manager the overlay shows a copy taken just before
+    // it comes up, and cuts from that copy; it must be taken with the other
+    // windows out of the way.
+    bool needsStillCopy() const;
+    void takeStillCopy();
+    // Brings the overlay up wiped, with its "Ende" button.
+    void showForCapture();
+
+    void onPress(const MouseArgs& args);
+    void onMove(const MouseArgs& args);
+    void onRelease(const MouseArgs& args);
+
+signals:
+    // A press began a drag: the other windows go out of the way.
+    void dragStarted();
+    // A release that cut nothing, or the overlay put away: the main window comes back.
+    void captureAbandoned();
+    // Emitted before the snippet reaches the clipboard.
+    void snippetCut(const Snippet& snippet);
+    void quitRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void coverDesktop();
+    void cut(const QRect& selection);
+    // Draws the time stamp, when it is on, into `picture`.
+    void stampTime(gfx::Bitmap& picture, const settings::OptionState& options);
+    QRect toSurface(const QRect& screenRect) const;
+
+    settings::OptionSource options_;
+    QRect desktop_;         // virtual desktop, logical
+    bool dragging_ = false; // a press with the left button alone began this drag
+};

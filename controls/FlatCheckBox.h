@@ -1,0 +1,89 @@
+#pragma once
+// The check box: a shaded square at the left with a symbol-font glyph when
+// checked, its caption to the right. It never takes the keyboard focus.
+#include "controls/ColorMath.h"
+#include "gfx/Fonts.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+namespace controls {
+
+// The numbering is part of stored forms; keep the order.
+enum class SymbolSet { Webdings, Wingdings };
+
+class FlatCheckBox : public QWidget {
+    Q_OBJECT
+public:
+    using ClickHandler = std::function<void(QObject* sender)>;
+
+    explicit FlatCheckBox(QWidget* parent = nullptr);
+
+    gfx::TColor color() const { return color_; }
+    void setColor(gfx::TColor c);
+    // Kept for the windows that set it; the outline is always black.
+    gfx::TColor colorBorder() const { return colorBorder_; }
+    void setColorBorder(gfx::TColor c);
+    gfx::TColor colorChecked() const { return colorChecked_; }
+    void setColorChecked(gfx::TColor c);
+    gfx::TColor fontHoverColor() const { return fontHoverColor_; }
+    void setFontHoverColor(gfx::TColor c);
+    // Brightness added to the box while the mouse is over it (clamped to -128..127).
+    std::int8_t hoverEffect() const { return hoverEffect_; }
+    void setHoverEffect(int value);
+
+    // The glyph in the symbol font, as a Latin-1 character ('a' is the tick in Webdings).
+    char character() const { return char_; }
+    void setChar(char c);
+    SymbolSet charSet() const { return charSet_; }
+    void setCharSet(SymbolSet set);
+
+    bool checked() const { return checked_; }
+    void setChecked(bool on);
+    QString caption() const { return caption_; }
+    void setCaption(const QString& text);
+    const gfx::Font& captionFont() const { return font_; }
+    void setCaptionFont(const gfx::Font& font);
+
+    // A left click reports twice: before the box toggles and after it. Other
+    // buttons and releases outside the box report once, after the toggle.
+    const ClickHandler& onClick() const { return onClick_; }
+    void setOnClick(ClickHandler handler) { onClick_ = std::move(handler); }
+
+    bool pressed() const { return pressed_; }
+    std::int8_t hoverShade() const { return hoverShade_; }
+
+    // The control as paintEvent shows it; what it leaves unpainted is transparent.
+    QImage render() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void report();
+
+    gfx::TColor color_ = gfx::clBtnFace;
+    gfx::TColor colorBorder_ = gfx::clBlack;
+    gfx::TColor colorChecked_ = gfx::RGB(128, 255, 0);
+    gfx::TColor fontHoverColor_ = gfx::clBlack;
+    std::int8_t hoverEffect_ = 0;
+    char char_ = 'a';
+    SymbolSet charSet_ = SymbolSet::Webdings;
+    bool checked_ = true;
+    QString caption_;
+    gfx::Font font_;
+    ClickHandler onClick_;
+
+    bool pressed_ = false;
+    std::int8_t hoverShade_ = 0;
+    bool leftDown_ = false;
+};
+
+} // namespace controls

@@ -1,0 +1,180 @@
+#include "errors/ErrorWindow.h"
+
+#include "base/Errors.h"
+#include "controls/FlatButton.h"
+#include "controls/RingPanel.h"
+#include "platform/AtomicFile.h"
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBlock>
+
+namespace {
+
+// The locale's own formats, but without a time zone and with the year in
+// full: a report is read long after it was written, maybe elsewhere.
+QString timeText(const QTime& time, const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return locale.toString(time, format.trimmed());
+}
+
+QString dateText(const QDate& date, const QLocale& locale) {
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return locale.toString(date, format);
+}
+
+} // namespace
+
+QString errorMessageText(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+QByteArray errorReport(const QString& messageText, const QDateTime& when, const QLocale& locale,
+                       const InstallSettings& install) {
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("Fehler: ") + crlf + crlf;
+    text += messageText + crlf + crlf;
+    text += QStringLiteral("Der Fehler trat um ") + timeText(when.time(), locale) +
+            QStringLiteral(", am ") + dateText(when.date(), locale) + QStringLiteral(" auf.") +
+            crlf + crlf;
+    text += QStringLiteral("Senden Sie mir diesen Fehler unter:") + crlf;
+    for (const QString& contact :
+         {install.contactAddress, install.socialAddress, install.downloadAddress})
+        text += contact + crlf;
+    text += crlf;
+    text += install.aboutLine;
+    return text.toUtf8();
+}
+
+void writeErrorReport(const QString& fileName, const QString& messageText,
+                      const InstallSettings& install) {
+    const QByteArray bytes =
+        errorReport(messageText, QDateTime::currentDateTime(), QLocale::system(), install);
+    platform::AtomicFile file(fileName);
+    file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!file.commit())
+        throw bildfang::FileError(
+            QStringLiteral("Der Fehlerbericht \"%1\" kann nicht geschrieben werden: %2")
+                .arg(QDir::toNativeSeparators(fileName), file.errorText())
+                .toStdString());
+}
+
+ErrorWindow::ErrorWindow(const InstallSettings& install)
+    : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
+      install_(install) {
+    // Closing only hides it; it must not end the program with it.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QStringLiteral(" "));
+    setFont(gfx::toQFont(gfx::Font{QStringLiteral("MS Sans Serif"), 11}));
+
+    panel = new controls::RingPanel(this);
+    panel->setGeometry(0, 0, 409, 165);
+    panel->setColor(gfx::RGB(75, 75, 75));
+    panel->setCaptionColor(gfx::clGray);
+    panel->setCaptionPosition(controls::Align::Top);
+    panel->setOverlay(false);
+
+    headline = new QLabel(QStringLiteral("Fehler:"), panel);
+    headline->setFont(gfx::toQFont(gfx::arial(13)));
+    QPalette white = headline->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    headline->setPalette(white);
+    headline->setAttribute(Qt::WA_TranslucentBackground);
+    headline->move(8, 8);
+    headline->adjustSize();
+
+    messageList = new QPlainTextEdit(panel);
+    messageList->setGeometry(8, 26, 393, 105);
+    messageList->setFont(gfx::toQFont(gfx::arial(13)));
+    messageList->setReadOnly(true);
+    // Wrapping only changes the look; the lines the commands copy stay the text's own.
+    messageList->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    messageList->setPlainText(QStringLiteral("Folgende Dateien konnten nicht gefunden werden:"));
+
+    solveButton = controls::newFlatButton(panel, {71, 135, 105, 21}, kChooseNewFolderCaption, gfx::arial(11));
+    solveButton->hide();
+    copyMessageButton = controls::newFlatButton(panel, {180, 135, 97, 21},
+                                                QStringLiteral("Meldung kopieren"), gfx::arial(11));
+    writeReportButton = controls::newFlatButton(
+        panel, {280, 135, 122, 21}, QStringLiteral("Als Texdatei (Desktop)"), gfx::arial(11));
+    solveButton->setOnClick([this](QObject*) { onSolveClicked(); });
+    copyMessageButton->setOnClick([this](QObject*) { copyMessage(); });
+    writeReportButton->setOnClick([this](QObject*) { writeReportToDesktop(); });
+
+    setFixedSize(panel->size());
+}
+
+QStringList ErrorWindow::lines() const {
+    // Blocks, not the text split at line ends: an empty box has no line at all.
+    QStringList result;
+    if (messageList->document()->isEmpty())
+        return result;
+    for (QTextBlock block = messageList->document()->begin(); block.isValid(); block = block.next())
+        result << block.text();
+    return result;
+}
+
+void ErrorWindow::setLines(const QStringList& newLines) {
+    messageList->setPlainText(newLines.join(QLatin1Char('\n')));
+    // Labels grow with their text, as the caption may change after a report.
+    headline->adjustSize();
+}
+
+void ErrorWindow::copyMessage() {
+    platform::current().setClipboardText(errorMessageText(lines()));
+}
+
+void ErrorWindow::writeReportToDesktop() {
+    const QString desktop = platform::current().desktopFolder();
+    // Without a desktop the name alone would land in whatever folder we were started from.
+    if (desktop.isEmpty())
+        throw bildfang::FileError("Der Fehlerbericht kann nicht geschrieben werden: "
+                                  "der Desktop-Ordner ist unbekannt.");
+    writeErrorReport(QDir(desktop).filePath(kErrorReportName), errorMessageText(lines()), install_);
+}
+
+void ErrorWindow::onSolveClicked() {
+    hide();
+    if (solveButton->caption() == kChooseNewFolderCaption)
+        emit newFolderRequested();
+    solveButton->hide();
+}
+
+void ErrorWindow::report(const QStringList& newLines, const QString& newHeadline) {
+    if (!newHeadline.isEmpty())
+        headline->setText(newHeadline);
+    setLines(newLines);
+    if (!newHeadline.isEmpty())
+        show();
+    messageList->moveCursor(QTextCursor::Start);
+}
+
+void ErrorWindow::showFolderMissing(const QString& message) {
+    setLines({message});
+    solveButton->setCaption(kChooseNewFolderCaption);
+    solveButton->show();
+    show();
+    raise();
+}
+
+void ErrorWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Centred the first time; afterwards wherever the user left it.
+    if (!placed_) {
+        placed_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+}

@@ -1,0 +1,119 @@
+#include "save/MultipartBody.h"
+
+#include "base/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QByteArray crlf = QByteArrayLiteral("\r\n");
+
+QString boundaryAt(const QDateTime& time) {
+    const QDate d = time.date();
+    const QTime t = time.time();
+    return QString(27, QLatin1Char('-')) +
+           QString::asprintf("%02d%02d%02d%02d%02d%02d%03d", d.month(), d.day(), d.year() % 100,
+                             t.hour(), t.minute(), t.second(), t.msec());
+}
+
+QByteArray headerName(const QString& name) {
+    QByteArray bytes = name.toUtf8();
+    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return bytes;
+}
+
+[[noreturn]] void cannotRead(const QString& what, const QString& reason) {
+    throw bildfang::FileError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
+                                  .arg(what, reason)
+                                  .toStdString());
+}
+
+// The whole content as it stands now, read before anything is written so that
+// a failure cannot leave half a part in the body.
+QByteArray contentOf(QIODevice& source, const QString& name) {
+    if (source.isSequential())
+        return source.readAll();
+    if (!source.seek(0))
+        cannotRead(name, source.errorString());
+    const qint64 size = source.size();
+    QByteArray content = source.read(size);
+    if (content.size() != size)
+        cannotRead(name, source.errorString().isEmpty()
+                             ? QStringLiteral("die Datei wurde beim Lesen kürzer")
+                             : source.errorString());
+    return content;
+}
+
+} // namespace
+
+TMsMultiPartFormDataStream::TMsMultiPartFormDataStream()
+    : TMsMultiPartFormDataStream([] { return QDateTime::currentDateTime(); }) {}
+
+TMsMultiPartFormDataStream::TMsMultiPartFormDataStream(const Clock& clock)
+    : boundary_(boundaryAt(clock())),
+      contentTypeHeader_(QStringLiteral("multipart/form-data; boundary=") + boundary_) {}
+
+void TMsMultiPartFormDataStream::AppendField(const QString& fieldName, const QString& value) {
+    QByteArray part = firstPart_ ? QByteArray("--") : crlf + "--";
+    firstPart_ = false;
+    part += boundary_.toLatin1() + crlf;
+    part += "Content-Disposition: form-data; name=\"" + headerName(fieldName) + '"';
+    part += crlf + crlf;
+    part += value.toUtf8();
+    write(part);
+}
+
+void TMsMultiPartFormDataStream::AppendFile(const QString& fieldName, const QString& filePath,
+                                            const QString& contentType) {
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        cannotRead(QDir::toNativeSeparators(filePath), file.errorString());
+    // The folders above the file are the user's business, not the server's.
+    appendFilePart(fieldName, QFileInfo(filePath).fileName(),
+                   contentOf(file, QDir::toNativeSeparators(filePath)), contentType);
+}
+
+void TMsMultiPartFormDataStream::AppendStream(const QString& fieldName, const QString& fileName,
+                                              QIODevice& source, const QString& contentType) {
+    appendFilePart(fieldName, fileName, contentOf(source, fileName), contentType);
+}
+
+void TMsMultiPartFormDataStream::appendFilePart(const QString& fieldName, const QString& fileName,
+                                                const QByteArray& content,
+                                                const QString& contentType) {
+    QByteArray part = crlf + "--" + boundary_.toLatin1() + crlf;
+    part += "Content-Disposition: form-data; name=\"" + headerName(fieldName) +
+            "\"; filename=\"" + headerName(fileName) + '"';
+    part += crlf;
+    part += "Content-Type: " + contentType.toUtf8() + crlf + crlf;
+    write(part);
+    write(content);
+    firstPart_ = false;
+}
+
+void TMsMultiPartFormDataStream::Finish() {
+    write(crlf + "--" + boundary_.toLatin1() + "--" + crlf);
+    position_ = 0;
+    firstPart_ = true;
+}
+
+void TMsMultiPartFormDataStream::setPosition(qint64 position) {
+    position_ = std::clamp<qint64>(position, 0, size());
+}
+
+qint64 TMsMultiPartFormDataStream::read(char* data, qint64 maxSize) {
+    const qint64 count = std::clamp<qint64>(size() - position_, 0, maxSize);
+    std::copy_n(bytes_.constData() + position_, count, data);
+    position_ += count;
+    return count;
+}
+
+void TMsMultiPartFormDataStream::write(const QByteArray& data) {
+    const qint64 overlap = std::min<qint64>(size() - position_, data.size());
+    bytes_.replace(position_, overlap, data);
+    position_ += data.size();
+}

@@ -1,0 +1,487 @@
+#include "save/SaveWindow.h"
+
+#include "controls/ErrorBox.h"
+#include "controls/FlatButton.h"
+#include "controls/FlatCheckBox.h"
+#include "controls/RingPanel.h"
+#include "platform/Platform.h"
+#include "save/ImageWriter.h"
+#include "save/TargetPath.h"
+#include "save/TlsLibraries.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
+#include "settings/WindowSettings.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+
+using controls::newFlatButton;
+using controls::FlatButton;
+
+namespace {
+
+constexpr gfx::TColor kDarkGrey = gfx::RGB(75, 75, 75);
+constexpr gfx::TColor kButtonGrey = gfx::RGB(134, 134, 134);
+constexpr gfx::TColor kOrange = gfx::RGB(255, 128, 0);
+constexpr gfx::TColor kScissorFace = gfx::RGB(40, 40, 40);
+constexpr gfx::TColor kChooserGrey = gfx::RGB(216, 216, 216);
+constexpr gfx::TColor kGreen = gfx::RGB(0, 128, 0);
+constexpr int kTreeTop = 48;
+constexpr int kTreeBottomRoom = 30;
+
+controls::RingPanel* panel(QWidget* parent, const QRect& place, gfx::TColor color, gfx::TColor captionColor) {
+    auto* p = new controls::RingPanel(parent);
+    p->setGeometry(place);
+    p->setColor(color);
+    p->setCaptionColor(captionColor);
+    p->setCaptionPosition(controls::Align::Top);
+    p->setOverlay(false);
+    return p;
+}
+
+void setTextColor(QWidget* w, gfx::TColor color) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Text, gfx::toQColor(color));
+    palette.setColor(QPalette::WindowText, gfx::toQColor(color));
+    w->setPalette(palette);
+}
+
+} // namespace
+
+SaveWindow::SaveWindow(const InstallSettings& install, Sources sources)
+    : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
+      install_(install), sources_(std::move(sources)) {
+    // Closing only hides it; it must not end the program with it.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QStringLiteral(" "));
+    buildControls();
+    resetFields();
+}
+
+SaveWindow::~SaveWindow() {
+    // An upload still under way is cut short; its outcome has nobody to go to.
+    cancelUploads_ = true;
+    for (QThread* thread : uploads_) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+void SaveWindow::buildControls() {
+    const gfx::Font text13 = gfx::arial(13, gfx::clBlack);
+    const gfx::Font bold11 = gfx::arial(11, gfx::clWindowText, true);
+
+    targetPanel = panel(this, {0, 0, 329, 86}, kDarkGrey, gfx::RGB(240, 240, 240));
+    fileNameField = new QLineEdit(targetPanel);
+    fileNameField->setGeometry(8, 9, 121, 21);
+    fileNameField->setFont(gfx::toQFont(text13));
+    QPalette white = fileNameField->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    fileNameField->setPalette(white);
+    setTextColor(fileNameField, gfx::clBlack);
+    fileTypeBox = new QComboBox(targetPanel);
+    fileTypeBox->setGeometry(135, 8, 81, 24);
+    fileTypeBox->setFont(gfx::toQFont(text13));
+    fileTypeBox->addItems({QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png")});
+    uploadBox = new controls::FlatCheckBox(targetPanel);
+    uploadBox->setGeometry(224, 9, 97, 22);
+    uploadBox->setCaption(QStringLiteral("  Hochladen"));
+    uploadBox->setCaptionFont(gfx::arial(13, gfx::clWhite));
+    uploadBox->setChar('a');
+    uploadBox->setCharSet(controls::SymbolSet::Webdings);
+    uploadBox->setColorChecked(gfx::RGB(128, 255, 0));
+    uploadBox->setColorBorder(gfx::clBlack);
+    uploadBox->setChecked(false);
+    chooseFolderButton = newFlatButton(targetPanel, {8, 36, 81, 20}, QStringLiteral("Speicherort:"), bold11,
+                                     kButtonGrey, kButtonGrey);
+    pathField = newFlatButton(targetPanel, {88, 36, 233, 20}, QString(), bold11, kButtonGrey, kButtonGrey);
+    linkCaption = newFlatButton(targetPanel, {8, 55, 81, 24}, QStringLiteral("Bildlink:"), bold11, kButtonGrey,
+                             kButtonGrey);
+    linkField = newFlatButton(targetPanel, {88, 55, 201, 24}, QString(), bold11, kButtonGrey, kButtonGrey);
+    openLinkButton =
+        newFlatButton(targetPanel, {288, 55, 33, 24}, QStringLiteral("ü"),
+                      gfx::Font{QStringLiteral("Webdings"), 16}, kButtonGrey, kButtonGrey);
+
+    actionPanel = panel(this, {0, 85, 329, 41}, kDarkGrey, gfx::clGray);
+    newCaptureButton = newFlatButton(actionPanel, {8, 7, 81, 28}, QStringLiteral("Neu"),
+                               gfx::arial(11, gfx::clWhite, true), kScissorFace, kScissorFace);
+    newCaptureButton->setFontHoverColor(gfx::clWhite);
+    // A scissors glyph over the button's left end; clicks fall through to the button.
+    scissorGlyph = new QLabel(QString(QChar(0x2702)), actionPanel);
+    scissorGlyph->setGeometry(8, 4, 28, 29);
+    scissorGlyph->setAlignment(Qt::AlignCenter);
+    QFont scissorFont(gfx::resolveFamily(QStringLiteral("Webdings")));
+    scissorFont.setPixelSize(18);
+    scissorGlyph->setFont(scissorFont);
+    setTextColor(scissorGlyph, gfx::clWhite);
+    scissorGlyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    saveButton =
+        newFlatButton(actionPanel, {134, 11, 88, 20}, QStringLiteral("Speichern"), bold11, kOrange, kOrange);
+    cancelButton = newFlatButton(actionPanel, {226, 11, 95, 20}, QStringLiteral("Abbrechen"), bold11,
+                                 kButtonGrey, kButtonGrey);
+
+    folderChooser = panel(this, {0, 0, 329, kFoldedHeight}, kChooserGrey, gfx::clGray);
+    folderChooser->hide();
+    chooserHint = new QLabel(
+        QStringLiteral("Wählen Sie hier einen Pfad in dem Ihren Bilder gespeichert werden."), folderChooser);
+    chooserHint->setGeometry(8, 8, 269, 32);
+    chooserHint->setWordWrap(true);
+    chooserHint->setFont(gfx::toQFont(text13));
+    setTextColor(chooserHint, gfx::clBlack);
+    chooserHint->setAttribute(Qt::WA_TranslucentBackground);
+    closeChooserButton =
+        newFlatButton(folderChooser, {296, 8, 25, 25}, QStringLiteral("r"),
+                      gfx::Font{QStringLiteral("Webdings"), 19}, gfx::clSilver, gfx::clSilver);
+
+    folders_ = new QFileSystemModel(this);
+    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    folders_->setRootPath(QDir::rootPath());
+    folderTree = new QTreeView(folderChooser);
+    folderTree->setGeometry(8, kTreeTop, 313, 65);
+    folderTree->setModel(folders_);
+    for (int column = 1; column < folders_->columnCount(); ++column)
+        folderTree->hideColumn(column);
+    folderTree->setHeaderHidden(true);
+    folderTree->setIndentation(19);
+    folderTree->setRootIsDecorated(false);
+    folderTree->setFont(gfx::toQFont(gfx::arial(11)));
+    folderTree->hide();
+    connect(folderTree, &QTreeView::clicked, this,
+            [this] { bildfang::runGuarded([this] { onFolderClicked(); }); });
+
+    storeFolderButton = newFlatButton(folderChooser, {78, 100, 88, 20}, QStringLiteral("Speichern"), bold11,
+                                kOrange, kOrange);
+    chooserOkButton = newFlatButton(folderChooser, {168, 100, 56, 20}, QStringLiteral("Ok"), bold11, kButtonGrey,
+                          kButtonGrey);
+    chooserCancelButton = newFlatButton(folderChooser, {226, 100, 95, 20}, QStringLiteral("Abbrechen"), bold11,
+                                 kButtonGrey, kButtonGrey);
+
+    savedFlashTimer = new QTimer(this);
+    savedFlashTimer->setInterval(450);
+    connect(savedFlashTimer, &QTimer::timeout, this, [this] { endSavedFlash(); });
+
+    connect(fileNameField, &QLineEdit::textChanged, this,
+            [this] { bildfang::runGuarded([this] { onFileNameEdited(); }); });
+    connect(fileNameField, &QLineEdit::returnPressed, this,
+            [this] { bildfang::runGuarded([this] { onFileNameEntered(); }); });
+    connect(fileTypeBox, &QComboBox::currentIndexChanged, this,
+            [this] { bildfang::runGuarded([this] { onFileTypeChanged(); }); });
+    saveButton->setOnClick([this](QObject*) { onSaveClicked(); });
+    cancelButton->setOnClick([this](QObject*) { onCancelClicked(); });
+    newCaptureButton->setOnClick([this](QObject*) { emit newCaptureRequested(); });
+    openLinkButton->setOnClick([this](QObject*) { openLink(); });
+    chooseFolderButton->setOnClick([this](QObject*) { openFolderChooser(); });
+    pathField->setOnClick([this](QObject*) { storeChosenFolder(); });
+    closeChooserButton->setOnClick([this](QObject*) { closeFolderChooser(); });
+    chooserOkButton->setOnClick([this](QObject*) { closeChooserButton->click(); });
+    storeFolderButton->setOnClick([this](QObject*) { storeChosenFolder(); });
+    chooserCancelButton->setOnClick([this](QObject*) { cancelFolderChooser(); });
+}
+
+void SaveWindow::resetFields() {
+    setClientHeight(targetPanel->height() + actionPanel->height() - 1);
+    {
+        const QSignalBlocker quiet(fileTypeBox);
+        fileTypeBox->setCurrentIndex(1);
+    }
+    unfoldHeight = 225;
+    pathErrorMessage = QStringLiteral(
+        "Ihr Bild konnte nicht gespeichert werden, der angegebene Pfad existiert nicht mehr. "
+        "Wählen Sie einen anderen.");
+    const QString desktop = platform::current().desktopFolder();
+    desktopFolder = desktop.isEmpty() ? QString() : targetpath::inFolder(desktop, QString());
+    selectFolder(desktop.isEmpty() ? QDir::rootPath() : desktop);
+}
+
+void SaveWindow::setClientHeight(int height) { setFixedSize(targetPanel->width(), height); }
+
+QString SaveWindow::targetPath() const { return pathField->caption(); }
+
+void SaveWindow::setTarget(const QString& path) { pathField->setCaption(path); }
+
+QString SaveWindow::selectedType() const { return fileTypeBox->currentText(); }
+
+QString SaveWindow::settingsFile() const { return settings::currentSettingsFile(); }
+
+QString SaveWindow::selectedFolder() const {
+    const QModelIndex current = folderTree->currentIndex();
+    return current.isValid() ? folders_->filePath(current) : QString();
+}
+
+void SaveWindow::selectFolder(const QString& folder) {
+    const QModelIndex index = folders_->index(folder);
+    if (!index.isValid())
+        return;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        folderTree->expand(up);
+    folderTree->expand(index);
+    folderTree->setCurrentIndex(index);
+    folderTree->scrollTo(index);
+}
+
+void SaveWindow::refreshFolderTree() {
+    const QString keep = selectedFolder();
+    // A fresh model forgets every folder it had read, including vanished ones.
+    QFileSystemModel* old = folders_;
+    folders_ = new QFileSystemModel(this);
+    folders_->setFilter(old->filter());
+    folders_->setRootPath(QDir::rootPath());
+    folderTree->setModel(folders_);
+    for (int column = 1; column < folders_->columnCount(); ++column)
+        folderTree->hideColumn(column);
+    delete old;
+    // A vanished folder gives way to its nearest existing parent, so the
+    // user starts looking where the pictures used to go.
+    QString folder = keep.isEmpty() ? platform::current().desktopFolder() : keep;
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        folder = QFileInfo(folder).path() == folder ? QString() : QFileInfo(folder).path();
+    selectFolder(folder.isEmpty() ? QDir::rootPath() : folder);
+}
+
+void SaveWindow::onFileNameEdited() {
+    const settings::IniFile ini(settingsFile());
+    const QString folder = settings::readMainFolder(ini, targetpath::folderPart(targetPath()));
+    setTarget(targetpath::compose(folder, fileNameField->text(), selectedType()));
+}
+
+void SaveWindow::onFileTypeChanged() {
+    // Only the extension changes: the folder the user sees stays where it is.
+    setTarget(targetpath::compose(targetpath::folderPart(targetPath()), fileNameField->text(),
+                                  selectedType()));
+}
+
+void SaveWindow::onFolderClicked() {
+    const QString folder = selectedFolder();
+    if (folder.isEmpty())
+        return;
+    chosenFolder = targetpath::inFolder(folder, QString());
+    setTarget(targetpath::compose(chosenFolder, fileNameField->text(), selectedType()));
+}
+
+void SaveWindow::onCancelClicked() {
+    const settings::IniFile ini(settingsFile());
+    setTarget(targetpath::compose(settings::readCancelFolder(ini, desktopFolder),
+                                  fileNameField->text(), selectedType()));
+    close();
+}
+
+void SaveWindow::onSaveClicked() {
+    if (uploadBox->checked())
+        emit uploadLibrariesChecked(
+            upload::missingFiles(upload::tlsLibraryFiles(install_), QCoreApplication::applicationDirPath()));
+    // Whatever the error window reports, an upload does not go while it shows.
+    if (sources_.errorsShown())
+        uploadBox->setChecked(false);
+    const bool saved = writePicture();
+    savedFlashTimer->start();
+    if (saved && uploadBox->checked() && QFileInfo(targetPath()).isFile())
+        startUpload();
+}
+
+bool SaveWindow::writePicture() {
+    const gfx::Bitmap& picture = sources_.picture();
+    const QString target = targetPath();
+    const QString folder = targetpath::folderPart(target);
+    // A target without a folder would land wherever the program was started.
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        switch (fileTypeBox->currentIndex()) {
+        case 0:
+            writeBmp(picture, target);
+            return true;
+        case 1:
+            writeJpeg(picture, target);
+            return true;
+        case 2:
+            writePng(picture, target);
+            return true;
+        default:
+            return false;
+        }
+    }
+    emit folderMissing(pathErrorMessage);
+    return false;
+}
+
+void SaveWindow::onFileNameEntered() {
+    saveButton->click();
+    setTextColor(fileNameField, kGreen);
+}
+
+void SaveWindow::endSavedFlash() {
+    setTextColor(fileNameField, gfx::clBlack);
+    savedFlashTimer->stop();
+}
+
+void SaveWindow::openLink() {
+    const QString link = linkField->caption();
+    if (link.isEmpty() || !upload::isWebLink(link))
+        return;
+    try {
+        platform::current().openUrl(link);
+    } catch (...) {
+        // The link stays in the field and on the clipboard; a browser that fails is not ours.
+    }
+}
+
+void SaveWindow::openFolderChooser() {
+    hideTargetRows();
+    unfoldChooser();
+    storeFolderButton->setVisible(settings::IniFile(settingsFile()).exists());
+}
+
+void SaveWindow::hideTargetRows() {
+    for (QWidget* w : {static_cast<QWidget*>(chooseFolderButton), static_cast<QWidget*>(pathField),
+                       static_cast<QWidget*>(targetPanel), static_cast<QWidget*>(actionPanel)})
+        w->hide();
+}
+
+void SaveWindow::showTargetRows() {
+    for (QWidget* w : {static_cast<QWidget*>(chooseFolderButton), static_cast<QWidget*>(pathField),
+                       static_cast<QWidget*>(targetPanel), static_cast<QWidget*>(actionPanel)})
+        w->show();
+    targetPanel->update();
+}
+
+void SaveWindow::unfoldChooser() {
+    folderChooser->show();
+    folderChooser->raise();
+    if (height() == kFoldedHeight) {
+        for (int h = kFoldedHeight; h <= unfoldHeight; ++h) {
+            setClientHeight(h);
+            folderChooser->resize(folderChooser->width(), h);
+            folderTree->resize(folderTree->width(), h - kTreeTop - kTreeBottomRoom);
+        }
+        QCoreApplication::processEvents();
+    }
+    folderTree->show();
+    const int top = folderChooser->height() - storeFolderButton->height() - 5;
+    for (FlatButton* b : {storeFolderButton, chooserCancelButton, chooserOkButton})
+        b->move(b->x(), top);
+}
+
+void SaveWindow::closeFolderChooser() {
+    showTargetRows();
+    folderChooser->hide();
+    // Closed while folded (a click on the path field does that), the height
+    // says nothing about the chooser; keeping it would fold the chooser to nothing.
+    if (height() > kFoldedHeight)
+        unfoldHeight = height();
+    for (int h = height(); h >= kFoldedHeight; --h) {
+        setClientHeight(h);
+        folderChooser->resize(folderChooser->width(), h);
+    }
+    QCoreApplication::processEvents();
+}
+
+void SaveWindow::storeChosenFolder() {
+    settings::IniFile ini(settingsFile());
+    if (ini.exists()) {
+        const QString current = targetpath::inFolder(selectedFolder(), QString());
+        // Before any click in the tree the selected folder is the one to keep:
+        // an empty stored folder would make every later save fail.
+        settings::writeChosenFolders(ini, current, chosenFolder.isEmpty() ? current : chosenFolder);
+    }
+    closeChooserButton->click();
+}
+
+void SaveWindow::cancelFolderChooser() {
+    closeChooserButton->click();
+    const settings::IniFile ini(settingsFile());
+    setTarget(targetpath::compose(settings::readCancelFolder(ini, desktopFolder),
+                                  fileNameField->text(), selectedType()));
+}
+
+void SaveWindow::openForSaveAs() {
+    show();
+    raise();
+    const QString desktop = platform::current().desktopFolder();
+    const QString fallback = desktop.isEmpty() ? QString() : desktop + QDir::separator();
+    const settings::IniFile ini(settingsFile());
+    const QString folder = settings::readSaveAsFolder(ini, fallback);
+    // The path is rebuilt as the name changes; ours then replaces it.
+    fileNameField->setText(folder.isEmpty() ? QString() : QStringLiteral("Snippet"));
+    setTarget(folder + fileNameField->text() + QLatin1Char('.') + selectedType());
+}
+
+void SaveWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void SaveWindow::startUpload() {
+    const InstallSettings& install = install_;
+    upload::Request request;
+    request.host = install.uploadHost;
+    request.path = install.uploadPath;
+    request.apiKey = install.apiKey;
+    request.extraCaFile = install.extraCaFile;
+    request.connectTimeoutSeconds = install.connectTimeoutSeconds;
+    request.lowSpeedSeconds = install.lowSpeedSeconds;
+    request.file = targetPath();
+    request.type = selectedType();
+
+    // The exchange runs on its own thread so the windows keep working; its
+    // outcome is handed back to this window's thread.
+    QThread* thread = QThread::create([this, request] {
+        const upload::Outcome outcome = upload::postUpload(request, cancelUploads_);
+        QThread* self = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            this, [this, self, outcome, request] { uploadDone(self, outcome, request.file, request.type); },
+            Qt::QueuedConnection);
+    });
+    uploads_.push_back(thread);
+    thread->start();
+}
+
+void SaveWindow::uploadDone(QThread* thread, const upload::Outcome& outcome,
+                                   const QString& file, const QString& type) {
+    thread->wait();
+    uploads_.erase(std::remove(uploads_.begin(), uploads_.end(), thread), uploads_.end());
+    delete thread;
+    bildfang::runGuarded([&] {
+        if (outcome.ok)
+            processReply(outcome.reply, file, type);
+        else
+            bildfang::showErrorBox(QStringLiteral("Das Bild konnte nicht hochgeladen werden: ") +
+                                   outcome.error);
+    });
+    emit uploadFinished();
+}
+
+void SaveWindow::processReply(const QString& reply, const QString& file, const QString& type) {
+    const QString link = upload::extractImageLink(reply, type);
+    linkField->setCaption(link);
+    if (link.isEmpty()) {
+        // No link means the host did not take the picture: the file and the
+        // clipboard stay as they are, and the user hears of it.
+        bildfang::showErrorBox(QStringLiteral(
+            "Das Bild konnte nicht hochgeladen werden: die Antwort des Servers enthält keinen "
+            "Bildlink. Die Datei bleibt gespeichert."));
+        return;
+    }
+    platform::current().setClipboardText(link);
+    const settings::OptionState options = sources_.options();
+    if (options.openInBrowser && !linkField->caption().isEmpty())
+        openLinkButton->click();
+    if (!options.keepLocalCopy && QFileInfo(file).isFile())
+        platform::current().deleteForGood(file);
+}

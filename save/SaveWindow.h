@@ -1,0 +1,140 @@
+#pragma once
+// The save window: writes the picture it is given under a typed name, in
+// a chosen format, into the target folder; folds out a folder chooser whose
+// choice can be stored; with the upload switch on, also sends the file to the
+// image host and shows the link that comes back.
+#include "gfx/Bitmap.h"
+#include "save/Upload.h"
+#include "settings/InstallSettings.h"
+#include "settings/OptionState.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QThread;
+class QTimer;
+class QTreeView;
+namespace controls {
+class FlatButton;
+class FlatCheckBox;
+class RingPanel;
+} // namespace controls
+
+class SaveWindow : public QWidget {
+    Q_OBJECT
+public:
+    // What the window reads at the moment it needs it, from outside itself.
+    struct Sources {
+        settings::OptionSource options;
+        // The picture a save writes: the one shown at the moment of the save.
+        std::function<const gfx::Bitmap&()> picture;
+        // Whether the error window shows; an upload does not go while it does.
+        std::function<bool()> errorsShown;
+    };
+
+    SaveWindow(const InstallSettings& install, Sources sources);
+    ~SaveWindow() override;
+
+    static constexpr int kFoldedHeight = 126;
+
+    controls::RingPanel* targetPanel;
+    QLineEdit* fileNameField;
+    QComboBox* fileTypeBox;
+    controls::FlatCheckBox* uploadBox;
+    controls::FlatButton* chooseFolderButton;
+    controls::FlatButton* pathField; // its caption is the target path
+    controls::FlatButton* linkCaption;
+    controls::FlatButton* linkField; // its caption is the last upload's link
+    controls::FlatButton* openLinkButton;
+    controls::RingPanel* actionPanel;
+    controls::FlatButton* newCaptureButton;
+    QLabel* scissorGlyph;
+    controls::FlatButton* saveButton;
+    controls::FlatButton* cancelButton;
+    controls::RingPanel* folderChooser;
+    QLabel* chooserHint;
+    controls::FlatButton* closeChooserButton;
+    QTreeView* folderTree;
+    controls::FlatButton* storeFolderButton;
+    controls::FlatButton* chooserOkButton;
+    controls::FlatButton* chooserCancelButton;
+    QTimer* savedFlashTimer;
+
+    QString chosenFolder; // the last folder clicked in the tree, with its separator
+    int unfoldHeight = 225;
+    QString desktopFolder; // with its trailing separator; empty when unknown
+    QString pathErrorMessage;
+
+    QString targetPath() const;
+    QString selectedType() const;
+    // The folder selected in the tree, without a trailing separator (except "/").
+    QString selectedFolder() const;
+    // Selects a folder in the tree as a click would, without running the click rule.
+    void selectFolder(const QString& folder);
+    // "Speichern unter": shows the window with the stored folder (else the
+    // desktop), "Snippet" and the chosen type.
+    void openForSaveAs();
+    // Reads the folders again; a vanished selection falls back to its nearest existing parent.
+    void refreshFolderTree();
+
+    void onSaveClicked();
+    // False when nothing was written: the folder is gone (the error window says so).
+    bool writePicture();
+    void onFileNameEdited();
+    void onFileNameEntered();
+    void onFileTypeChanged();
+    void onCancelClicked();
+    void openLink();
+    void endSavedFlash();
+    void openFolderChooser();
+    void hideTargetRows();
+    void showTargetRows();
+    void unfoldChooser();
+    void closeFolderChooser();
+    void onFolderClicked();
+    void storeChosenFolder();
+    void cancelFolderChooser();
+
+    // Starts sending the file at the target path; the outcome arrives on this
+    // window's thread later.
+    void startUpload();
+    void processReply(const QString& reply, const QString& file, const QString& type);
+    int uploadsRunning() const { return static_cast<int>(uploads_.size()); }
+
+signals:
+    void uploadFinished();
+    void newCaptureRequested();
+    // The target folder is gone; `message` says so to the user.
+    void folderMissing(const QString& message);
+    // Before an upload: the TLS library files that are missing (none: all there).
+    void uploadLibrariesChecked(const QStringList& missing);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void resetFields();
+    void buildControls();
+    void setClientHeight(int height);
+    void setTarget(const QString& path);
+    QString settingsFile() const;
+    void uploadDone(QThread* thread, const upload::Outcome& outcome, const QString& file,
+                    const QString& type);
+
+    const InstallSettings& install_;
+    Sources sources_;
+    QFileSystemModel* folders_ = nullptr;
+    std::atomic_bool cancelUploads_{false};
+    std::vector<QThread*> uploads_;
+    bool placed_ = false;
+};

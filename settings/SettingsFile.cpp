@@ -1,0 +1,39 @@
+#include "settings/SettingsFile.h"
+
+#include "base/Errors.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace settings {
+
+void createSettingsFile(const QString& folder) {
+    const std::filesystem::path dir(QDir::fromNativeSeparators(folder).toStdString());
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec)
+        throw bildfang::FileError(
+            QStringLiteral("Der Ordner \"%1\" kann nicht erstellt werden: %2")
+                .arg(folder, QString::fromLocal8Bit(ec.message().c_str()))
+                .toStdString());
+    const std::filesystem::path file = dir / "Settings.ini";
+    // O_EXCL: an existing file, even one made a moment ago, is never touched.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno == EEXIST)
+        return;
+    throw bildfang::FileError(QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2")
+                                  .arg(QDir::toNativeSeparators(QString::fromStdString(file)),
+                                       QString::fromLocal8Bit(std::strerror(errno)))
+                                  .toStdString());
+}
+
+} // namespace settings

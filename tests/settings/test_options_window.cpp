@@ -1,0 +1,376 @@
+#include "FileHelpers.h"
+#include "controls/ErrorBox.h"
+#include "controls/FlatButton.h"
+#include "controls/FlatCheckBox.h"
+#include "controls/RingPanel.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/LabeledEdit.h"
+#include "settings/OptionsWindow.h"
+#include "support/Mounts.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+bool shown(const QWidget* w) {
+    return !w->isHidden();
+}
+
+void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, button, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// Every file and folder below `root`, relative to it.
+QStringList tree(const QString& root) {
+    QStringList all;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        all << QDir(root).relativeFilePath(it.next());
+    all.sort();
+    return all;
+}
+
+class OptionsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake = &platform::installFake();
+        fake->appData = home.file("config");
+        QDir().mkpath(fake->appData);
+        qputenv("XDG_DATA_HOME", home.file("data").toUtf8());
+        bildfang::setErrorBoxSink([this](const QString& m) { errors << m; });
+    }
+    void TearDown() override {
+        bildfang::setErrorBoxSink({});
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    QString file() const { return home.file("config/Bildfang/Settings/Settings.ini"); }
+    void putFile(const QByteArray& content) {
+        QDir().mkpath(QFileInfo(file()).path());
+        ASSERT_TRUE(writeBytes(file(), content));
+    }
+    std::unique_ptr<OptionsWindow> create() { return std::make_unique<OptionsWindow>(); }
+
+    static void expectNotSavingLook(const OptionsWindow& w, const QString& hint) {
+        EXPECT_TRUE(shown(w.enableSavingBox));
+        EXPECT_TRUE(shown(w.savingQuestion));
+        EXPECT_TRUE(shown(w.savingHint));
+        EXPECT_EQ(w.savingHint->text(), hint);
+        EXPECT_FALSE(shown(w.saveSettingsButton));
+        EXPECT_FALSE(shown(w.showFileButton));
+        EXPECT_FALSE(shown(w.deleteSettingsButton));
+    }
+    static void expectSavingLook(const OptionsWindow& w) {
+        EXPECT_FALSE(shown(w.enableSavingBox));
+        EXPECT_FALSE(w.enableSavingBox->checked());
+        EXPECT_FALSE(shown(w.savingQuestion));
+        EXPECT_FALSE(shown(w.savingHint));
+        EXPECT_TRUE(shown(w.saveSettingsButton));
+        EXPECT_TRUE(shown(w.showFileButton));
+        EXPECT_TRUE(shown(w.deleteSettingsButton));
+    }
+
+    TempDir home;
+    platform::FakePlatform* fake = nullptr;
+    QStringList errors;
+};
+
+const QString kNotSaving =
+    QStringLiteral("Achtung, Einstellungen werden zur Zeit nicht gespeichert.");
+
+} // namespace
+
+TEST_F(OptionsWindowTest, AFreshStartHasTheDefaultsAndTheNotSavingLook) {
+    auto w = create();
+    EXPECT_EQ(w->windowTitle(), "Optionen");
+    EXPECT_EQ(w->size(), QSize(265, 345));
+    EXPECT_EQ(w->settingsFolder, home.file("config/Bildfang/Settings"));
+    EXPECT_EQ(w->productFolderName, "/Bildfang");
+    EXPECT_EQ(w->settingsFolderName, "/Settings");
+
+    EXPECT_TRUE(w->clipboardBox->checked());
+    EXPECT_FALSE(w->timestampBox->checked());
+    EXPECT_EQ(w->frameColorButton->color(), gfx::clSilver);
+    EXPECT_EQ(w->frameColorButton->colorBorder(), gfx::clSilver);
+    EXPECT_EQ(w->stampFontName, "Arial");
+    EXPECT_EQ(w->stampFontSize, 10);
+    EXPECT_EQ(w->stampFontColor, "clRed");
+    EXPECT_TRUE(w->keepLocalCopyBox->checked());
+    EXPECT_FALSE(w->openInBrowserBox->checked());
+    EXPECT_EQ(w->proxyPasswordField->text(), "Coming soon ...");
+    EXPECT_TRUE(w->proxyPasswordField->isReadOnly());
+
+    expectNotSavingLook(*w, kNotSaving);
+    EXPECT_FALSE(w->enableSavingBox->checked());
+    EXPECT_FALSE(shown(w->uploadPanel));
+    EXPECT_FALSE(shown(w->proxyPanel));
+    EXPECT_FALSE(shown(w->proxyButton));
+    EXPECT_FALSE(w->savingLookTimer->isActive());
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(tree(home.path()), QStringList{"config"});
+}
+
+TEST_F(OptionsWindowTest, AStartWithAFileHasTheSavingLookAndTheLoadedValues) {
+    const QByteArray content = "[MainSettings]\r\ncbClipBoard=0\r\ncbTimeStamp=1\r\n"
+                               "BorderColor=$00563412\r\n[SnippetSettings]\r\n"
+                               "fName=Liberation Mono\r\nfColor=clBlue\r\nfSize=300\r\n"
+                               "[PickHostSettings]\r\ncbShare=0\r\ncbBrowser=0x1\r\n";
+    putFile(content);
+    auto w = create();
+    expectSavingLook(*w);
+    EXPECT_FALSE(w->clipboardBox->checked());
+    EXPECT_TRUE(w->timestampBox->checked());
+    EXPECT_EQ(w->frameColorButton->color(), gfx::RGB(18, 52, 86));
+    EXPECT_EQ(w->frameColorButton->colorBorder(), gfx::RGB(18, 52, 86));
+    EXPECT_EQ(w->stampFontName, "Liberation Mono");
+    EXPECT_EQ(w->stampFontColor, "clBlue");
+    EXPECT_EQ(w->stampFontSize, 44);
+    EXPECT_FALSE(w->keepLocalCopyBox->checked());
+    EXPECT_TRUE(w->openInBrowserBox->checked());
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(readBytes(file()), content);
+}
+
+TEST_F(OptionsWindowTest, ABadFrameColourIsReportedAndEverythingElseStillLoads) {
+    putFile("[MainSettings]\r\nBorderColor=kaputt\r\n[SnippetSettings]\r\nfSize=12\r\n"
+            "[PickHostSettings]\r\ncbBrowser=1\r\n");
+    auto w = create();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("kaputt")) << errors[0].toStdString();
+    EXPECT_EQ(w->frameColorButton->color(), gfx::clSilver);
+    EXPECT_EQ(w->stampFontName, "Arial");
+    EXPECT_EQ(w->stampFontColor, "clRed");
+    EXPECT_EQ(w->stampFontSize, 12);
+    EXPECT_TRUE(w->openInBrowserBox->checked());
+    expectSavingLook(*w);
+}
+
+TEST_F(OptionsWindowTest, ALeftClickSwitchesSavingOnAndTheButtonsFollowLater) {
+    auto w = create();
+    click(w->enableSavingBox);
+    EXPECT_TRUE(QFileInfo(file()).isFile());
+    EXPECT_EQ(QFileInfo(file()).size(), 0);
+    EXPECT_TRUE(w->enableSavingBox->checked());
+    expectNotSavingLook(*w, "Datei wurde erstellt ...");
+    EXPECT_TRUE(w->savingLookTimer->isActive());
+    EXPECT_EQ(w->savingLookTimer->interval(), 1500);
+
+    QElapsedTimer clock;
+    clock.start();
+    while (!shown(w->saveSettingsButton) && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(clock.elapsed(), 1400);
+    expectSavingLook(*w);
+    EXPECT_FALSE(w->savingLookTimer->isActive());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(OptionsWindowTest, ARightClickOnlyTicksTheBoxAndALaterLeftClickCreatesTheFile) {
+    auto w = create();
+    click(w->enableSavingBox, Qt::RightButton);
+    EXPECT_TRUE(w->enableSavingBox->checked());
+    EXPECT_FALSE(QFileInfo::exists(file()));
+    EXPECT_FALSE(w->savingLookTimer->isActive());
+    expectNotSavingLook(*w, kNotSaving);
+
+    click(w->enableSavingBox);
+    EXPECT_FALSE(w->enableSavingBox->checked());
+    EXPECT_TRUE(QFileInfo(file()).isFile());
+    EXPECT_EQ(w->savingHint->text(), "Datei wurde erstellt ...");
+    EXPECT_TRUE(w->savingLookTimer->isActive());
+}
+
+TEST_F(OptionsWindowTest, AFolderThatCannotBeMadeIsReportedAndNothingChanges) {
+    RefusingFolder locked(home.file("locked"), RefusingFolder::Kind::ReadOnly);
+    if (!locked.ready())
+        GTEST_SKIP() << "cannot make a read-only folder here";
+    fake->appData = locked.path();
+    auto w = create();
+    click(w->enableSavingBox);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(locked.path() + "/Bildfang")) << errors[0].toStdString();
+    EXPECT_EQ(w->savingHint->text(), kNotSaving);
+    EXPECT_FALSE(w->savingLookTimer->isActive());
+}
+
+TEST_F(OptionsWindowTest, SavingWritesTheKeysInOrderHidesTheWindowAndWritesTheProxyKeys) {
+    putFile("");
+    auto w = create();
+    w->show();
+    w->clipboardBox->setChecked(false);
+    w->timestampBox->setChecked(true);
+    w->frameColorButton->setColor(gfx::RGB(18, 52, 86));
+    w->stampFontName = "Liberation Serif";
+    w->stampFontColor = "$00563412";
+    w->stampFontSize = 14;
+    w->openInBrowserBox->setChecked(true); // the upload panel's own button writes this one
+    click(w->saveSettingsButton);
+
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_TRUE(w->isHidden());
+    const QByteArray saved = readBytes(file());
+    EXPECT_TRUE(saved.startsWith("[MainSettings]\r\ncbClipBoard=0\r\ncbTimeStamp=1\r\n"
+                                 "BorderColor=$00563412\r\n[SnippetSettings]\r\n"
+                                 "fName=Liberation Serif\r\nfColor=$00563412\r\nfSize=14\r\n"
+                                 "[ProxySettings]\r\ntfProxyUser=Coming soon ...\r\n"
+                                 "tfProxyServer=Coming soon ...\r\ntfPort=Coming soon ...\r\n"
+                                 "tfPW="))
+        << saved.toStdString();
+    EXPECT_FALSE(saved.contains("tfPW=Coming soon"));
+    EXPECT_FALSE(saved.contains("PickHostSettings"));
+    EXPECT_TRUE(QFileInfo(home.file("data/Bildfang/secret.key")).isFile());
+}
+
+TEST_F(OptionsWindowTest, AWriteProtectedFileStopsSavingWithAnErrorNamingIt) {
+    RefusingFolder disk(home.file("config/Bildfang"), RefusingFolder::Kind::Full);
+    if (!disk.ready())
+        GTEST_SKIP() << "cannot make a folder that refuses writes here";
+    putFile("[MainSettings]\r\ncbTimeStamp=0\r\n");
+    disk.makeRefusing();
+    auto w = create();
+    w->show();
+    w->timestampBox->setChecked(true);
+    click(w->saveSettingsButton);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(file())) << errors[0].toStdString();
+    EXPECT_FALSE(w->isHidden());
+    EXPECT_EQ(readBytes(file()), "[MainSettings]\r\ncbTimeStamp=0\r\n");
+    EXPECT_FALSE(QFileInfo::exists(home.file("data/Bildfang/secret.key")));
+}
+
+TEST_F(OptionsWindowTest, WithSavingOffNothingTouchesTheDisk) {
+    auto w = create();
+    w->show();
+    w->timestampBox->setChecked(true);
+    w->frameColorDialog.answer = [](gfx::TColor) { return gfx::clRed; };
+    w->stampFontDialog.answer = [](const gfx::Font& f) { return f; };
+    click(w->frameColorButton);
+    click(w->stampFontButton);
+    click(w->uploadSettingsButton);
+    EXPECT_EQ(w->uploadSaveButton->caption(), "Ok");
+    click(w->uploadSaveButton);
+    w->saveSettingsButton->click();
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_FALSE(w->isHidden()); // only a saved window closes itself
+    EXPECT_EQ(tree(home.path()), QStringList{"config"});
+}
+
+TEST_F(OptionsWindowTest, DeletingRemovesTheProductFolderKeepsTheValuesAndSavingCanStartAgain) {
+    putFile("[MainSettings]\r\ncbTimeStamp=1\r\n");
+    ASSERT_TRUE(writeBytes(home.file("config/Bildfang/other.txt"), "x"));
+    auto w = create();
+    w->openInBrowserBox->setChecked(true);
+    click(w->deleteSettingsButton);
+    EXPECT_FALSE(QFileInfo::exists(home.file("config/Bildfang")));
+    EXPECT_EQ(fake->deletedPaths, QStringList{home.file("config/Bildfang")});
+    expectNotSavingLook(*w, kNotSaving);
+    EXPECT_EQ(w->savingHint->width(), 138);
+    EXPECT_TRUE(w->timestampBox->checked());
+    EXPECT_TRUE(w->openInBrowserBox->checked());
+    EXPECT_EQ(w->settingsFolder, home.file("config/Bildfang/Settings"));
+
+    click(w->enableSavingBox);
+    EXPECT_TRUE(QFileInfo(file()).isFile());
+    EXPECT_EQ(QFileInfo(file()).size(), 0);
+}
+
+TEST_F(OptionsWindowTest, ShowingTheFileOpensItsFolder) {
+    putFile("");
+    auto w = create();
+    click(w->showFileButton);
+    EXPECT_EQ(fake->openedFolders, QStringList{home.file("config/Bildfang/Settings")});
+}
+
+TEST_F(OptionsWindowTest, TheUploadPanelSavesWithAFileAndItsCancelKeepsTheBoxes) {
+    auto w = create();
+    click(w->uploadSettingsButton);
+    EXPECT_TRUE(shown(w->uploadPanel));
+    click(w->keepLocalCopyBox);
+    click(w->openInBrowserBox);
+    click(w->uploadCancelButton);
+    EXPECT_FALSE(shown(w->uploadPanel));
+    EXPECT_FALSE(w->keepLocalCopyBox->checked());
+    EXPECT_TRUE(w->openInBrowserBox->checked());
+
+    putFile("");
+    click(w->uploadSettingsButton);
+    EXPECT_EQ(w->uploadSaveButton->caption(), "Speichern");
+    click(w->uploadSaveButton);
+    EXPECT_FALSE(shown(w->uploadPanel));
+    EXPECT_EQ(readBytes(file()), "[PickHostSettings]\r\ncbShare=0\r\ncbBrowser=1\r\n");
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(OptionsWindowTest, TheFrameColourDialogOpensWithWhatItLastReturned) {
+    auto w = create();
+    QVector<gfx::TColor> shownColours;
+    std::optional<gfx::TColor> reply = gfx::RGB(1, 2, 3);
+    w->frameColorDialog.answer = [&](gfx::TColor c) {
+        shownColours << c;
+        return reply;
+    };
+    click(w->frameColorButton);
+    EXPECT_EQ(w->frameColorButton->color(), gfx::RGB(1, 2, 3));
+    EXPECT_EQ(w->frameColorButton->colorBorder(), gfx::RGB(1, 2, 3));
+
+    w->frameColorButton->setColor(gfx::clLime); // not what the dialog shows next
+    reply.reset();
+    click(w->frameColorButton);
+    EXPECT_EQ(w->frameColorButton->color(), gfx::clLime);
+    click(w->frameColorButton);
+    EXPECT_EQ(shownColours,
+              (QVector<gfx::TColor>{gfx::clBlack, gfx::RGB(1, 2, 3), gfx::RGB(1, 2, 3)}));
+}
+
+TEST_F(OptionsWindowTest, TheFontDialogSetsTheStampFontAndGivesItToTheSnippetCanvas) {
+    putFile("[SnippetSettings]\r\nfName=Liberation Mono\r\nfSize=30\r\n");
+    auto w = create();
+    QVector<gfx::Font> shownFonts;
+    std::optional<gfx::Font> reply = gfx::Font{"Liberation Serif", 32, gfx::clBlue};
+    w->stampFontDialog.answer = [&](const gfx::Font& f) {
+        shownFonts << f;
+        return reply;
+    };
+    QVector<gfx::Font> canvas;
+    QObject::connect(w.get(), &OptionsWindow::snippetFontChosen,
+                     [&](const gfx::Font& f) { canvas << f; });
+
+    click(w->stampFontButton);
+    EXPECT_EQ(w->stampFontName, "Liberation Serif");
+    EXPECT_EQ(w->stampFontSize, 24); // 32 pixels are 24 points
+    EXPECT_EQ(w->stampFontColor, "clBlue");
+    ASSERT_EQ(canvas.size(), 1);
+    EXPECT_EQ(canvas[0].name, "Liberation Serif");
+    EXPECT_EQ(canvas[0].height, 32);
+    EXPECT_EQ(canvas[0].color, gfx::clBlue);
+
+    reply.reset();
+    click(w->stampFontButton);
+    EXPECT_EQ(w->stampFontName, "Liberation Serif");
+    EXPECT_EQ(canvas.size(), 1);
+    ASSERT_EQ(shownFonts.size(), 2);
+    // First the designed font, not the stored stamp font; then the last answer.
+    EXPECT_EQ(shownFonts[0].name, "Arial");
+    EXPECT_EQ(shownFonts[0].height, 13);
+    EXPECT_EQ(shownFonts[0].color, gfx::clRed);
+    EXPECT_EQ(shownFonts[1].name, "Liberation Serif");
+    EXPECT_EQ(shownFonts[1].height, 32);
+}

@@ -1,0 +1,159 @@
+#include "app/AppWindows.h"
+#include "capture/CaptureOverlay.h"
+#include "controls/FlatButton.h"
+#include "controls/RingPanel.h"
+#include "platform/ProgramEnd.h"
+#include "support/Program.h"
+#include "controls/ImageView.h"
+#include "view/ViewerWindow.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A viewer holding a 40 x 30 snippet cut at (10, 10).
+struct ViewerProgram : Program {
+    ViewerProgram() { drag({10, 10}, {50, 40}); }
+};
+
+gfx::Bitmap solid(int w, int h, gfx::TColor c) {
+    gfx::Bitmap b(w, h);
+    b.image().fill(gfx::toQColor(c));
+    return b;
+}
+
+} // namespace
+
+TEST(ViewerCopy, PutsTheCurrentPictureOnTheClipboardWithAConfirmation) {
+    ViewerProgram program;
+    viewerWindow()->copyAction->trigger();
+    EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->snippetView->picture().image());
+    EXPECT_TRUE(viewerWindow()->noticeButton->isVisibleTo(viewerWindow()));
+    EXPECT_EQ(viewerWindow()->noticeButton->caption(), "Bild wurde kopiert");
+    runEventsFor(1150);
+    EXPECT_FALSE(viewerWindow()->noticeButton->isVisibleTo(viewerWindow()));
+    EXPECT_NE(viewerWindow()->noticeButton->caption(), "Bild wurde kopiert");
+
+    // With the tone preview showing, the preview is the current picture.
+    viewerWindow()->previewView->setPicture(solid(40, 30, gfx::clRed));
+    viewerWindow()->previewView->show();
+    viewerWindow()->copyAction->trigger();
+    EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->previewView->picture().image());
+}
+
+TEST(ViewerCopy, AFailingClipboardReachesTheErrorBox) {
+    ViewerProgram program;
+    program.fake.clipboardFails = true;
+    viewerWindow()->copyAction->trigger();
+    EXPECT_EQ(program.errorBoxes.size(), 1);
+}
+
+TEST(ViewerAbout, ShowsForTwoSecondsAndACopyInsideIt) {
+    ViewerProgram program;
+    viewerWindow()->aboutAction->trigger();
+    for (auto* b : {viewerWindow()->noticeButton, viewerWindow()->versionButton, viewerWindow()->downloadButton, viewerWindow()->socialButton})
+        EXPECT_TRUE(b->isVisibleTo(viewerWindow()));
+    runEventsFor(500);
+    viewerWindow()->aboutAction->trigger(); // does not restart the two seconds
+    viewerWindow()->copyAction->trigger();
+    runEventsFor(1150);
+    // The copy's confirmation went after its second; the others stay.
+    EXPECT_FALSE(viewerWindow()->noticeButton->isVisibleTo(viewerWindow()));
+    EXPECT_TRUE(viewerWindow()->versionButton->isVisibleTo(viewerWindow()));
+    runEventsFor(500);
+    for (auto* b : {viewerWindow()->noticeButton, viewerWindow()->versionButton, viewerWindow()->downloadButton, viewerWindow()->socialButton})
+        EXPECT_FALSE(b->isVisibleTo(viewerWindow()));
+}
+
+TEST(ViewerAbout, ButtonsOpenTheirPages) {
+    ViewerProgram program;
+    viewerWindow()->downloadButton->click();
+    viewerWindow()->socialButton->click();
+    EXPECT_EQ(program.fake.openedUrls.size(), 2);
+}
+
+TEST(ViewerDoubleClick, CopiesOnlyWhileTheEditPanelIsHidden) {
+    ViewerProgram program;
+    viewerWindow()->editFrame->show();
+    viewerWindow()->onDoubleClick();
+    EXPECT_EQ(program.fake.clipboardWrites, 1); // only the capture's own copy
+    viewerWindow()->editFrame->hide();
+    viewerWindow()->onDoubleClick();
+    EXPECT_EQ(program.fake.clipboardWrites, 2);
+}
+
+TEST(ViewerExport, PastesTheCurrentPictureIntoThePaintProgram) {
+    ViewerProgram program;
+    program.fake.windows["kolourpaint"] = 77;
+    viewerWindow()->exportAction->trigger();
+    EXPECT_EQ(program.fake.startedPrograms, QStringList{"kolourpaint"});
+    EXPECT_EQ(program.fake.activated, QVector<platform::WindowId>{77});
+    EXPECT_EQ(program.fake.pastes, 1);
+    EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->snippetView->picture().image());
+}
+
+TEST(ViewerExport, TheWaitForItsWindowEndsAtItsBoundOrAtQuit) {
+    ViewerProgram program;
+    QElapsedTimer timer;
+    timer.start();
+    viewerWindow()->exportAction->trigger(); // no such window: 300 ms bound in the test
+    EXPECT_GE(timer.elapsed(), 300);
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(program.fake.pastes, 0);
+
+    timer.restart();
+    QTimer::singleShot(50, [] { viewerWindow()->quitAction->trigger(); });
+    viewerWindow()->exportAction->trigger();
+    EXPECT_LT(timer.elapsed(), 250);
+    EXPECT_TRUE(platform::programEnding());
+}
+
+TEST(ViewerResize, KeepsThePictureCentredAndHasAMinimumSize) {
+    ViewerProgram program;
+    viewerWindow()->resize(900, 500);
+    QCoreApplication::processEvents();
+    const QSize client = viewerWindow()->clientArea->size();
+    EXPECT_EQ(viewerWindow()->snippetView->pos(), QPoint(client.width() / 2 - 20, client.height() / 2 - 15));
+    viewerWindow()->resize(100, 100);
+    EXPECT_EQ(viewerWindow()->frameGeometry().size(), QSize(600, 240));
+}
+
+TEST(ViewerNew, StartsACaptureAndClosesTheEditPanel) {
+    ViewerProgram program;
+    viewerWindow()->editFrame->show();
+    viewerWindow()->editMode = viewerWindow()->toolActive = viewerWindow()->drawing = true;
+    viewerWindow()->newCaptureAction->trigger();
+    EXPECT_FALSE(viewerWindow()->isVisible());
+    EXPECT_TRUE(captureOverlay()->isVisible());
+    EXPECT_FALSE(viewerWindow()->editFrame->isVisibleTo(viewerWindow()));
+    EXPECT_FALSE(viewerWindow()->editMode || viewerWindow()->toolActive || viewerWindow()->drawing);
+}
+
+TEST(ViewerMenu, CaptionsAndShortcuts) {
+    ViewerProgram program;
+    struct Item {
+        QAction* action;
+        const char* caption;
+        const char* shortcut;
+    } items[] = {
+        {viewerWindow()->saveAsAction, "Speichern unter", ""},
+        {viewerWindow()->fileQuitAction, "Beenden", ""},
+        {viewerWindow()->editAction, "&Bearbeiten", "Ctrl+B"},
+        {viewerWindow()->copyAction, "&Kopieren", "Ctrl+C"},
+        {viewerWindow()->newCaptureAction, "&Neu ausschneiden", "Ctrl+N"},
+        {viewerWindow()->exportAction, "Exportieren (Paint)", "Ctrl+E"},
+        {viewerWindow()->optionsAction, "&Optionen", "Ctrl+O"},
+        {viewerWindow()->quitAction, "&Beenden", "Ctrl+X"},
+        {viewerWindow()->aboutAction, QT_TR_NOOP("Info ©"), ""},
+    };
+    for (const Item& item : items) {
+        EXPECT_EQ(item.action->text(), QString::fromUtf8(item.caption));
+        EXPECT_EQ(item.action->shortcut().toString(), item.shortcut);
+    }
+    EXPECT_EQ(viewerWindow()->fileMenu->title(), "&Datei");
+}

@@ -1,0 +1,268 @@
+#include "view/ViewerWindow.h"
+
+#include "controls/ErrorBox.h"
+#include "controls/FlatButton.h"
+#include "controls/FlatSlider.h"
+#include "controls/ImageView.h"
+#include "controls/RingPanel.h"
+#include "controls/WindowFrame.h"
+#include "platform/Platform.h"
+#include "platform/ProgramEnd.h"
+#include "view/EditPanel.h"
+#include "view/TonePanel.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QThread>
+#include <QTimer>
+
+using controls::FlatButton;
+
+namespace {
+
+QAction* command(QWidget* owner, const QString& caption, const QKeySequence& shortcut,
+                 std::function<void()> handler) {
+    auto* action = new QAction(caption, owner);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    // Whichever way the command comes (menu, shortcut, code), a failure goes to the error box.
+    QObject::connect(action, &QAction::triggered, owner,
+                     [handler] { bildfang::runGuarded(handler); });
+    return action;
+}
+
+} // namespace
+
+ViewerWindow::ViewerWindow(const InstallSettings& install) : install_(install) {
+    setWindowTitle(QStringLiteral("Bildfang"));
+    QFont windowFont(gfx::resolveFamily(QStringLiteral("MS Sans Serif")));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, gfx::toQColor(gfx::clBtnFace));
+    setPalette(pal);
+
+    clientArea = new QWidget(this);
+    clientArea->setAutoFillBackground(true);
+    setCentralWidget(clientArea);
+
+    snippetView = new ImageView(clientArea);
+    snippetView->setGeometry(0, 0, 105, 105);
+    previewView = new ImageView(clientArea);
+    previewView->setGeometry(0, 0, 105, 105);
+    previewView->hide();
+    snippetView->onDblClick = [this] { onDoubleClick(); };
+    previewView->onDblClick = [this] { onDoubleClick(); };
+
+    const gfx::Font aboutFont = gfx::arial(11);
+    noticeButton = controls::newFlatButton(clientArea, {8, 1, 145, 23}, install.aboutLine, aboutFont,
+                                           gfx::clWhite, gfx::clWhite);
+    versionButton = controls::newFlatButton(clientArea, {8, 23, 145, 23}, QStringLiteral("Version 2.31"),
+                                         aboutFont, gfx::clWhite, gfx::clWhite);
+    downloadButton = controls::newFlatButton(clientArea, {8, 45, 145, 23}, QStringLiteral("Download"),
+                                          aboutFont, gfx::clWhite, gfx::clWhite);
+    socialButton = controls::newFlatButton(clientArea, {8, 67, 145, 23}, QStringLiteral("Facebook"),
+                                          aboutFont, gfx::clWhite, gfx::clWhite);
+    for (FlatButton* button : {noticeButton, versionButton, downloadButton, socialButton})
+        button->hide();
+    downloadButton->setOnClick([this](QObject*) { openAddress(install_.downloadAddress); });
+    socialButton->setOnClick([this](QObject*) { openAddress(install_.socialAddress); });
+
+    editFrame = new controls::RingPanel(clientArea);
+    editFrame->hide();
+    editPanel = new EditPanel(*this);
+    tonePanel = new TonePanel(*this);
+
+    aboutTimer = new QTimer(this);
+    aboutTimer->setInterval(2000);
+    connect(aboutTimer, &QTimer::timeout, this, [this] { hideAbout(); });
+    copyConfirmationTimer = new QTimer(this);
+    copyConfirmationTimer->setInterval(1000);
+    connect(copyConfirmationTimer, &QTimer::timeout, this, [this] { hideCopyConfirmation(); });
+
+    buildMenu();
+    setGeometry(87, 150, 1036, 309);
+    applyMinimumSize();
+    resetState();
+}
+
+void ViewerWindow::buildMenu() {
+    QMenuBar* bar = menuBar();
+    // "&Datei" only opens its submenu; Ctrl+D has no command to run.
+    fileMenu = bar->addMenu(QStringLiteral("&Datei"));
+    saveAsAction = command(this, QStringLiteral("Speichern unter"), {},
+                              [this] { emit saveAsRequested(); });
+    fileQuitAction = command(this, QStringLiteral("Beenden"), {}, [this] { emit quitRequested(); });
+    fileMenu->addAction(saveAsAction);
+    fileMenu->addAction(fileQuitAction);
+
+    editAction = command(this, QStringLiteral("&Bearbeiten"), QKeySequence(QStringLiteral("Ctrl+B")),
+                          [this] { editPanel->open(); });
+    copyAction = command(this, QStringLiteral("&Kopieren"), QKeySequence(QStringLiteral("Ctrl+C")),
+                        [this] { copyPicture(); });
+    newCaptureAction = command(this, QStringLiteral("&Neu ausschneiden"),
+                               QKeySequence(QStringLiteral("Ctrl+N")), [this] { startNewCapture(); });
+    exportAction = command(this, QStringLiteral("Exportieren (Paint)"),
+                           QKeySequence(QStringLiteral("Ctrl+E")), [this] { exportToPaint(); });
+    optionsAction = command(this, QStringLiteral("&Optionen"), QKeySequence(QStringLiteral("Ctrl+O")),
+                        [this] { emit optionsRequested(); });
+    quitAction = command(this, QStringLiteral("&Beenden"), QKeySequence(QStringLiteral("Ctrl+X")),
+                       [this] { emit quitRequested(); });
+    aboutAction = command(this, QStringLiteral("Info ©"), {}, [this] { showAbout(); });
+    for (QAction* item : {editAction, copyAction, newCaptureAction, exportAction, optionsAction, quitAction, aboutAction})
+        bar->addAction(item);
+}
+
+void ViewerWindow::resetState() {
+    editMode = false;
+    originalPicture = gfx::Bitmap();
+    workPicture = gfx::Bitmap();
+    editPanel->history.reset(originalPicture);
+    if (tonePanel->slider->position() == 1)
+        tonePanel->valueLabel->setCaption(QStringLiteral("Neutral"));
+}
+
+void ViewerWindow::setSnippet(const gfx::Bitmap& cut, const gfx::Bitmap& shown) {
+    snippetView->setPicture(shown);
+    originalPicture = cut;
+    strokeBase = cut;
+    snippetView->update();
+    editPanel->snippetArrived();
+}
+
+const gfx::Bitmap& ViewerWindow::currentPicture() const {
+    return previewView->isVisible() ? previewView->picture() : snippetView->picture();
+}
+
+QSize ViewerWindow::chrome() const {
+    return frameExtra(this) + QSize(0, menuBar()->sizeHint().height());
+}
+
+void ViewerWindow::applyMinimumSize() {
+    setMinimumSize(minimumOuterSize() - frameExtra(this));
+}
+
+void ViewerWindow::setOuterGeometry(const QRect& outer) {
+    resize(outer.size() - frameExtra(this));
+    moveFrameTo(this, outer.topLeft());
+}
+
+void ViewerWindow::setSizeable(bool on) {
+    if (on) {
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        applyMinimumSize();
+    } else {
+        setFixedSize(size());
+    }
+}
+
+void ViewerWindow::centreSnippet() {
+    const QSize area = clientArea->size();
+    snippetView->move(area.width() / 2 - snippetView->width() / 2,
+                     area.height() / 2 - snippetView->height() / 2);
+    previewView->setGeometry(snippetView->geometry());
+}
+
+void ViewerWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    centreSnippet();
+}
+
+void ViewerWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The frame is known only once the window manager has framed us.
+    applyMinimumSize();
+}
+
+void ViewerWindow::putCurrentPictureOnClipboard() {
+    platform::current().setClipboardImage(currentPicture().image());
+}
+
+void ViewerWindow::copyPicture() {
+    noticeButton->setCaption(QStringLiteral("Bild wurde kopiert"));
+    noticeButton->show();
+    noticeButton->raise();
+    copyConfirmationTimer->start();
+    putCurrentPictureOnClipboard();
+}
+
+void ViewerWindow::hideCopyConfirmation() {
+    noticeButton->hide();
+    noticeButton->setCaption(install_.aboutLineAfterCopy);
+    copyConfirmationTimer->stop();
+}
+
+void ViewerWindow::showAbout() {
+    // Showing the buttons again does not restart their two seconds.
+    if (!aboutTimer->isActive())
+        aboutTimer->start();
+    for (FlatButton* button : {noticeButton, socialButton, downloadButton, versionButton}) {
+        button->show();
+        button->raise();
+    }
+}
+
+void ViewerWindow::hideAbout() {
+    for (FlatButton* button : {noticeButton, socialButton, downloadButton, versionButton})
+        button->hide();
+    aboutTimer->stop();
+}
+
+void ViewerWindow::exportToPaint() {
+    putCurrentPictureOnClipboard();
+    platform::current().startProgram(install_.paintProgram);
+    pasteIntoPaint();
+}
+
+void ViewerWindow::pasteIntoPaint() {
+    platform::Platform& p = platform::current();
+    const InstallSettings& install = install_;
+    QElapsedTimer waited;
+    waited.start();
+    // Other commands keep working while we wait; the wait ends at its bound
+    // or when the program is told to quit.
+    std::optional<platform::WindowId> window;
+    while (!(window = p.findWindowByClass(install.paintWindowClass))) {
+        if (waited.elapsed() >= install.paintWaitMs || platform::programEnding())
+            return;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    p.activateWindow(*window);
+    p.sendPaste();
+}
+
+void ViewerWindow::startNewCapture() {
+    emit newCaptureRequested();
+    applyMinimumSize();
+    editFrame->resize(0, 0);
+    editFrame->hide();
+    setSizeable(true);
+    editMode = false;
+    toolActive = false;
+    drawing = false;
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(snippetView),
+                       static_cast<QWidget*>(previewView)})
+        w->setCursor(Qt::ArrowCursor);
+}
+
+void ViewerWindow::openAddress(const QString& address) {
+    try {
+        platform::current().openUrl(address);
+    } catch (...) {
+        // Opening a page is a courtesy; a failure must not disturb the viewer.
+    }
+}
+
+void ViewerWindow::onDoubleClick() {
+    if (!editFrame->isVisible())
+        copyPicture();
+}
+
+void ViewerWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit quitRequested();
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The viewer: shows the snippet centred in its client area and runs the
+// commands on it: edit, copy, export to the paint program; new capture,
+// options, save and quit it asks for.
+#include "gfx/Bitmap.h"
+#include "gfx/Fonts.h"
+#include "settings/InstallSettings.h"
+
+#include <QMainWindow>
+
+class EditPanel;
+class ImageView;
+class TonePanel;
+class QAction;
+class QMenu;
+class QTimer;
+namespace controls {
+class FlatButton;
+class RingPanel;
+} // namespace controls
+
+class ViewerWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit ViewerWindow(const InstallSettings& install);
+
+    QWidget* clientArea; // below the menu bar
+    ImageView* snippetView;
+    ImageView* previewView;
+    controls::FlatButton* noticeButton;
+    controls::FlatButton* versionButton;
+    controls::FlatButton* downloadButton;
+    controls::FlatButton* socialButton;
+    controls::RingPanel* editFrame;
+    // editFrame's drawing tools and history, and its tone controls.
+    EditPanel* editPanel;
+    TonePanel* tonePanel;
+    QTimer* aboutTimer;
+    QTimer* copyConfirmationTimer;
+
+    QMenu* fileMenu;
+    QAction* saveAsAction;
+    QAction* fileQuitAction;
+    QAction* editAction;
+    QAction* copyAction;
+    QAction* newCaptureAction;
+    QAction* exportAction;
+    QAction* optionsAction;
+    QAction* quitAction;
+    QAction* aboutAction;
+
+    bool editMode = false;
+    bool toolActive = false;
+    bool drawing = false;
+    gfx::Bitmap originalPicture; // the snippet as cut, for "Wiederherstellen"
+    // The picture before the stroke in progress; rectangles and ellipses are
+    // drawn afresh over it at each move.
+    gfx::Bitmap strokeBase;
+    gfx::Bitmap workPicture;
+    // The font the options window's "Aa" gave the snippet's canvas; text drawn
+    // on the snippet uses it, over a clear brush.
+    gfx::Font snippetFont;
+
+    // A new snippet: `shown` in the view (with its time stamp), `cut` as the
+    // original the history starts from.
+    void setSnippet(const gfx::Bitmap& cut, const gfx::Bitmap& shown);
+    // The preview while it shows, else the snippet with its drawings.
+    const gfx::Bitmap& currentPicture() const;
+
+    void copyPicture();
+    void showAbout();
+    void exportToPaint();
+    void pasteIntoPaint();
+    void startNewCapture();
+    void openAddress(const QString& address);
+    void hideAbout();
+    void hideCopyConfirmation();
+    void onDoubleClick();
+    void centreSnippet();
+
+    // Outer size minus client size: the frame and the menu bar.
+    QSize chrome() const;
+    QSize minimumOuterSize() const { return {600, 240}; }
+    void setOuterGeometry(const QRect& outer);
+    // The border: sizeable, or fixed at the present size while the edit panel is open.
+    void setSizeable(bool on);
+
+signals:
+    void newCaptureRequested();
+    void optionsRequested();
+    void saveAsRequested();
+    void quitRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void resetState();
+    void buildMenu();
+    void applyMinimumSize();
+    void putCurrentPictureOnClipboard();
+
+    const InstallSettings& install_;
+};
