@@ -64,7 +64,8 @@ void AppWindows::connectWindows() {
             [this](const gfx::Font& font) { viewer_->snippetFont = font; });
 
     connect(save_.get(), &SaveWindow::newCaptureRequested, this, &AppWindows::startCapture);
-    connect(save_.get(), &SaveWindow::folderMissing, errors_.get(), &ErrorWindow::showFolderMissing);
+    connect(save_.get(), &SaveWindow::folderMissing, errors_.get(),
+            &ErrorWindow::showFolderMissing);
     connect(save_.get(), &SaveWindow::uploadLibrariesChecked, this,
             &AppWindows::reportMissingLibraries);
 
@@ -93,7 +94,9 @@ void AppWindows::startCapture() {
     overlay_->surface->wipe();
 }
 
-void AppWindows::cancelCapture() { overlay_->hide(); }
+void AppWindows::cancelCapture() {
+    overlay_->hide();
+}
 
 void AppWindows::showOptions() {
     // Stays on top for the rest of the run; not modal, the main window stays usable.
@@ -107,7 +110,9 @@ void AppWindows::showOptions() {
                                                    options_->frameGeometry().width()));
 }
 
-void AppWindows::quit() { platform::endProgram(); }
+void AppWindows::quit() {
+    platform::endProgram();
+}
 
 void AppWindows::showSnippet(const Snippet& snippet) {
     const platform::Platform& p = platform::current();

@@ -28,17 +28,18 @@ MainWindow::MainWindow() {
     panel->setCaptionPosition(controls::Align::Top);
     panel->setOverlay(false);
 
-    newCaptureButton = controls::newFlatButton(panel, {8, 8, 73, 41}, QStringLiteral("Neu"), gfx::arial(13));
-    cancelCaptureButton =
-        controls::newFlatButton(panel, {88, 8, 73, 41}, QStringLiteral("Abbrechen"), gfx::arial(13));
-    optionsButton =
-        controls::newFlatButton(panel, {168, 8, 73, 41}, QStringLiteral("Optionen"), gfx::arial(13));
+    newCaptureButton =
+        controls::newFlatButton(panel, {8, 8, 73, 41}, QStringLiteral("Neu"), gfx::arial(13));
+    cancelCaptureButton = controls::newFlatButton(panel, {88, 8, 73, 41},
+                                                  QStringLiteral("Abbrechen"), gfx::arial(13));
+    optionsButton = controls::newFlatButton(panel, {168, 8, 73, 41}, QStringLiteral("Optionen"),
+                                            gfx::arial(13));
     newCaptureButton->setOnClick([this](QObject*) { emit newCaptureRequested(); });
     cancelCaptureButton->setOnClick([this](QObject*) { emit cancelCaptureRequested(); });
     optionsButton->setOnClick([this](QObject*) { emit optionsRequested(); });
 
-    hintLabel =
-        new QLabel(QStringLiteral("Wählen Sie mit dem Cursor den auszuschneidenden Bereich aus"), panel);
+    hintLabel = new QLabel(
+        QStringLiteral("Wählen Sie mit dem Cursor den auszuschneidenden Bereich aus"), panel);
     hintLabel->setGeometry(8, 56, 189, 32);
     QFont labelFont(gfx::resolveFamily(QStringLiteral("Arial")));
     labelFont.setPixelSize(13);

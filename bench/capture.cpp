@@ -2,11 +2,11 @@
 // desktop at several sizes. The repaint must not grow with the desktop.
 //   cmake --build --preset release --target bench_capture && build/release/bench/bench_capture
 #include "app/AppWindows.h"
-#include "settings/InstallSettings.h"
-#include "capture/MaskSurface.h"
 #include "capture/CaptureOverlay.h"
-#include "platform/fake/FakePlatform.h"
+#include "capture/MaskSurface.h"
 #include "controls/ImageView.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/InstallSettings.h"
 #include "view/ViewerWindow.h"
 
 #include <QApplication>
@@ -94,7 +94,5 @@ void releaseToViewer(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(overlayMove)
-    ->ArgsProduct({{0, 2}, {1, 0}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(overlayMove)->ArgsProduct({{0, 2}, {1, 0}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(releaseToViewer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,8 @@
 // One paint of each control face at the sizes the windows use: the main
 // window's panel, a captioned button and the viewer's tone slider.
 #include "controls/FlatButton.h"
-#include "controls/RingPanel.h"
 #include "controls/FlatSlider.h"
+#include "controls/RingPanel.h"
 
 #include <benchmark/benchmark.h>
 

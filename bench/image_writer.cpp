@@ -2,7 +2,7 @@
 // with the file size, and Pillow saving the same picture in the same run for
 // comparison. Both sides write to the same folder and flush the file to the
 // disk before the clock stops. Run:
-//   build/release/bench/bench_picture_convert --benchmark_counters_tabular=true
+//   build/release/bench/bench_image_writer --benchmark_counters_tabular=true
 #include "save/ImageWriter.h"
 #include "support/Screenshot.h"
 
@@ -52,9 +52,15 @@ void saveWithBildfang(benchmark::State& state, void (*save)(const gfx::Bitmap&, 
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_Png(benchmark::State& state) { saveWithBildfang(state, writePng, "png"); }
-void BM_Jpg(benchmark::State& state) { saveWithBildfang(state, writeJpeg, "jpg"); }
-void BM_Bmp(benchmark::State& state) { saveWithBildfang(state, writeBmp, "bmp"); }
+void BM_Png(benchmark::State& state) {
+    saveWithBildfang(state, writePng, "png");
+}
+void BM_Jpg(benchmark::State& state) {
+    saveWithBildfang(state, writeJpeg, "jpg");
+}
+void BM_Bmp(benchmark::State& state) {
+    saveWithBildfang(state, writeBmp, "bmp");
+}
 
 // Pillow gets the same pixels as raw RGB, saves them `iterations` times and
 // reports each time; the benchmark replays those times.
@@ -106,8 +112,12 @@ void saveWithPillow(benchmark::State& state, const char* format) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_PillowPng(benchmark::State& state) { saveWithPillow(state, "PNG"); }
-void BM_PillowJpg(benchmark::State& state) { saveWithPillow(state, "JPEG"); }
+void BM_PillowPng(benchmark::State& state) {
+    saveWithPillow(state, "PNG");
+}
+void BM_PillowJpg(benchmark::State& state) {
+    saveWithPillow(state, "JPEG");
+}
 
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(1920)->Arg(3840)->Iterations(iterations)->Unit(benchmark::kMillisecond);

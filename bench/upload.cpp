@@ -2,9 +2,9 @@
 // the PNG file, read from the page cache), and cutting the link out of a
 // reply. Run:
 //   build/release/bench/bench_upload --benchmark_counters_tabular=true
-#include "save/MultipartBody.h"
-#include "save/ImageWriter.h"
 #include "save/Upload.h"
+#include "save/ImageWriter.h"
+#include "save/MultipartBody.h"
 #include "support/Screenshot.h"
 
 #include <QFileInfo>
@@ -36,11 +36,11 @@ void BM_UploadBody(benchmark::State& state) {
     const QString key = QStringLiteral("ABCD1234") + QString(32, QLatin1Char('f'));
     qint64 size = 0;
     for (auto _ : state) {
-        TMsMultiPartFormDataStream body;
-        body.AppendField(QStringLiteral("key"), key);
-        body.AppendField(QStringLiteral("format"), QStringLiteral("json"));
-        body.AppendFile(QStringLiteral("fileupload"), file, QStringLiteral("image/png"));
-        body.Finish();
+        MultipartBody body;
+        body.appendField(QStringLiteral("key"), key);
+        body.appendField(QStringLiteral("format"), QStringLiteral("json"));
+        body.appendFile(QStringLiteral("fileupload"), file, QStringLiteral("image/png"));
+        body.finish();
         size = body.size();
         benchmark::DoNotOptimize(body.bytes().constData());
     }

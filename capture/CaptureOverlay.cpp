@@ -40,7 +40,8 @@ CaptureOverlay::CaptureOverlay(settings::OptionSource options) : options_(std::m
     surface->onMouseUp = [this](const MouseArgs& a) { onRelease(a); };
 
     // coverDesktop moves it to the primary screen's bottom-right corner.
-    endButton = controls::newFlatButton(this, {0, 0, 61, 21}, QStringLiteral("Ende"), gfx::arial(11));
+    endButton =
+        controls::newFlatButton(this, {0, 0, 61, 21}, QStringLiteral("Ende"), gfx::arial(11));
     endButton->setOnClick([this](QObject*) { emit quitRequested(); });
 
     coverDesktop();
@@ -64,7 +65,9 @@ QRect CaptureOverlay::toSurface(const QRect& screenRect) const {
     return screenRect.translated(-desktop_.topLeft());
 }
 
-bool CaptureOverlay::needsStillCopy() const { return !surface->translucent() && !isVisible(); }
+bool CaptureOverlay::needsStillCopy() const {
+    return !surface->translucent() && !isVisible();
+}
 
 void CaptureOverlay::takeStillCopy() {
     platform::current().waitForRepaint();

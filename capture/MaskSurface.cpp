@@ -1,7 +1,7 @@
 #include "capture/MaskSurface.h"
 
-#include "controls/ErrorBox.h"
 #include "capture/CaptureRules.h"
+#include "controls/ErrorBox.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -33,7 +33,7 @@ void MaskSurface::wipe() {
     }
 }
 
-void MaskSurface::setSelection(const QRect& selection, gfx::TColor frame) {
+void MaskSurface::setSelection(const QRect& selection, gfx::ColorValue frame) {
     QRegion dirty = selectionFootprint(selection_) + selectionFootprint(selection);
     if (!sheetShown_) {
         sheetShown_ = true;
@@ -62,7 +62,8 @@ void MaskSurface::paintArea(QPainter& painter, const QRect& area) const {
         if (!selection_.isEmpty()) {
             painter.fillRect(selection_.intersected(area), Qt::transparent);
             painter.setClipRect(area);
-            for (const QRect& edge : QRegion(selection_) - QRegion(selection_.adjusted(1, 1, -1, -1)))
+            for (const QRect& edge :
+                 QRegion(selection_) - QRegion(selection_.adjusted(1, 1, -1, -1)))
                 painter.fillRect(edge, frame);
             painter.setClipping(false);
         }
@@ -73,8 +74,9 @@ void MaskSurface::paintArea(QPainter& painter, const QRect& area) const {
     if (screenCopy_.isNull())
         painter.fillRect(area, Qt::black);
     else
-        painter.drawImage(area, screenCopy_, QRectF(QPointF(area.topLeft()) * screenCopy_.devicePixelRatio(),
-                                                    QSizeF(area.size()) * screenCopy_.devicePixelRatio()));
+        painter.drawImage(area, screenCopy_,
+                          QRectF(QPointF(area.topLeft()) * screenCopy_.devicePixelRatio(),
+                                 QSizeF(area.size()) * screenCopy_.devicePixelRatio()));
     const QRegion faded = QRegion(area) - QRegion(selection_.adjusted(1, 1, -1, -1));
     for (const QRect& part : faded)
         painter.fillRect(part, sheetColor());

@@ -3,8 +3,8 @@
 // selection cut into it. With a compositing manager the sheet is translucent
 // and the live screen shows through; without one it is painted over the
 // screen copy taken when the overlay came up, to the same effect.
-#include "gfx/Color.h"
 #include "controls/ImageView.h"
+#include "gfx/Color.h"
 
 #include <QImage>
 #include <QWidget>
@@ -22,7 +22,7 @@ public:
     void wipe();
     // The selection in this widget's coordinates (empty for none), outlined in
     // `frame`. Repaints only what changed.
-    void setSelection(const QRect& selection, gfx::TColor frame);
+    void setSelection(const QRect& selection, gfx::ColorValue frame);
     QRect selection() const { return selection_; }
     bool sheetShown() const { return sheetShown_; }
 
@@ -47,7 +47,7 @@ private:
     bool sheetShown_ = false; // before the first wipe the window colour shows
     QImage screenCopy_;
     QRect selection_;
-    gfx::TColor frame_ = gfx::clSilver;
+    gfx::ColorValue frame_ = gfx::clSilver;
 };
 
 // The outline and inside of a selection as the drawing rules give them: the

@@ -7,6 +7,10 @@ std::function<QDateTime()>& stampClockSlot() {
 }
 } // namespace
 
-QDateTime stampClock() { return stampClockSlot() ? stampClockSlot()() : QDateTime::currentDateTime(); }
+QDateTime stampClock() {
+    return stampClockSlot() ? stampClockSlot()() : QDateTime::currentDateTime();
+}
 
-void setStampClock(std::function<QDateTime()> c) { stampClockSlot() = std::move(c); }
+void setStampClock(std::function<QDateTime()> c) {
+    stampClockSlot() = std::move(c);
+}

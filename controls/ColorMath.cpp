@@ -5,23 +5,27 @@
 
 namespace controls {
 
-gfx::TColor offsetColor(gfx::TColor color, std::int16_t delta) {
-    const gfx::TColor rgb = gfx::ColorToRGB(color);
+gfx::ColorValue offsetColor(gfx::ColorValue color, std::int16_t delta) {
+    const gfx::ColorValue rgb = gfx::ColorToRGB(color);
     const auto move = [delta](int channel) { return std::clamp(channel + delta, 0, 255); };
-    return gfx::RGB(move(gfx::GetRValue(rgb)), move(gfx::GetGValue(rgb)), move(gfx::GetBValue(rgb)));
+    return gfx::RGB(move(gfx::GetRValue(rgb)), move(gfx::GetGValue(rgb)),
+                    move(gfx::GetBValue(rgb)));
 }
 
-gfx::TColor scaleColor(gfx::TColor color, float factor) {
-    const gfx::TColor rgb = gfx::ColorToRGB(color);
+gfx::ColorValue scaleColor(gfx::ColorValue color, float factor) {
+    const gfx::ColorValue rgb = gfx::ColorToRGB(color);
     // A byte times a single-precision factor is exact in double, so a result
     // lands on a tie only where the factor really puts it there.
     const auto scale = [factor](int channel) {
         return roundEven(std::clamp(channel * static_cast<double>(factor), 0.0, 255.0));
     };
-    return gfx::RGB(scale(gfx::GetRValue(rgb)), scale(gfx::GetGValue(rgb)), scale(gfx::GetBValue(rgb)));
+    return gfx::RGB(scale(gfx::GetRValue(rgb)), scale(gfx::GetGValue(rgb)),
+                    scale(gfx::GetBValue(rgb)));
 }
 
-int roundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+int roundEven(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 
 QPoint placeItem(Align pos, int w, int h, int W, int H, int marginX, int marginY) {
     const int column = static_cast<int>(pos) % 3;

@@ -24,9 +24,9 @@ enum class Align {
 };
 
 // Each of red, green and blue moved by delta and clamped to 0..255.
-gfx::TColor offsetColor(gfx::TColor color, std::int16_t delta);
+gfx::ColorValue offsetColor(gfx::ColorValue color, std::int16_t delta);
 // Each channel multiplied by factor, clamped to 0..255 and rounded (ties to even).
-gfx::TColor scaleColor(gfx::TColor color, float factor);
+gfx::ColorValue scaleColor(gfx::ColorValue color, float factor);
 
 // Round to nearest, ties to even: the faces' shading depends on it at exact halves.
 int roundEven(double value);

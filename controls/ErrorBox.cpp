@@ -14,7 +14,9 @@ std::function<void(const QString&)>& sink() {
 }
 } // namespace
 
-void setErrorBoxSink(std::function<void(const QString&)> s) { sink() = std::move(s); }
+void setErrorBoxSink(std::function<void(const QString&)> s) {
+    sink() = std::move(s);
+}
 
 void showErrorBox(const QString& message) {
     if (sink()) {

@@ -25,7 +25,9 @@ FlatButton::FlatButton(QWidget* parent) : QWidget(parent) {
     resize(101, 21);
 }
 
-void FlatButton::setHoverEffect(int value) { hoverEffect_ = static_cast<std::int8_t>(std::clamp(value, -128, 127)); }
+void FlatButton::setHoverEffect(int value) {
+    hoverEffect_ = static_cast<std::int8_t>(std::clamp(value, -128, 127));
+}
 
 void FlatButton::setCaption(const QString& text) {
     caption_ = text;
@@ -37,19 +39,23 @@ void FlatButton::setCaptionPosition(Align pos) {
     update();
 }
 
-void FlatButton::setColor(gfx::TColor c) {
+void FlatButton::setColor(gfx::ColorValue c) {
     color_ = c;
     update();
 }
 
-void FlatButton::setColorBorder(gfx::TColor c) {
+void FlatButton::setColorBorder(gfx::ColorValue c) {
     colorBorder_ = c;
     update();
 }
 
-void FlatButton::setColorActive(gfx::TColor c) { colorActive_ = c; }
+void FlatButton::setColorActive(gfx::ColorValue c) {
+    colorActive_ = c;
+}
 
-void FlatButton::setFontHoverColor(gfx::TColor c) { fontHoverColor_ = c; }
+void FlatButton::setFontHoverColor(gfx::ColorValue c) {
+    fontHoverColor_ = c;
+}
 
 void FlatButton::setExclusive(bool on) {
     if (QWidget* parent = parentWidget()) {
@@ -90,7 +96,7 @@ void FlatButton::click() {
         handler(this);
 }
 
-gfx::TColor FlatButton::rowColor(int ring, int y, int shade) const {
+gfx::ColorValue FlatButton::rowColor(int ring, int y, int shade) const {
     const int divisor = height() - 3;
     // A button 3 pixels high has a single face row and no room for a wave: it is drawn flat.
     const double a = divisor > 0 ? 2 * std::numbers::pi * y / divisor : 0.0;
@@ -162,7 +168,8 @@ void FlatButton::mousePressEvent(QMouseEvent* event) {
 void FlatButton::releaseSwitches() {
     if (QWidget* parent = parentWidget())
         for (FlatButton* sibling : parent->findChildren<FlatButton*>(Qt::FindDirectChildrenOnly))
-            if (sibling != this && sibling->group_ == group_ && sibling->exclusive_ && sibling->switch_) {
+            if (sibling != this && sibling->group_ == group_ && sibling->exclusive_ &&
+                sibling->switch_) {
                 sibling->active_ = false;
                 sibling->update();
             }
@@ -188,7 +195,7 @@ void FlatButton::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 FlatButton* newFlatButton(QWidget* parent, const QRect& place, const QString& caption,
-                       const gfx::Font& font, gfx::TColor color, gfx::TColor border) {
+                          const gfx::Font& font, gfx::ColorValue color, gfx::ColorValue border) {
     auto* button = new FlatButton(parent);
     button->setGeometry(place);
     button->setCaption(caption);

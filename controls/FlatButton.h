@@ -32,14 +32,14 @@ public:
     Align captionPosition() const { return captionPosition_; }
     void setCaptionPosition(Align pos);
 
-    gfx::TColor color() const { return color_; }
-    void setColor(gfx::TColor c);
-    gfx::TColor colorBorder() const { return colorBorder_; }
-    void setColorBorder(gfx::TColor c);
-    gfx::TColor colorActive() const { return colorActive_; }
-    void setColorActive(gfx::TColor c);
-    gfx::TColor fontHoverColor() const { return fontHoverColor_; }
-    void setFontHoverColor(gfx::TColor c);
+    gfx::ColorValue color() const { return color_; }
+    void setColor(gfx::ColorValue c);
+    gfx::ColorValue colorBorder() const { return colorBorder_; }
+    void setColorBorder(gfx::ColorValue c);
+    gfx::ColorValue colorActive() const { return colorActive_; }
+    void setColorActive(gfx::ColorValue c);
+    gfx::ColorValue fontHoverColor() const { return fontHoverColor_; }
+    void setFontHoverColor(gfx::ColorValue c);
 
     std::int32_t group() const { return group_; }
     void setGroup(std::int32_t g) { group_ = g; }
@@ -82,16 +82,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    gfx::TColor rowColor(int ring, int y, int shade) const;
+    gfx::ColorValue rowColor(int ring, int y, int shade) const;
     void releaseSwitches();
 
     std::int8_t hoverEffect_ = 32;
     QString caption_;
     Align captionPosition_ = Align::Center;
-    gfx::TColor color_ = gfx::clBtnFace;
-    gfx::TColor colorBorder_ = gfx::clBtnFace;
-    gfx::TColor colorActive_ = gfx::clHighlight;
-    gfx::TColor fontHoverColor_ = gfx::clBlack;
+    gfx::ColorValue color_ = gfx::clBtnFace;
+    gfx::ColorValue colorBorder_ = gfx::clBtnFace;
+    gfx::ColorValue colorActive_ = gfx::clHighlight;
+    gfx::ColorValue fontHoverColor_ = gfx::clBlack;
     std::int32_t group_ = 0;
     bool exclusive_ = false;
     bool switch_ = false;
@@ -111,7 +111,7 @@ private:
 // colour, everything else as a new FlatButton has it. A window that wants a
 // group, a switch or another highlight sets that on the result.
 FlatButton* newFlatButton(QWidget* parent, const QRect& place, const QString& caption,
-                       const gfx::Font& font, gfx::TColor color = gfx::clBtnFace,
-                       gfx::TColor border = gfx::clBtnFace);
+                          const gfx::Font& font, gfx::ColorValue color = gfx::clBtnFace,
+                          gfx::ColorValue border = gfx::clBtnFace);
 
 } // namespace controls

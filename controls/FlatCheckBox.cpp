@@ -19,22 +19,22 @@ FlatCheckBox::FlatCheckBox(QWidget* parent) : QWidget(parent) {
     resize(101, 21);
 }
 
-void FlatCheckBox::setColor(gfx::TColor c) {
+void FlatCheckBox::setColor(gfx::ColorValue c) {
     color_ = c;
     update();
 }
 
-void FlatCheckBox::setColorBorder(gfx::TColor c) {
+void FlatCheckBox::setColorBorder(gfx::ColorValue c) {
     colorBorder_ = c;
     update();
 }
 
-void FlatCheckBox::setColorChecked(gfx::TColor c) {
+void FlatCheckBox::setColorChecked(gfx::ColorValue c) {
     colorChecked_ = c;
     update();
 }
 
-void FlatCheckBox::setFontHoverColor(gfx::TColor c) {
+void FlatCheckBox::setFontHoverColor(gfx::ColorValue c) {
     fontHoverColor_ = c;
     update();
 }
@@ -85,10 +85,11 @@ QImage FlatCheckBox::render() const {
         faceRow(canvas, 1, a - 2, y, offsetColor(color_, static_cast<std::int16_t>(offset)));
     }
     if (a >= 7) {
-        const gfx::TColor base = checked_ ? colorChecked_ : color_;
+        const gfx::ColorValue base = checked_ ? colorChecked_ : color_;
         for (int y = 3; y <= a - 4; ++y) {
             const int offset = roundEven(wave(y)) + hoverShade_;
-            faceRow(canvas, 3, a - 4, y, scaleColor(offsetColor(base, static_cast<std::int16_t>(offset)), 0.5f));
+            faceRow(canvas, 3, a - 4, y,
+                    scaleColor(offsetColor(base, static_cast<std::int16_t>(offset)), 0.5f));
         }
     }
 
@@ -101,7 +102,8 @@ QImage FlatCheckBox::render() const {
     }
 
     gfx::Font glyphFont;
-    glyphFont.name = charSet_ == SymbolSet::Wingdings ? QStringLiteral("wingdings") : QStringLiteral("webdings");
+    glyphFont.name =
+        charSet_ == SymbolSet::Wingdings ? QStringLiteral("wingdings") : QStringLiteral("webdings");
     glyphFont.height = gfx::Font::heightForPoints(a - 7);
     glyphFont.color = colorChecked_;
     canvas.font = glyphFont;

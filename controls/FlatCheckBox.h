@@ -22,15 +22,15 @@ public:
 
     explicit FlatCheckBox(QWidget* parent = nullptr);
 
-    gfx::TColor color() const { return color_; }
-    void setColor(gfx::TColor c);
+    gfx::ColorValue color() const { return color_; }
+    void setColor(gfx::ColorValue c);
     // Kept for the windows that set it; the outline is always black.
-    gfx::TColor colorBorder() const { return colorBorder_; }
-    void setColorBorder(gfx::TColor c);
-    gfx::TColor colorChecked() const { return colorChecked_; }
-    void setColorChecked(gfx::TColor c);
-    gfx::TColor fontHoverColor() const { return fontHoverColor_; }
-    void setFontHoverColor(gfx::TColor c);
+    gfx::ColorValue colorBorder() const { return colorBorder_; }
+    void setColorBorder(gfx::ColorValue c);
+    gfx::ColorValue colorChecked() const { return colorChecked_; }
+    void setColorChecked(gfx::ColorValue c);
+    gfx::ColorValue fontHoverColor() const { return fontHoverColor_; }
+    void setFontHoverColor(gfx::ColorValue c);
     // Brightness added to the box while the mouse is over it (clamped to -128..127).
     std::int8_t hoverEffect() const { return hoverEffect_; }
     void setHoverEffect(int value);
@@ -69,10 +69,10 @@ protected:
 private:
     void report();
 
-    gfx::TColor color_ = gfx::clBtnFace;
-    gfx::TColor colorBorder_ = gfx::clBlack;
-    gfx::TColor colorChecked_ = gfx::RGB(128, 255, 0);
-    gfx::TColor fontHoverColor_ = gfx::clBlack;
+    gfx::ColorValue color_ = gfx::clBtnFace;
+    gfx::ColorValue colorBorder_ = gfx::clBlack;
+    gfx::ColorValue colorChecked_ = gfx::RGB(128, 255, 0);
+    gfx::ColorValue fontHoverColor_ = gfx::clBlack;
     std::int8_t hoverEffect_ = 0;
     char char_ = 'a';
     SymbolSet charSet_ = SymbolSet::Webdings;

@@ -18,10 +18,14 @@ namespace {
 constexpr int kMinHeight = 9;
 constexpr int kMinSliderWidth = 6;
 
-std::uint8_t toByte(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
+std::uint8_t toByte(int value) {
+    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
 
 // The shading curve of body, track and thumb, depth 16, 32 and 64.
-int shadeAt(int depth, int y, int H) { return roundEven(depth * std::cos(1 - 6.0 * y / H)); }
+int shadeAt(int depth, int y, int H) {
+    return roundEven(depth * std::cos(1 - 6.0 * y / H));
+}
 
 } // namespace
 
@@ -53,22 +57,22 @@ void FlatSlider::setPosition(std::int32_t value) {
     update();
 }
 
-void FlatSlider::setColor(gfx::TColor c) {
+void FlatSlider::setColor(gfx::ColorValue c) {
     color_ = c;
     update();
 }
 
-void FlatSlider::setColorSlider(gfx::TColor c) {
+void FlatSlider::setColorSlider(gfx::ColorValue c) {
     colorSlider_ = c;
     update();
 }
 
-void FlatSlider::setColorBorder(gfx::TColor c) {
+void FlatSlider::setColorBorder(gfx::ColorValue c) {
     colorBorder_ = c;
     update();
 }
 
-void FlatSlider::setColorTrack(gfx::TColor c) {
+void FlatSlider::setColorTrack(gfx::ColorValue c) {
     colorTrack_ = c;
     update();
 }
@@ -104,7 +108,8 @@ void FlatSlider::setTrackInset(int value) {
 }
 
 std::int32_t FlatSlider::clamped(double value) const {
-    return static_cast<std::int32_t>(std::clamp(value, static_cast<double>(low_), static_cast<double>(high_)));
+    return static_cast<std::int32_t>(
+        std::clamp(value, static_cast<double>(low_), static_cast<double>(high_)));
 }
 
 std::int32_t FlatSlider::dragPosition(int x) const {
@@ -125,8 +130,9 @@ QImage FlatSlider::render() {
     const int half = sliderWidth_ / 2;
     const int travel = W - 2 * half;
     const double range = static_cast<double>(high_) - low_;
-    const int offset = std::max(0, static_cast<int>(std::min<double>(
-                                       travel, std::nearbyint(travel / range * (static_cast<double>(position_) - low_)))));
+    const int offset = std::max(
+        0, static_cast<int>(std::min<double>(
+               travel, std::nearbyint(travel / range * (static_cast<double>(position_) - low_)))));
     const int centre = offset + half;
 
     QImage image(W, H, QImage::Format_ARGB32_Premultiplied);
@@ -137,7 +143,7 @@ QImage FlatSlider::render() {
         canvas.brush = {colorBorder_, gfx::BrushStyle::Solid};
         canvas.Rectangle(x1, y1, x2, y2);
     };
-    const auto shade = [this, H](gfx::TColor base, int depth, int y) {
+    const auto shade = [this, H](gfx::ColorValue base, int depth, int y) {
         return offsetColor(base, static_cast<std::int16_t>(shadeAt(depth, y, H) + hoverShade_));
     };
 

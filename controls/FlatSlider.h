@@ -31,15 +31,15 @@ public:
     std::int32_t position() const { return position_; }
     void setPosition(std::int32_t value);
 
-    gfx::TColor color() const { return color_; }
-    void setColor(gfx::TColor c);
-    gfx::TColor colorSlider() const { return colorSlider_; }
-    void setColorSlider(gfx::TColor c);
+    gfx::ColorValue color() const { return color_; }
+    void setColor(gfx::ColorValue c);
+    gfx::ColorValue colorSlider() const { return colorSlider_; }
+    void setColorSlider(gfx::ColorValue c);
     // Fill under body and thumb, and the tick lines.
-    gfx::TColor colorBorder() const { return colorBorder_; }
-    void setColorBorder(gfx::TColor c);
-    gfx::TColor colorTrack() const { return colorTrack_; }
-    void setColorTrack(gfx::TColor c);
+    gfx::ColorValue colorBorder() const { return colorBorder_; }
+    void setColorBorder(gfx::ColorValue c);
+    gfx::ColorValue colorTrack() const { return colorTrack_; }
+    void setColorTrack(gfx::ColorValue c);
     // Brightness added to every row while the mouse is over the slider (clamped to -128..127).
     std::int8_t hoverEffect() const { return hoverEffect_; }
     void setHoverEffect(int value);
@@ -91,10 +91,10 @@ private:
     std::int32_t low_ = 0;
     std::int32_t high_ = 100;
     std::int32_t position_ = 50;
-    gfx::TColor color_;
-    gfx::TColor colorSlider_ = gfx::clBtnFace;
-    gfx::TColor colorBorder_ = gfx::clBtnFace;
-    gfx::TColor colorTrack_ = gfx::clHighlight;
+    gfx::ColorValue color_;
+    gfx::ColorValue colorSlider_ = gfx::clBtnFace;
+    gfx::ColorValue colorBorder_ = gfx::clBtnFace;
+    gfx::ColorValue colorTrack_ = gfx::clHighlight;
     std::int8_t hoverEffect_ = 0;
     bool tracked_ = false;
     std::uint8_t sliderWidth_ = 21;

@@ -9,7 +9,9 @@
 
 #include <cmath>
 
-double screenRatio() { return platform::current().devicePixelRatio(); }
+double screenRatio() {
+    return platform::current().devicePixelRatio();
+}
 
 MouseArgs mouseArgsOf(const QMouseEvent* event) {
     return {event->button(), event->buttons(), event->modifiers(), event->position().toPoint(),

@@ -39,7 +39,7 @@ RingPanel::RingPanel(QWidget* parent) : QWidget(parent), anchors_(new Anchors(th
     resize(301, 201);
 }
 
-void RingPanel::setColor(gfx::TColor c) {
+void RingPanel::setColor(gfx::ColorValue c) {
     color_ = c;
     update();
 }
@@ -49,7 +49,7 @@ void RingPanel::setCaptionPosition(Align pos) {
     update();
 }
 
-void RingPanel::setCaptionColor(gfx::TColor c) {
+void RingPanel::setCaptionColor(gfx::ColorValue c) {
     captionColor_ = c;
     update();
 }
@@ -100,7 +100,8 @@ QImage RingPanel::render() const {
             }
             const auto offset = static_cast<std::int16_t>(roundEven(sum) + 10 * ring - 40);
             const bool band = captionAt.y() < y && y < captionAt.y() + th;
-            faceRow(canvas, ring + 1, W - 2 - ring, y, offsetColor(band ? captionColor_ : color_, offset));
+            faceRow(canvas, ring + 1, W - 2 - ring, y,
+                    offsetColor(band ? captionColor_ : color_, offset));
         }
     }
 

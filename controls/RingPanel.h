@@ -20,13 +20,13 @@ public:
 
     explicit RingPanel(QWidget* parent = nullptr);
 
-    gfx::TColor color() const { return color_; }
-    void setColor(gfx::TColor c);
+    gfx::ColorValue color() const { return color_; }
+    void setColor(gfx::ColorValue c);
     Align captionPosition() const { return captionPosition_; }
     void setCaptionPosition(Align pos);
     // Base colour of the rows behind the caption.
-    gfx::TColor captionColor() const { return captionColor_; }
-    void setCaptionColor(gfx::TColor c);
+    gfx::ColorValue captionColor() const { return captionColor_; }
+    void setCaptionColor(gfx::ColorValue c);
     // Kept for the windows that set it; the face does not depend on it.
     bool overlay() const { return overlay_; }
     void setOverlay(bool on);
@@ -50,9 +50,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    gfx::TColor color_ = gfx::clBtnFace;
+    gfx::ColorValue color_ = gfx::clBtnFace;
     Align captionPosition_ = Align::Top;
-    gfx::TColor captionColor_ = gfx::clHighlight;
+    gfx::ColorValue captionColor_ = gfx::clHighlight;
     bool overlay_ = false;
     gfx::Font font_;
     QString caption_;

@@ -103,7 +103,8 @@ ErrorWindow::ErrorWindow(const InstallSettings& install)
     messageList->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     messageList->setPlainText(QStringLiteral("Folgende Dateien konnten nicht gefunden werden:"));
 
-    solveButton = controls::newFlatButton(panel, {71, 135, 105, 21}, kChooseNewFolderCaption, gfx::arial(11));
+    solveButton =
+        controls::newFlatButton(panel, {71, 135, 105, 21}, kChooseNewFolderCaption, gfx::arial(11));
     solveButton->hide();
     copyMessageButton = controls::newFlatButton(panel, {180, 135, 97, 21},
                                                 QStringLiteral("Meldung kopieren"), gfx::arial(11));

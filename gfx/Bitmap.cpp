@@ -75,9 +75,11 @@ void Bitmap::setDepth(PixelDepth depth) {
     depth_ = depth;
 }
 
-TColor Bitmap::pixel(int x, int y) const { return fromQColor(QColor(image_.pixel(x, y))); }
+ColorValue Bitmap::pixel(int x, int y) const {
+    return fromQColor(QColor(image_.pixel(x, y)));
+}
 
-void Bitmap::setPixel(int x, int y, TColor color) {
+void Bitmap::setPixel(int x, int y, ColorValue color) {
     const QColor c = toQColor(color);
     if (depth_ == PixelDepth::Bits8) {
         const QVector<QRgb> table = image_.colorTable();
@@ -89,9 +91,11 @@ void Bitmap::setPixel(int x, int y, TColor color) {
     image_.setPixel(x, y, c.rgb());
 }
 
-void Bitmap::setPalette(const QVector<QRgb>& colors) { image_.setColorTable(colors); }
+void Bitmap::setPalette(const QVector<QRgb>& colors) {
+    image_.setColorTable(colors);
+}
 
-TColor Bitmap::transparentColor() const {
+ColorValue Bitmap::transparentColor() const {
     return image_.isNull() ? clNone : pixel(0, height() - 1);
 }
 

@@ -30,8 +30,8 @@ public:
     void setSize(int width, int height);
     void setDepth(PixelDepth depth);
 
-    TColor pixel(int x, int y) const;
-    void setPixel(int x, int y, TColor color);
+    ColorValue pixel(int x, int y) const;
+    void setPixel(int x, int y, ColorValue color);
 
     // An 8-bit bitmap's colours, index by index, as RGB values.
     QVector<QRgb> palette() const { return image_.colorTable(); }
@@ -40,7 +40,7 @@ public:
     // Drawn with the automatic transparent colour: the bottom-left pixel's.
     bool transparent() const { return transparent_; }
     void setTransparent(bool on) { transparent_ = on; }
-    TColor transparentColor() const;
+    ColorValue transparentColor() const;
 
     // A copy of the rectangle (clipped to the picture), same depth.
     Bitmap copy(const QRect& rect) const;

@@ -14,7 +14,9 @@ bool directPixels(const QImage& image) {
            image.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
-QRgb opaque(TColor color) { return toQColor(color).rgb(); }
+QRgb opaque(ColorValue color) {
+    return toQColor(color).rgb();
+}
 
 } // namespace
 
@@ -47,8 +49,8 @@ void Canvas::horizontalSpan(int x1, int x2, int y, QRgb rgb) {
 
 void Canvas::beginWidePen(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(toQColor(pen.color), pen.width, Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
+    painter.setPen(
+        QPen(toQColor(pen.color), pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
 void Canvas::LineTo(int x, int y) {
@@ -131,7 +133,9 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
     painter.drawEllipse(QRectF(x1 + 0.5, y1 + 0.5, x2 - x1 - 1, y2 - y1 - 1));
 }
 
-QString Canvas::shownText(const QString& text) const { return translateSymbols(font.name, text); }
+QString Canvas::shownText(const QString& text) const {
+    return translateSymbols(font.name, text);
+}
 
 void Canvas::TextOut(int x, int y, const QString& text) {
     const QString shown = shownText(text);
@@ -151,7 +155,9 @@ int Canvas::TextWidth(const QString& text) const {
     return QFontMetrics(toQFont(font)).horizontalAdvance(shownText(text));
 }
 
-int Canvas::TextHeight(const QString&) const { return QFontMetrics(toQFont(font)).height(); }
+int Canvas::TextHeight(const QString&) const {
+    return QFontMetrics(toQFont(font)).height();
+}
 
 void Canvas::Draw(int x, int y, const Bitmap& picture) {
     if (picture.isEmpty())
@@ -176,8 +182,12 @@ void Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sour
     painter.drawImage(dest, source, sourceRect);
 }
 
-TColor Canvas::pixel(int x, int y) const { return fromQColor(QColor(target_.pixel(x, y))); }
+ColorValue Canvas::pixel(int x, int y) const {
+    return fromQColor(QColor(target_.pixel(x, y)));
+}
 
-void Canvas::setPixel(int x, int y, TColor color) { plot(x, y, opaque(color)); }
+void Canvas::setPixel(int x, int y, ColorValue color) {
+    plot(x, y, opaque(color));
+}
 
 } // namespace gfx

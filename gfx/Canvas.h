@@ -19,14 +19,14 @@ class QPainter;
 namespace gfx {
 
 struct Pen {
-    TColor color = clBlack;
+    ColorValue color = clBlack;
     int width = 1;
 };
 
 enum class BrushStyle { Solid, Clear };
 
 struct Brush {
-    TColor color = clWhite;
+    ColorValue color = clWhite;
     BrushStyle style = BrushStyle::Solid;
 };
 
@@ -53,8 +53,8 @@ public:
     void Draw(int x, int y, const Bitmap& picture);
     void CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect);
 
-    TColor pixel(int x, int y) const;
-    void setPixel(int x, int y, TColor color);
+    ColorValue pixel(int x, int y) const;
+    void setPixel(int x, int y, ColorValue color);
     QRect clipRect() const { return target_.rect(); }
 
 private:

@@ -9,7 +9,7 @@ namespace gfx {
 namespace {
 
 // Windows' default values of the system colours, by index.
-constexpr std::array<TColor, 31> kSystemColors = {
+constexpr std::array<ColorValue, 31> kSystemColors = {
     RGB(200, 200, 200), // 0 scroll bar
     RGB(0, 0, 0),       // 1 background
     RGB(153, 180, 209), // 2 active caption
@@ -99,40 +99,46 @@ constexpr std::array<ColorName, 51> kColorNames = {{
 
 } // namespace
 
-TColor ColorToRGB(TColor c) {
+ColorValue ColorToRGB(ColorValue c) {
     if (!isSystemColor(c))
         return c;
     const int index = c & 0xFF;
     return index < static_cast<int>(kSystemColors.size()) ? kSystemColors[index] : clBlack;
 }
 
-QColor toQColor(TColor c) {
-    const TColor rgb = ColorToRGB(c);
+QColor toQColor(ColorValue c) {
+    const ColorValue rgb = ColorToRGB(c);
     return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
-TColor fromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+ColorValue fromQColor(const QColor& c) {
+    return RGB(c.red(), c.green(), c.blue());
+}
 
-std::span<const ColorName> colorNames() { return kColorNames; }
+std::span<const ColorName> colorNames() {
+    return kColorNames;
+}
 
-std::optional<TColor> IdentToColor(const QString& name) {
+std::optional<ColorValue> IdentToColor(const QString& name) {
     for (const ColorName& entry : kColorNames)
         if (name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0)
             return entry.value;
     return std::nullopt;
 }
 
-std::optional<QString> ColorToIdent(TColor c) {
+std::optional<QString> ColorToIdent(ColorValue c) {
     for (const ColorName& entry : kColorNames)
         if (entry.value == c)
             return QString::fromLatin1(entry.name);
     return std::nullopt;
 }
 
-QString ColorToString(TColor c) {
+QString ColorToString(ColorValue c) {
     if (auto name = ColorToIdent(c))
         return *name;
-    return QStringLiteral("$%1").arg(static_cast<std::uint32_t>(c), 8, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("$%1")
+        .arg(static_cast<std::uint32_t>(c), 8, 16, QLatin1Char('0'))
+        .toUpper();
 }
 
 std::optional<std::int64_t> parseInteger(const QString& text) {
@@ -170,11 +176,11 @@ std::optional<std::int64_t> parseInteger(const QString& text) {
     return negative ? -value : value;
 }
 
-TColor StringToColor(const QString& text) {
+ColorValue StringToColor(const QString& text) {
     if (auto named = IdentToColor(text))
         return *named;
     if (auto number = parseInteger(text); number && *number >= INT32_MIN)
-        return static_cast<TColor>(static_cast<std::uint32_t>(*number));
+        return static_cast<ColorValue>(static_cast<std::uint32_t>(*number));
     throw bildfang::ConversionError(
         QStringLiteral("\"%1\" ist kein gültiger Farbwert.").arg(text).toStdString());
 }

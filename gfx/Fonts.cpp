@@ -27,11 +27,15 @@ constexpr Glyph kGlyphs[] = {
 
 } // namespace
 
-int Font::heightForPoints(int points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
+int Font::heightForPoints(int points) {
+    return static_cast<int>(std::lround(points * 96.0 / 72.0));
+}
 
-int Font::points() const { return static_cast<int>(std::lround(height * 72.0 / 96.0)); }
+int Font::points() const {
+    return static_cast<int>(std::lround(height * 72.0 / 96.0));
+}
 
-Font arial(int height, TColor color, bool bold) {
+Font arial(int height, ColorValue color, bool bold) {
     return Font{QStringLiteral("Arial"), height, color, bold};
 }
 

@@ -11,7 +11,7 @@ namespace gfx {
 struct Font {
     QString name = QStringLiteral("Arial");
     int height = 11; // character height in pixels
-    TColor color = clWindowText;
+    ColorValue color = clWindowText;
     bool bold = false;
     bool italic = false;
 
@@ -22,7 +22,7 @@ struct Font {
 
 // Nearly every caption and label of the windows is Arial; only the size, the
 // colour and the weight vary.
-Font arial(int height, TColor color = clWindowText, bool bold = false);
+Font arial(int height, ColorValue color = clWindowText, bool bold = false);
 
 // The family to ask Qt for: "Arial" is Liberation Sans, the old bitmap fonts are
 // the default sans, the symbol fonts are DejaVu Sans.

@@ -13,8 +13,12 @@ void endProgram() {
     QCoreApplication::exit(0);
 }
 
-bool programEnding() { return g_ending; }
+bool programEnding() {
+    return g_ending;
+}
 
-void resetProgramEnding() { g_ending = false; }
+void resetProgramEnding() {
+    g_ending = false;
+}
 
 } // namespace platform

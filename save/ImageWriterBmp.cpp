@@ -62,8 +62,9 @@ void bmpRow(const QImage& image, int y, std::vector<uchar>& out) {
 
 void encodeBmp(const QImage& image, PictureTarget& target) {
     const int bits = image.depth();
-    const QVector<QRgb> palette =
-        image.format() == QImage::Format_Indexed8 ? paletteCoveringEveryIndex(image) : QVector<QRgb>();
+    const QVector<QRgb> palette = image.format() == QImage::Format_Indexed8
+                                      ? paletteCoveringEveryIndex(image)
+                                      : QVector<QRgb>();
     const std::uint64_t stride = (static_cast<std::uint64_t>(image.width()) * bits + 31) / 32 * 4;
     const std::uint64_t pixelBytes = stride * static_cast<std::uint64_t>(image.height());
     const std::uint64_t offset = fileHeaderSize + infoHeaderSize + 4 * palette.size();

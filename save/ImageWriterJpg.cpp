@@ -7,8 +7,8 @@
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -26,7 +26,9 @@ struct JpegJob {
     char message[JMSG_LENGTH_MAX];
 };
 
-JpegJob& jobOf(j_common_ptr cinfo) { return *static_cast<JpegJob*>(cinfo->client_data); }
+JpegJob& jobOf(j_common_ptr cinfo) {
+    return *static_cast<JpegJob*>(cinfo->client_data);
+}
 
 void onError(j_common_ptr cinfo) {
     JpegJob& job = jobOf(cinfo);

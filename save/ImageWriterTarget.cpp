@@ -5,9 +5,10 @@
 #include <QDir>
 
 void throwSaveError(const char* format, const QString& path, const QString& reason) {
-    throw bildfang::FileError(QStringLiteral("Die Datei \"%1\" kann nicht als %2 gespeichert werden: %3")
-                                  .arg(QDir::toNativeSeparators(path), QLatin1String(format), reason)
-                                  .toStdString());
+    throw bildfang::FileError(
+        QStringLiteral("Die Datei \"%1\" kann nicht als %2 gespeichert werden: %3")
+            .arg(QDir::toNativeSeparators(path), QLatin1String(format), reason)
+            .toStdString());
 }
 
 PictureTarget::PictureTarget(const QString& path, const char* format)

@@ -50,14 +50,13 @@ QByteArray contentOf(QIODevice& source, const QString& name) {
 
 } // namespace
 
-TMsMultiPartFormDataStream::TMsMultiPartFormDataStream()
-    : TMsMultiPartFormDataStream([] { return QDateTime::currentDateTime(); }) {}
+MultipartBody::MultipartBody() : MultipartBody([] { return QDateTime::currentDateTime(); }) {}
 
-TMsMultiPartFormDataStream::TMsMultiPartFormDataStream(const Clock& clock)
+MultipartBody::MultipartBody(const Clock& clock)
     : boundary_(boundaryAt(clock())),
       contentTypeHeader_(QStringLiteral("multipart/form-data; boundary=") + boundary_) {}
 
-void TMsMultiPartFormDataStream::AppendField(const QString& fieldName, const QString& value) {
+void MultipartBody::appendField(const QString& fieldName, const QString& value) {
     QByteArray part = firstPart_ ? QByteArray("--") : crlf + "--";
     firstPart_ = false;
     part += boundary_.toLatin1() + crlf;
@@ -67,8 +66,8 @@ void TMsMultiPartFormDataStream::AppendField(const QString& fieldName, const QSt
     write(part);
 }
 
-void TMsMultiPartFormDataStream::AppendFile(const QString& fieldName, const QString& filePath,
-                                            const QString& contentType) {
+void MultipartBody::appendFile(const QString& fieldName, const QString& filePath,
+                               const QString& contentType) {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         cannotRead(QDir::toNativeSeparators(filePath), file.errorString());
@@ -77,17 +76,16 @@ void TMsMultiPartFormDataStream::AppendFile(const QString& fieldName, const QStr
                    contentOf(file, QDir::toNativeSeparators(filePath)), contentType);
 }
 
-void TMsMultiPartFormDataStream::AppendStream(const QString& fieldName, const QString& fileName,
-                                              QIODevice& source, const QString& contentType) {
+void MultipartBody::appendStream(const QString& fieldName, const QString& fileName,
+                                 QIODevice& source, const QString& contentType) {
     appendFilePart(fieldName, fileName, contentOf(source, fileName), contentType);
 }
 
-void TMsMultiPartFormDataStream::appendFilePart(const QString& fieldName, const QString& fileName,
-                                                const QByteArray& content,
-                                                const QString& contentType) {
+void MultipartBody::appendFilePart(const QString& fieldName, const QString& fileName,
+                                   const QByteArray& content, const QString& contentType) {
     QByteArray part = crlf + "--" + boundary_.toLatin1() + crlf;
-    part += "Content-Disposition: form-data; name=\"" + headerName(fieldName) +
-            "\"; filename=\"" + headerName(fileName) + '"';
+    part += "Content-Disposition: form-data; name=\"" + headerName(fieldName) + "\"; filename=\"" +
+            headerName(fileName) + '"';
     part += crlf;
     part += "Content-Type: " + contentType.toUtf8() + crlf + crlf;
     write(part);
@@ -95,24 +93,24 @@ void TMsMultiPartFormDataStream::appendFilePart(const QString& fieldName, const 
     firstPart_ = false;
 }
 
-void TMsMultiPartFormDataStream::Finish() {
+void MultipartBody::finish() {
     write(crlf + "--" + boundary_.toLatin1() + "--" + crlf);
     position_ = 0;
     firstPart_ = true;
 }
 
-void TMsMultiPartFormDataStream::setPosition(qint64 position) {
+void MultipartBody::setPosition(qint64 position) {
     position_ = std::clamp<qint64>(position, 0, size());
 }
 
-qint64 TMsMultiPartFormDataStream::read(char* data, qint64 maxSize) {
+qint64 MultipartBody::read(char* data, qint64 maxSize) {
     const qint64 count = std::clamp<qint64>(size() - position_, 0, maxSize);
     std::copy_n(bytes_.constData() + position_, count, data);
     position_ += count;
     return count;
 }
 
-void TMsMultiPartFormDataStream::write(const QByteArray& data) {
+void MultipartBody::write(const QByteArray& data) {
     const qint64 overlap = std::min<qint64>(size() - position_, data.size());
     bytes_.replace(position_, overlap, data);
     position_ += data.size();

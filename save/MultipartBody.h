@@ -11,7 +11,7 @@
 //   end:         "\r\n--" B "--\r\n"
 //
 // Text goes in as UTF-8. Values and file bytes are written unchanged; only
-// the names in the headers are guarded (see AppendField).
+// the names in the headers are guarded (see appendField).
 #include <QByteArray>
 #include <QDateTime>
 #include <QIODevice>
@@ -19,20 +19,20 @@
 
 #include <functional>
 
-class TMsMultiPartFormDataStream {
+class MultipartBody {
 public:
     using Clock = std::function<QDateTime()>;
 
     // The boundary is made from the local time the clock gives now.
-    TMsMultiPartFormDataStream();
-    explicit TMsMultiPartFormDataStream(const Clock& clock);
+    MultipartBody();
+    explicit MultipartBody(const Clock& clock);
 
     // 27 hyphens and the local time as month, day, two-digit year, hour
     // (00-23), minute, second and millisecond: 42 characters.
     const QString& boundary() const { return boundary_; }
     // "multipart/form-data; boundary=" and the boundary.
     const QString& contentTypeHeader() const { return contentTypeHeader_; }
-    // True until a part is written, and again after Finish. A file part
+    // True until a part is written, and again after finish(). A file part
     // counts too: a field written after it needs the line break before its
     // delimiter, or the parsers would take the field as part of the file.
     bool firstPart() const { return firstPart_; }
@@ -41,17 +41,17 @@ public:
     // name early and let the rest pass as header text; such characters go
     // in as %22, %0D and %0A, as browsers send them. Names without them are
     // written unchanged.
-    void AppendField(const QString& fieldName, const QString& value);
+    void appendField(const QString& fieldName, const QString& value);
     // Reads the whole file before writing anything, so a file that cannot be
     // read throws bildfang::FileError and leaves the body as it was. The file
     // name sent is the file's own name, without the folders above it.
-    void AppendFile(const QString& fieldName, const QString& filePath, const QString& contentType);
+    void appendFile(const QString& fieldName, const QString& filePath, const QString& contentType);
     // The source's whole content, from its start whatever its position.
     // Throws bildfang::FileError, body unchanged, when it cannot be read.
-    void AppendStream(const QString& fieldName, const QString& fileName, QIODevice& source,
+    void appendStream(const QString& fieldName, const QString& fileName, QIODevice& source,
                       const QString& contentType);
     // Writes the closing delimiter and rewinds the stream for reading.
-    void Finish();
+    void finish();
 
     // The stream: writes go in at the position, overwriting and growing.
     qint64 size() const { return bytes_.size(); }

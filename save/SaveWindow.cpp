@@ -28,21 +28,22 @@
 
 #include <algorithm>
 
-using controls::newFlatButton;
 using controls::FlatButton;
+using controls::newFlatButton;
 
 namespace {
 
-constexpr gfx::TColor kDarkGrey = gfx::RGB(75, 75, 75);
-constexpr gfx::TColor kButtonGrey = gfx::RGB(134, 134, 134);
-constexpr gfx::TColor kOrange = gfx::RGB(255, 128, 0);
-constexpr gfx::TColor kScissorFace = gfx::RGB(40, 40, 40);
-constexpr gfx::TColor kChooserGrey = gfx::RGB(216, 216, 216);
-constexpr gfx::TColor kGreen = gfx::RGB(0, 128, 0);
+constexpr gfx::ColorValue kDarkGrey = gfx::RGB(75, 75, 75);
+constexpr gfx::ColorValue kButtonGrey = gfx::RGB(134, 134, 134);
+constexpr gfx::ColorValue kOrange = gfx::RGB(255, 128, 0);
+constexpr gfx::ColorValue kScissorFace = gfx::RGB(40, 40, 40);
+constexpr gfx::ColorValue kChooserGrey = gfx::RGB(216, 216, 216);
+constexpr gfx::ColorValue kGreen = gfx::RGB(0, 128, 0);
 constexpr int kTreeTop = 48;
 constexpr int kTreeBottomRoom = 30;
 
-controls::RingPanel* panel(QWidget* parent, const QRect& place, gfx::TColor color, gfx::TColor captionColor) {
+controls::RingPanel* panel(QWidget* parent, const QRect& place, gfx::ColorValue color,
+                           gfx::ColorValue captionColor) {
     auto* p = new controls::RingPanel(parent);
     p->setGeometry(place);
     p->setColor(color);
@@ -52,7 +53,7 @@ controls::RingPanel* panel(QWidget* parent, const QRect& place, gfx::TColor colo
     return p;
 }
 
-void setTextColor(QWidget* w, gfx::TColor color) {
+void setTextColor(QWidget* w, gfx::ColorValue color) {
     QPalette palette = w->palette();
     palette.setColor(QPalette::Text, gfx::toQColor(color));
     palette.setColor(QPalette::WindowText, gfx::toQColor(color));
@@ -107,19 +108,22 @@ void SaveWindow::buildControls() {
     uploadBox->setColorChecked(gfx::RGB(128, 255, 0));
     uploadBox->setColorBorder(gfx::clBlack);
     uploadBox->setChecked(false);
-    chooseFolderButton = newFlatButton(targetPanel, {8, 36, 81, 20}, QStringLiteral("Speicherort:"), bold11,
-                                     kButtonGrey, kButtonGrey);
-    pathField = newFlatButton(targetPanel, {88, 36, 233, 20}, QString(), bold11, kButtonGrey, kButtonGrey);
-    linkCaption = newFlatButton(targetPanel, {8, 55, 81, 24}, QStringLiteral("Bildlink:"), bold11, kButtonGrey,
-                             kButtonGrey);
-    linkField = newFlatButton(targetPanel, {88, 55, 201, 24}, QString(), bold11, kButtonGrey, kButtonGrey);
+    chooseFolderButton = newFlatButton(targetPanel, {8, 36, 81, 20}, QStringLiteral("Speicherort:"),
+                                       bold11, kButtonGrey, kButtonGrey);
+    pathField =
+        newFlatButton(targetPanel, {88, 36, 233, 20}, QString(), bold11, kButtonGrey, kButtonGrey);
+    linkCaption = newFlatButton(targetPanel, {8, 55, 81, 24}, QStringLiteral("Bildlink:"), bold11,
+                                kButtonGrey, kButtonGrey);
+    linkField =
+        newFlatButton(targetPanel, {88, 55, 201, 24}, QString(), bold11, kButtonGrey, kButtonGrey);
     openLinkButton =
         newFlatButton(targetPanel, {288, 55, 33, 24}, QStringLiteral("ü"),
                       gfx::Font{QStringLiteral("Webdings"), 16}, kButtonGrey, kButtonGrey);
 
     actionPanel = panel(this, {0, 85, 329, 41}, kDarkGrey, gfx::clGray);
-    newCaptureButton = newFlatButton(actionPanel, {8, 7, 81, 28}, QStringLiteral("Neu"),
-                               gfx::arial(11, gfx::clWhite, true), kScissorFace, kScissorFace);
+    newCaptureButton =
+        newFlatButton(actionPanel, {8, 7, 81, 28}, QStringLiteral("Neu"),
+                      gfx::arial(11, gfx::clWhite, true), kScissorFace, kScissorFace);
     newCaptureButton->setFontHoverColor(gfx::clWhite);
     // A scissors glyph over the button's left end; clicks fall through to the button.
     scissorGlyph = new QLabel(QString(QChar(0x2702)), actionPanel);
@@ -130,15 +134,16 @@ void SaveWindow::buildControls() {
     scissorGlyph->setFont(scissorFont);
     setTextColor(scissorGlyph, gfx::clWhite);
     scissorGlyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-    saveButton =
-        newFlatButton(actionPanel, {134, 11, 88, 20}, QStringLiteral("Speichern"), bold11, kOrange, kOrange);
-    cancelButton = newFlatButton(actionPanel, {226, 11, 95, 20}, QStringLiteral("Abbrechen"), bold11,
-                                 kButtonGrey, kButtonGrey);
+    saveButton = newFlatButton(actionPanel, {134, 11, 88, 20}, QStringLiteral("Speichern"), bold11,
+                               kOrange, kOrange);
+    cancelButton = newFlatButton(actionPanel, {226, 11, 95, 20}, QStringLiteral("Abbrechen"),
+                                 bold11, kButtonGrey, kButtonGrey);
 
     folderChooser = panel(this, {0, 0, 329, kFoldedHeight}, kChooserGrey, gfx::clGray);
     folderChooser->hide();
     chooserHint = new QLabel(
-        QStringLiteral("Wählen Sie hier einen Pfad in dem Ihren Bilder gespeichert werden."), folderChooser);
+        QStringLiteral("Wählen Sie hier einen Pfad in dem Ihren Bilder gespeichert werden."),
+        folderChooser);
     chooserHint->setGeometry(8, 8, 269, 32);
     chooserHint->setWordWrap(true);
     chooserHint->setFont(gfx::toQFont(text13));
@@ -164,12 +169,13 @@ void SaveWindow::buildControls() {
     connect(folderTree, &QTreeView::clicked, this,
             [this] { bildfang::runGuarded([this] { onFolderClicked(); }); });
 
-    storeFolderButton = newFlatButton(folderChooser, {78, 100, 88, 20}, QStringLiteral("Speichern"), bold11,
-                                kOrange, kOrange);
-    chooserOkButton = newFlatButton(folderChooser, {168, 100, 56, 20}, QStringLiteral("Ok"), bold11, kButtonGrey,
-                          kButtonGrey);
-    chooserCancelButton = newFlatButton(folderChooser, {226, 100, 95, 20}, QStringLiteral("Abbrechen"), bold11,
-                                 kButtonGrey, kButtonGrey);
+    storeFolderButton = newFlatButton(folderChooser, {78, 100, 88, 20}, QStringLiteral("Speichern"),
+                                      bold11, kOrange, kOrange);
+    chooserOkButton = newFlatButton(folderChooser, {168, 100, 56, 20}, QStringLiteral("Ok"), bold11,
+                                    kButtonGrey, kButtonGrey);
+    chooserCancelButton =
+        newFlatButton(folderChooser, {226, 100, 95, 20}, QStringLiteral("Abbrechen"), bold11,
+                      kButtonGrey, kButtonGrey);
 
     savedFlashTimer = new QTimer(this);
     savedFlashTimer->setInterval(450);
@@ -208,15 +214,25 @@ void SaveWindow::resetFields() {
     selectFolder(desktop.isEmpty() ? QDir::rootPath() : desktop);
 }
 
-void SaveWindow::setClientHeight(int height) { setFixedSize(targetPanel->width(), height); }
+void SaveWindow::setClientHeight(int height) {
+    setFixedSize(targetPanel->width(), height);
+}
 
-QString SaveWindow::targetPath() const { return pathField->caption(); }
+QString SaveWindow::targetPath() const {
+    return pathField->caption();
+}
 
-void SaveWindow::setTarget(const QString& path) { pathField->setCaption(path); }
+void SaveWindow::setTarget(const QString& path) {
+    pathField->setCaption(path);
+}
 
-QString SaveWindow::selectedType() const { return fileTypeBox->currentText(); }
+QString SaveWindow::selectedType() const {
+    return fileTypeBox->currentText();
+}
 
-QString SaveWindow::settingsFile() const { return settings::currentSettingsFile(); }
+QString SaveWindow::settingsFile() const {
+    return settings::currentSettingsFile();
+}
 
 QString SaveWindow::selectedFolder() const {
     const QModelIndex current = folderTree->currentIndex();
@@ -282,8 +298,8 @@ void SaveWindow::onCancelClicked() {
 
 void SaveWindow::onSaveClicked() {
     if (uploadBox->checked())
-        emit uploadLibrariesChecked(
-            upload::missingFiles(upload::tlsLibraryFiles(install_), QCoreApplication::applicationDirPath()));
+        emit uploadLibrariesChecked(upload::missingFiles(upload::tlsLibraryFiles(install_),
+                                                         QCoreApplication::applicationDirPath()));
     // Whatever the error window reports, an upload does not go while it shows.
     if (sources_.errorsShown())
         uploadBox->setChecked(false);
@@ -445,15 +461,18 @@ void SaveWindow::startUpload() {
         const upload::Outcome outcome = upload::postUpload(request, cancelUploads_);
         QThread* self = QThread::currentThread();
         QMetaObject::invokeMethod(
-            this, [this, self, outcome, request] { uploadDone(self, outcome, request.file, request.type); },
+            this,
+            [this, self, outcome, request] {
+                uploadDone(self, outcome, request.file, request.type);
+            },
             Qt::QueuedConnection);
     });
     uploads_.push_back(thread);
     thread->start();
 }
 
-void SaveWindow::uploadDone(QThread* thread, const upload::Outcome& outcome,
-                                   const QString& file, const QString& type) {
+void SaveWindow::uploadDone(QThread* thread, const upload::Outcome& outcome, const QString& file,
+                            const QString& type) {
     thread->wait();
     uploads_.erase(std::remove(uploads_.begin(), uploads_.end(), thread), uploads_.end());
     delete thread;

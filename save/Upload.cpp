@@ -106,14 +106,14 @@ Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
         outcome.error = QStringLiteral("Für das Hochladen ist kein API-Schlüssel eingerichtet.");
         return outcome;
     }
-    TMsMultiPartFormDataStream body;
+    MultipartBody body;
     try {
-        body.AppendField(QStringLiteral("key"), request.apiKey);
-        body.AppendField(QStringLiteral("format"), QStringLiteral("json"));
+        body.appendField(QStringLiteral("key"), request.apiKey);
+        body.appendField(QStringLiteral("format"), QStringLiteral("json"));
         const QString contentType = targetpath::contentType(request.type);
         if (!contentType.isEmpty())
-            body.AppendFile(QStringLiteral("fileupload"), request.file, contentType);
-        body.Finish();
+            body.appendFile(QStringLiteral("fileupload"), request.file, contentType);
+        body.finish();
     } catch (const bildfang::Error& e) {
         outcome.error = QString::fromUtf8(e.what());
         return outcome;
@@ -135,7 +135,8 @@ Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
     curl_slist* headers = curl_slist_append(nullptr, contentTypeHeader.constData());
     // The host has never answered 100 Continue; waiting for it only costs time.
     headers = curl_slist_append(headers, "Expect:");
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, curl_slist_free_all);
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers,
+                                                                           curl_slist_free_all);
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
@@ -184,7 +185,8 @@ Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
             reason = QStringLiteral("das Zertifikat des Servers ist nicht gültig (%1)")
                          .arg(QString::fromLocal8Bit(errorBuffer));
         else
-            reason = QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+            reason =
+                QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
         outcome.error = reason;
         return outcome;
     }

@@ -1,7 +1,7 @@
 #include "settings/AtomicFile.h"
 
-#include "platform/AtomicFile.h"
 #include "base/Errors.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 

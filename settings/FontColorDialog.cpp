@@ -71,7 +71,7 @@ gfx::Font FontColorDialog::chosenFont() const {
     chosen.name = font.family();
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : shown_.points();
     chosen.height = gfx::Font::heightForPoints(static_cast<int>(std::lround(points)));
-    chosen.color = static_cast<gfx::TColor>(colors_->currentData().toInt());
+    chosen.color = static_cast<gfx::ColorValue>(colors_->currentData().toInt());
     return chosen;
 }
 

@@ -19,7 +19,7 @@ public:
 
     // The colours to choose from, with their German names.
     struct Choice {
-        gfx::TColor color;
+        gfx::ColorValue color;
         const char* name;
     };
     static const QVector<Choice>& choices();

@@ -78,8 +78,8 @@ int IniFile::ReadInteger(const QString& section, const QString& key, int fallbac
     return stored ? parseProfileInteger(*stored).value_or(fallback) : fallback;
 }
 
-gfx::TColor IniFile::ReadColor(const QString& section, const QString& key,
-                               const QString& fallback) const {
+gfx::ColorValue IniFile::ReadColor(const QString& section, const QString& key,
+                                   const QString& fallback) const {
     return parseColorText(ReadString(section, key, fallback));
 }
 
@@ -113,7 +113,7 @@ void IniFile::WriteInteger(const QString& section, const QString& key, int value
     WriteString(section, key, QString::number(value));
 }
 
-void IniFile::WriteColor(const QString& section, const QString& key, gfx::TColor value) {
+void IniFile::WriteColor(const QString& section, const QString& key, gfx::ColorValue value) {
     WriteString(section, key, colorText(value));
 }
 

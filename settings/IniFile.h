@@ -25,15 +25,15 @@ public:
     int ReadInteger(const QString& section, const QString& key, int fallback) const;
     // The fallback is colour text like the stored value; a text that is no
     // colour throws bildfang::ConversionError.
-    gfx::TColor ReadColor(const QString& section, const QString& key,
-                          const QString& fallback) const;
+    gfx::ColorValue ReadColor(const QString& section, const QString& key,
+                              const QString& fallback) const;
 
     // Throw bildfang::FileError naming the file when it cannot be written,
     // and bildfang::Error for a value that would break its line.
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteBool(const QString& section, const QString& key, bool value);
     void WriteInteger(const QString& section, const QString& key, int value);
-    void WriteColor(const QString& section, const QString& key, gfx::TColor value);
+    void WriteColor(const QString& section, const QString& key, gfx::ColorValue value);
 
 private:
     const IniText& text() const;

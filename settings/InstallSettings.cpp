@@ -11,8 +11,8 @@ namespace {
 
 QString installFile() {
     const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate :
-         {dir + QStringLiteral("/install.ini"), dir + QStringLiteral("/../share/bildfang/install.ini")})
+    for (const QString& candidate : {dir + QStringLiteral("/install.ini"),
+                                     dir + QStringLiteral("/../share/bildfang/install.ini")})
         if (QFileInfo(candidate).isFile())
             return candidate;
     return {};
@@ -35,8 +35,8 @@ InstallSettings readInstallSettings(const QString& path) {
     s.uploadPath = ini.ReadString(upload, QStringLiteral("Path"), s.uploadPath);
     s.apiKey = ini.ReadString(upload, QStringLiteral("ApiKey"), s.apiKey);
     s.extraCaFile = ini.ReadString(upload, QStringLiteral("CaFile"), s.extraCaFile);
-    s.connectTimeoutSeconds =
-        std::max(1, ini.ReadInteger(upload, QStringLiteral("ConnectTimeout"), s.connectTimeoutSeconds));
+    s.connectTimeoutSeconds = std::max(
+        1, ini.ReadInteger(upload, QStringLiteral("ConnectTimeout"), s.connectTimeoutSeconds));
     s.lowSpeedSeconds =
         std::max(1, ini.ReadInteger(upload, QStringLiteral("LowSpeedTime"), s.lowSpeedSeconds));
     const QString libraries = ini.ReadString(upload, QStringLiteral("TlsLibraries"), QString());
@@ -44,9 +44,11 @@ InstallSettings readInstallSettings(const QString& path) {
         s.tlsLibraries = libraries.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     s.paintProgram = ini.ReadString(paint, QStringLiteral("Program"), s.paintProgram);
     s.paintWindowClass = ini.ReadString(paint, QStringLiteral("WindowClass"), s.paintWindowClass);
-    s.paintWaitMs = std::clamp(ini.ReadInteger(paint, QStringLiteral("WaitMs"), s.paintWaitMs), 0, 600000);
+    s.paintWaitMs =
+        std::clamp(ini.ReadInteger(paint, QStringLiteral("WaitMs"), s.paintWaitMs), 0, 600000);
     s.aboutLine = ini.ReadString(about, QStringLiteral("Line"), s.aboutLine);
-    s.aboutLineAfterCopy = ini.ReadString(about, QStringLiteral("LineAfterCopy"), s.aboutLineAfterCopy);
+    s.aboutLineAfterCopy =
+        ini.ReadString(about, QStringLiteral("LineAfterCopy"), s.aboutLineAfterCopy);
     s.downloadAddress = ini.ReadString(about, QStringLiteral("Download"), s.downloadAddress);
     s.socialAddress = ini.ReadString(about, QStringLiteral("Social"), s.socialAddress);
     s.contactAddress = ini.ReadString(about, QStringLiteral("Contact"), s.contactAddress);

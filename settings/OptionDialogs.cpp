@@ -23,7 +23,7 @@ void useGermanDialogTexts() {
 }
 
 bool ColorDialog::Execute(QWidget* parent) {
-    std::optional<gfx::TColor> result;
+    std::optional<gfx::ColorValue> result;
     if (answer) {
         result = answer(Color);
     } else {

@@ -15,11 +15,11 @@ void useGermanDialogTexts();
 
 class ColorDialog {
 public:
-    gfx::TColor Color = gfx::clBlack;
+    gfx::ColorValue Color = gfx::clBlack;
     // True when the user confirmed; Color then holds the choice.
     bool Execute(QWidget* parent);
     // Stands in for the user in tests: receives what the dialog shows.
-    std::function<std::optional<gfx::TColor>(gfx::TColor shown)> answer;
+    std::function<std::optional<gfx::ColorValue>(gfx::ColorValue shown)> answer;
 };
 
 class FontDialog {

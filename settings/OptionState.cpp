@@ -1,7 +1,7 @@
 #include "settings/OptionState.h"
 
-#include "controls/ErrorBox.h"
 #include "base/Errors.h"
+#include "controls/ErrorBox.h"
 #include "settings/SettingsKeys.h"
 #include "settings/ValueForms.h"
 

@@ -30,7 +30,7 @@ struct ProxyFields {
 struct OptionState {
     bool clipboard = true;
     bool timestamp = false;
-    gfx::TColor frameColor = gfx::clSilver;
+    gfx::ColorValue frameColor = gfx::clSilver;
     StampFont stamp;
     bool keepLocalCopy = true; // "lokal & online"
     bool openInBrowser = false;

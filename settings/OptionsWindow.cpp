@@ -28,15 +28,13 @@ OptionsWindow::OptionsWindow(QWidget* parent)
 }
 
 void OptionsWindow::wireHandlers() {
-    enableSavingBox->setOnClick(
-        [this](QObject* s) { onEnableSavingClicked(s); });
+    enableSavingBox->setOnClick([this](QObject* s) { onEnableSavingClicked(s); });
     connect(savingLookTimer, &QTimer::timeout, this, &OptionsWindow::onSavingLookTimer);
     saveSettingsButton->setOnClick([this](QObject* s) { onSaveSettingsClicked(s); });
     showFileButton->setOnClick([this](QObject* s) { onShowFileClicked(s); });
     deleteSettingsButton->setOnClick([this](QObject* s) { onDeleteSettingsClicked(s); });
     frameColorButton->setOnClick([this](QObject* s) { onFrameColorClicked(s); });
-    stampFontButton->setOnClick(
-        [this](QObject* s) { onStampFontClicked(s); });
+    stampFontButton->setOnClick([this](QObject* s) { onStampFontClicked(s); });
     uploadSettingsButton->setOnClick([this](QObject* s) { onUploadSettingsClicked(s); });
     uploadSaveButton->setOnClick([this](QObject* s) { onUploadSaveClicked(s); });
     uploadCancelButton->setOnClick([this](QObject* s) { onUploadCancelClicked(s); });

@@ -12,18 +12,18 @@
 
 namespace {
 
-using controls::newFlatButton;
 using controls::FlatCheckBox;
+using controls::newFlatButton;
 using controls::RingPanel;
 
-constexpr gfx::TColor kPanelGrey = gfx::RGB(216, 216, 216);
-constexpr gfx::TColor kDarkGrey = gfx::RGB(75, 75, 75);
-constexpr gfx::TColor kButtonGrey = gfx::RGB(134, 134, 134);
-constexpr gfx::TColor kOrange = gfx::RGB(255, 128, 0);
-constexpr gfx::TColor kDisabledFace = gfx::RGB(78, 78, 78);
+constexpr gfx::ColorValue kPanelGrey = gfx::RGB(216, 216, 216);
+constexpr gfx::ColorValue kDarkGrey = gfx::RGB(75, 75, 75);
+constexpr gfx::ColorValue kButtonGrey = gfx::RGB(134, 134, 134);
+constexpr gfx::ColorValue kOrange = gfx::RGB(255, 128, 0);
+constexpr gfx::ColorValue kDisabledFace = gfx::RGB(78, 78, 78);
 
-RingPanel* flatPanel(QWidget* parent, const QRect& place, gfx::TColor color,
-                  gfx::TColor captionColor) {
+RingPanel* flatPanel(QWidget* parent, const QRect& place, gfx::ColorValue color,
+                     gfx::ColorValue captionColor) {
     auto* panel = new RingPanel(parent);
     panel->setGeometry(place);
     panel->setColor(color);
@@ -35,7 +35,7 @@ RingPanel* flatPanel(QWidget* parent, const QRect& place, gfx::TColor color,
 }
 
 FlatCheckBox* flatCheckbox(QWidget* parent, const QRect& place, const QString& caption,
-                        const gfx::Font& font, bool checked) {
+                           const gfx::Font& font, bool checked) {
     auto* box = new FlatCheckBox(parent);
     box->setGeometry(place);
     box->setCaption(caption);
@@ -86,13 +86,13 @@ void OptionsWindow::buildControls() {
 
     panel = flatPanel(this, {0, 0, 265, 345}, kPanelGrey, gfx::clSilver);
     generalHeading = label(panel, {16, 11}, QStringLiteral("Allgemeine Einstellungen:"), bold13);
-    clipboardBox = flatCheckbox(panel, {16, 36, 233, 22}, QStringLiteral(" Ausschnitt immer in die"),
-                               text13, true);
+    clipboardBox = flatCheckbox(panel, {16, 36, 233, 22},
+                                QStringLiteral(" Ausschnitt immer in die"), text13, true);
     clipboardLabel = label(panel, {44, 58}, QStringLiteral("Zwischenablage kopieren"), text13);
     timestampBox = flatCheckbox(panel, {16, 83, 233, 22},
-                               QStringLiteral(" Zeitstempel (Datum, Uhrzeit)"), text13, false);
-    stampFontButton = newFlatButton(panel, {227, 83, 22, 21}, QStringLiteral("Aa"),
-                                                 buttonBlack, kButtonGrey, kButtonGrey);
+                                QStringLiteral(" Zeitstempel (Datum, Uhrzeit)"), text13, false);
+    stampFontButton = newFlatButton(panel, {227, 83, 22, 21}, QStringLiteral("Aa"), buttonBlack,
+                                    kButtonGrey, kButtonGrey);
     frameColorLabel = label(panel, {16, 116}, QStringLiteral("Rahmenfarbe:"), text13);
     frameColorButton =
         newFlatButton(panel, {104, 115, 145, 18}, QString(), button, gfx::clSilver, gfx::clSilver);
@@ -105,21 +105,22 @@ void OptionsWindow::buildControls() {
     lowerSeparator = separator(panel, {16, 231, 233, 4});
 
     savingPanel = flatPanel(panel, {16, 242, 233, 95}, kDarkGrey, gfx::clGray);
-    enableSavingBox =
-        flatCheckbox(savingPanel, {8, 29, 57, 57}, QString(), gfx::arial(11), false);
+    enableSavingBox = flatCheckbox(savingPanel, {8, 29, 57, 57}, QString(), gfx::arial(11), false);
     savingQuestion = label(savingPanel, {8, 7}, QStringLiteral("Einstellungen speichern?"),
-                                    gfx::arial(16, gfx::clWhite));
+                           gfx::arial(16, gfx::clWhite));
     savingHint =
         label(savingPanel, {72, 32}, settings::hintNotSaving(), gfx::arial(13, gfx::clWhite));
     savingHint->setWordWrap(true);
     savingHint->resize(138, 48);
-    saveSettingsButton = newFlatButton(savingPanel, {8, 17, 169, 21}, QStringLiteral("Einstellungen speichern"),
-                            button, kOrange, kOrange);
-    showFileButton = newFlatButton(savingPanel, {8, 41, 169, 21}, QStringLiteral("Speicherdatei zeigen"),
-                                button, kButtonGrey, kButtonGrey);
-    deleteSettingsButton =
-        newFlatButton(savingPanel, {8, 65, 169, 21}, QStringLiteral("Speicherdatei löschen"), button,
+    saveSettingsButton =
+        newFlatButton(savingPanel, {8, 17, 169, 21}, QStringLiteral("Einstellungen speichern"),
+                      button, kOrange, kOrange);
+    showFileButton =
+        newFlatButton(savingPanel, {8, 41, 169, 21}, QStringLiteral("Speicherdatei zeigen"), button,
                       kButtonGrey, kButtonGrey);
+    deleteSettingsButton =
+        newFlatButton(savingPanel, {8, 65, 169, 21}, QStringLiteral("Speicherdatei löschen"),
+                      button, kButtonGrey, kButtonGrey);
     saveSettingsButton->hide();
     showFileButton->hide();
     deleteSettingsButton->hide();
@@ -128,14 +129,15 @@ void OptionsWindow::buildControls() {
     uploadPanel = flatPanel(panel, {16, 200, 233, 137}, kDarkGrey, gfx::clSilver);
     uploadUserField =
         new settings::LabeledEdit(QStringLiteral("Benutzername:"), {10, 26, 210, 22}, uploadPanel);
-    keepLocalCopyBox =
-        flatCheckbox(uploadPanel, {10, 56, 94, 21}, QStringLiteral("  lokal & online"), onDark, true);
+    keepLocalCopyBox = flatCheckbox(uploadPanel, {10, 56, 94, 21},
+                                    QStringLiteral("  lokal & online"), onDark, true);
     openInBrowserBox = flatCheckbox(uploadPanel, {10, 80, 145, 21},
-                             QStringLiteral("  Bild im Browser öffnen"), onDark, false);
+                                    QStringLiteral("  Bild im Browser öffnen"), onDark, false);
     uploadSaveButton = newFlatButton(uploadPanel, {10, 108, 100, 20}, QStringLiteral("Speichern"),
-                                         button, kOrange, kOrange);
-    uploadCancelButton = newFlatButton(uploadPanel, {120, 108, 100, 20}, QStringLiteral("Abbrechen"),
-                                         button, kButtonGrey, kButtonGrey);
+                                     button, kOrange, kOrange);
+    uploadCancelButton =
+        newFlatButton(uploadPanel, {120, 108, 100, 20}, QStringLiteral("Abbrechen"), button,
+                      kButtonGrey, kButtonGrey);
     uploadPanel->hide();
 
     // Never shown: proxy support is announced, not built.
@@ -144,7 +146,8 @@ void OptionsWindow::buildControls() {
         new settings::LabeledEdit(QStringLiteral("Benutzername:"), {10, 26, 100, 22}, proxyPanel);
     proxyServerField =
         new settings::LabeledEdit(QStringLiteral("Proxyserver:"), {120, 26, 100, 22}, proxyPanel);
-    proxyPortField = new settings::LabeledEdit(QStringLiteral("Port:"), {10, 74, 100, 22}, proxyPanel);
+    proxyPortField =
+        new settings::LabeledEdit(QStringLiteral("Port:"), {10, 74, 100, 22}, proxyPanel);
     proxyPasswordField =
         new settings::LabeledEdit(QStringLiteral("Passwort:"), {120, 74, 100, 22}, proxyPanel);
     proxyPasswordField->setEchoMode(QLineEdit::Password);
@@ -155,14 +158,13 @@ void OptionsWindow::buildControls() {
         field->setReadOnly(true);
     }
     proxySaveButton = newFlatButton(proxyPanel, {10, 108, 100, 20}, QStringLiteral("Speichern"),
-                                      gfx::arial(11), kDisabledFace, kOrange);
+                                    gfx::arial(11), kDisabledFace, kOrange);
     proxyCancelButton = newFlatButton(proxyPanel, {120, 108, 100, 20}, QStringLiteral("Abbrechen"),
-                                 gfx::arial(11), kDisabledFace, kButtonGrey);
+                                      gfx::arial(11), kDisabledFace, kButtonGrey);
     proxySaveButton->setEnabled(false);
     proxyCancelButton->setEnabled(false);
     proxyPanel->hide();
-    proxyButton =
-        newFlatButton(panel, {200, 201, 49, 21}, QStringLiteral("Proxy"), gfx::arial(11));
+    proxyButton = newFlatButton(panel, {200, 201, 49, 21}, QStringLiteral("Proxy"), gfx::arial(11));
     proxyButton->hide();
 
     savingLookTimer = new QTimer(this);

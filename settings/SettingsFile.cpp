@@ -17,10 +17,9 @@ void createSettingsFile(const QString& folder) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec)
-        throw bildfang::FileError(
-            QStringLiteral("Der Ordner \"%1\" kann nicht erstellt werden: %2")
-                .arg(folder, QString::fromLocal8Bit(ec.message().c_str()))
-                .toStdString());
+        throw bildfang::FileError(QStringLiteral("Der Ordner \"%1\" kann nicht erstellt werden: %2")
+                                      .arg(folder, QString::fromLocal8Bit(ec.message().c_str()))
+                                      .toStdString());
     const std::filesystem::path file = dir / "Settings.ini";
     // O_EXCL: an existing file, even one made a moment ago, is never touched.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

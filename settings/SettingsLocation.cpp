@@ -34,8 +34,8 @@ QString productFolder(const QString& appDataFolder, const QString& productFolder
 }
 
 QString settingsFilePath(const QString& productFolderName, const QString& settingsFolderName) {
-    return settingsFileIn(composeSettingsFolder(platform::current().appDataFolder(), productFolderName,
-                                                settingsFolderName));
+    return settingsFileIn(composeSettingsFolder(platform::current().appDataFolder(),
+                                                productFolderName, settingsFolderName));
 }
 
 QString currentSettingsFile() {

@@ -20,11 +20,11 @@ inline QString boolText(bool value) {
 bool parseProfileBool(const QString& text, bool fallback);
 
 // A name from the colour table, else "$" and eight upper-case hex digits.
-inline QString colorText(gfx::TColor color) {
+inline QString colorText(gfx::ColorValue color) {
     return gfx::ColorToString(color);
 }
 // A table name in any case, else an integer; bildfang::ConversionError otherwise.
-inline gfx::TColor parseColorText(const QString& text) {
+inline gfx::ColorValue parseColorText(const QString& text) {
     return gfx::StringToColor(text);
 }
 

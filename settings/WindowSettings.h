@@ -9,7 +9,7 @@
 namespace settings {
 
 struct PenSettings {
-    gfx::TColor color = gfx::clBtnFace;
+    gfx::ColorValue color = gfx::clBtnFace;
     int size = 2;
 };
 

@@ -1,12 +1,12 @@
 #include "view/EditPanel.h"
 
 #include "controls/FlatButton.h"
+#include "controls/ImageView.h"
 #include "controls/RingPanel.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
 #include "settings/WindowSettings.h"
-#include "controls/ImageView.h"
 #include "view/TonePanel.h"
 #include "view/ViewerWindow.h"
 
@@ -26,12 +26,12 @@ const QString kPen = QStringLiteral("Stift");
 const QString kSquareGlyph = QStringLiteral("\u00A8");
 const QString kCircleGlyph = QStringLiteral("\u00A1");
 const QString kPencilGlyph = QStringLiteral("!");
-const gfx::TColor kChosenFace = 0xB1B1B1;
+const gfx::ColorValue kChosenFace = 0xB1B1B1;
 
 // Every button of the panel is exclusive within its group, so that a tool
 // switch pressed in releases the tool that was in.
 FlatButton* groupButton(QWidget* parent, const QRect& bounds, const QString& caption,
-                     const gfx::Font& captionFont, std::int32_t group, bool isSwitch) {
+                        const gfx::Font& captionFont, std::int32_t group, bool isSwitch) {
     FlatButton* b = controls::newFlatButton(parent, bounds, caption, captionFont);
     b->setGroup(group);
     b->setExclusive(true);
@@ -59,11 +59,13 @@ EditPanel::EditPanel(ViewerWindow& view) : QObject(&view), view_(view) {
     auto symbolFont = [](const QString& name, int height) {
         return gfx::Font{name, height, gfx::clBlack};
     };
-    rectangleButton = groupButton(p, {8, 11, 40, 40}, kSquareGlyph, symbolFont(wingdings, 35), 0, true);
+    rectangleButton =
+        groupButton(p, {8, 11, 40, 40}, kSquareGlyph, symbolFont(wingdings, 35), 0, true);
     rectangleButton->setColor(gfx::clSilver);
     rectangleButton->setColorBorder(gfx::clSilver);
     rectangleButton->setColorActive(gfx::clMaroon);
-    ellipseButton = groupButton(p, {53, 11, 40, 40}, kCircleGlyph, symbolFont(wingdings, 35), 0, true);
+    ellipseButton =
+        groupButton(p, {53, 11, 40, 40}, kCircleGlyph, symbolFont(wingdings, 35), 0, true);
     ellipseButton->setColor(gfx::clBtnFace);
     ellipseButton->setColorBorder(gfx::clSilver);
     ellipseButton->setColorActive(0x0080FF);
@@ -79,7 +81,7 @@ EditPanel::EditPanel(ViewerWindow& view) : QObject(&view), view_(view) {
     penWidthBox->setFont(gfx::toQFont(gfx::Font{QStringLiteral("Lucida Sans"), 21, gfx::clBlack}));
 
     colorButton = groupButton(p, {210, 13, 57, 34}, QStringLiteral("Farbe"),
-                           gfx::arial(11, gfx::clBlack), 1, false);
+                              gfx::arial(11, gfx::clBlack), 1, false);
 
     divider = new QFrame(p);
     divider->setGeometry(271, 11, 3, 75);
@@ -89,17 +91,17 @@ EditPanel::EditPanel(ViewerWindow& view) : QObject(&view), view_(view) {
     dark.setColor(QPalette::Window, gfx::toQColor(0x3A3A3A));
     divider->setPalette(dark);
 
-    undoButton = groupButton(p, {8, 56, 40, 32}, QStringLiteral("\u00E7"), symbolFont(wingdings, 21),
-                          0, false);
-    redoButton = groupButton(p, {53, 56, 40, 32}, QStringLiteral("\u00E8"), symbolFont(wingdings, 21),
-                          0, false);
+    undoButton = groupButton(p, {8, 56, 40, 32}, QStringLiteral("\u00E7"),
+                             symbolFont(wingdings, 21), 0, false);
+    redoButton = groupButton(p, {53, 56, 40, 32}, QStringLiteral("\u00E8"),
+                             symbolFont(wingdings, 21), 0, false);
     for (FlatButton* b : {undoButton, redoButton}) {
         b->setColor(gfx::clBtnFace);
         b->setColorBorder(gfx::clBtnFace);
         b->hide();
     }
     restoreButton = groupButton(p, {98, 56, 106, 32}, QStringLiteral("Wiederherstellen"),
-                            gfx::arial(13, gfx::clBlack), 0, false);
+                                gfx::arial(13, gfx::clBlack), 0, false);
     foldButton =
         groupButton(p, {217, 61, 45, 20}, QStringLiteral("6"), symbolFont(webdings, 16), 1, false);
     closeButton =
@@ -122,13 +124,18 @@ EditPanel::EditPanel(ViewerWindow& view) : QObject(&view), view_(view) {
     view.previewView->onMouseDown = [this](const MouseArgs& a) { onPreviewPress(a); };
 }
 
-gfx::Bitmap& EditPanel::picture() { return view_.snippetView->picture(); }
+gfx::Bitmap& EditPanel::picture() {
+    return view_.snippetView->picture();
+}
 
-gfx::Bitmap& EditPanel::strokeBase() { return view_.strokeBase; }
+gfx::Bitmap& EditPanel::strokeBase() {
+    return view_.strokeBase;
+}
 
 QPoint EditPanel::pixelAt(const MouseArgs& args) const {
     const double ratio = screenRatio();
-    return {static_cast<int>(std::floor(args.pos.x() * ratio)), static_cast<int>(std::floor(args.pos.y() * ratio))};
+    return {static_cast<int>(std::floor(args.pos.x() * ratio)),
+            static_cast<int>(std::floor(args.pos.y() * ratio))};
 }
 
 void EditPanel::open() {
@@ -291,7 +298,8 @@ void EditPanel::snippetArrived() {
 void EditPanel::redrawFromBase() {
     const gfx::Bitmap& base = strokeBase();
     gfx::Bitmap& shown = picture();
-    if (base.width() == shown.width() && base.height() == shown.height() && base.depth() == shown.depth()) {
+    if (base.width() == shown.width() && base.height() == shown.height() &&
+        base.depth() == shown.depth()) {
         shown = base;
     } else {
         gfx::Canvas canvas(shown);

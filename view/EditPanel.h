@@ -22,9 +22,9 @@ class EditPanel : public QObject {
 public:
     explicit EditPanel(ViewerWindow& view);
 
-    controls::FlatButton* rectangleButton;    // rectangle
-    controls::FlatButton* ellipseButton;     // ellipse
-    controls::FlatButton* penButton;     // pen
+    controls::FlatButton* rectangleButton; // rectangle
+    controls::FlatButton* ellipseButton;   // ellipse
+    controls::FlatButton* penButton;       // pen
     QSpinBox* penWidthBox;
     controls::FlatButton* colorButton;
     QFrame* divider;

@@ -2,9 +2,9 @@
 
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
-#include "controls/RingPanel.h"
 #include "controls/FlatSlider.h"
 #include "controls/ImageView.h"
+#include "controls/RingPanel.h"
 #include "view/ViewerWindow.h"
 
 using controls::FlatCheckBox;
@@ -14,7 +14,7 @@ namespace {
 const QString kNeutral = QStringLiteral("Neutral");
 
 FlatCheckBox* modeBox(QWidget* parent, const QRect& bounds, const QString& caption, bool checked,
-                   gfx::TColor border) {
+                      gfx::ColorValue border) {
     auto* box = new FlatCheckBox(parent);
     box->setGeometry(bounds);
     box->setCaption(caption);
@@ -58,7 +58,8 @@ TonePanel::TonePanel(ViewerWindow& view) : QObject(&view), view_(view) {
     intensityBox->setOnClick([this](QObject* sender) { onIntensityClicked(sender); });
     gammaBox->setOnClick([this](QObject* sender) { onGammaClicked(sender); });
 
-    valueLabel = controls::newFlatButton(p, {369, 68, 67, 20}, QString(), gfx::arial(13, gfx::clBlack));
+    valueLabel =
+        controls::newFlatButton(p, {369, 68, 67, 20}, QString(), gfx::arial(13, gfx::clBlack));
     valueLabel->setGroup(1);
     valueLabel->setExclusive(true);
 }
@@ -91,7 +92,9 @@ void TonePanel::setSlider(tone::Mode m) {
 
 // A mode change puts the slider back to the new mode's start: a preview of
 // the old mode would be taken by copy and save without matching the controls.
-void TonePanel::dropPreview() { view_.previewView->hide(); }
+void TonePanel::dropPreview() {
+    view_.previewView->hide();
+}
 
 void TonePanel::onBrightnessClicked(QObject*) {
     setSlider(tone::Mode::Brightness);
@@ -121,9 +124,13 @@ void TonePanel::onModeBoxClicked(FlatCheckBox* box, FlatCheckBox* other) {
     dropPreview();
 }
 
-void TonePanel::onIntensityClicked(QObject*) { onModeBoxClicked(intensityBox, gammaBox); }
+void TonePanel::onIntensityClicked(QObject*) {
+    onModeBoxClicked(intensityBox, gammaBox);
+}
 
-void TonePanel::onGammaClicked(QObject*) { onModeBoxClicked(gammaBox, intensityBox); }
+void TonePanel::onGammaClicked(QObject*) {
+    onModeBoxClicked(gammaBox, intensityBox);
+}
 
 void TonePanel::resetSlider() {
     setSlider(brightnessBox->checked() ? tone::Mode::Brightness : tone::Mode::Intensity);

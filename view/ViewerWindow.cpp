@@ -58,14 +58,16 @@ ViewerWindow::ViewerWindow(const InstallSettings& install) : install_(install) {
     previewView->onDblClick = [this] { onDoubleClick(); };
 
     const gfx::Font aboutFont = gfx::arial(11);
-    noticeButton = controls::newFlatButton(clientArea, {8, 1, 145, 23}, install.aboutLine, aboutFont,
-                                           gfx::clWhite, gfx::clWhite);
-    versionButton = controls::newFlatButton(clientArea, {8, 23, 145, 23}, QStringLiteral("Version 2.31"),
-                                         aboutFont, gfx::clWhite, gfx::clWhite);
-    downloadButton = controls::newFlatButton(clientArea, {8, 45, 145, 23}, QStringLiteral("Download"),
-                                          aboutFont, gfx::clWhite, gfx::clWhite);
+    noticeButton = controls::newFlatButton(clientArea, {8, 1, 145, 23}, install.aboutLine,
+                                           aboutFont, gfx::clWhite, gfx::clWhite);
+    versionButton =
+        controls::newFlatButton(clientArea, {8, 23, 145, 23}, QStringLiteral("Version 2.31"),
+                                aboutFont, gfx::clWhite, gfx::clWhite);
+    downloadButton =
+        controls::newFlatButton(clientArea, {8, 45, 145, 23}, QStringLiteral("Download"), aboutFont,
+                                gfx::clWhite, gfx::clWhite);
     socialButton = controls::newFlatButton(clientArea, {8, 67, 145, 23}, QStringLiteral("Facebook"),
-                                          aboutFont, gfx::clWhite, gfx::clWhite);
+                                           aboutFont, gfx::clWhite, gfx::clWhite);
     for (FlatButton* button : {noticeButton, versionButton, downloadButton, socialButton})
         button->hide();
     downloadButton->setOnClick([this](QObject*) { openAddress(install_.downloadAddress); });
@@ -93,26 +95,29 @@ void ViewerWindow::buildMenu() {
     QMenuBar* bar = menuBar();
     // "&Datei" only opens its submenu; Ctrl+D has no command to run.
     fileMenu = bar->addMenu(QStringLiteral("&Datei"));
-    saveAsAction = command(this, QStringLiteral("Speichern unter"), {},
-                              [this] { emit saveAsRequested(); });
+    saveAsAction =
+        command(this, QStringLiteral("Speichern unter"), {}, [this] { emit saveAsRequested(); });
     fileQuitAction = command(this, QStringLiteral("Beenden"), {}, [this] { emit quitRequested(); });
     fileMenu->addAction(saveAsAction);
     fileMenu->addAction(fileQuitAction);
 
-    editAction = command(this, QStringLiteral("&Bearbeiten"), QKeySequence(QStringLiteral("Ctrl+B")),
-                          [this] { editPanel->open(); });
+    editAction = command(this, QStringLiteral("&Bearbeiten"),
+                         QKeySequence(QStringLiteral("Ctrl+B")), [this] { editPanel->open(); });
     copyAction = command(this, QStringLiteral("&Kopieren"), QKeySequence(QStringLiteral("Ctrl+C")),
-                        [this] { copyPicture(); });
-    newCaptureAction = command(this, QStringLiteral("&Neu ausschneiden"),
-                               QKeySequence(QStringLiteral("Ctrl+N")), [this] { startNewCapture(); });
+                         [this] { copyPicture(); });
+    newCaptureAction =
+        command(this, QStringLiteral("&Neu ausschneiden"), QKeySequence(QStringLiteral("Ctrl+N")),
+                [this] { startNewCapture(); });
     exportAction = command(this, QStringLiteral("Exportieren (Paint)"),
                            QKeySequence(QStringLiteral("Ctrl+E")), [this] { exportToPaint(); });
-    optionsAction = command(this, QStringLiteral("&Optionen"), QKeySequence(QStringLiteral("Ctrl+O")),
-                        [this] { emit optionsRequested(); });
+    optionsAction =
+        command(this, QStringLiteral("&Optionen"), QKeySequence(QStringLiteral("Ctrl+O")),
+                [this] { emit optionsRequested(); });
     quitAction = command(this, QStringLiteral("&Beenden"), QKeySequence(QStringLiteral("Ctrl+X")),
-                       [this] { emit quitRequested(); });
+                         [this] { emit quitRequested(); });
     aboutAction = command(this, QStringLiteral("Info ©"), {}, [this] { showAbout(); });
-    for (QAction* item : {editAction, copyAction, newCaptureAction, exportAction, optionsAction, quitAction, aboutAction})
+    for (QAction* item : {editAction, copyAction, newCaptureAction, exportAction, optionsAction,
+                          quitAction, aboutAction})
         bar->addAction(item);
 }
 
@@ -162,7 +167,7 @@ void ViewerWindow::setSizeable(bool on) {
 void ViewerWindow::centreSnippet() {
     const QSize area = clientArea->size();
     snippetView->move(area.width() / 2 - snippetView->width() / 2,
-                     area.height() / 2 - snippetView->height() / 2);
+                      area.height() / 2 - snippetView->height() / 2);
     previewView->setGeometry(snippetView->geometry());
 }
 

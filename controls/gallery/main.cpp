@@ -3,8 +3,8 @@
 // Pixels a control leaves unpainted (its parent would show there) are transparent.
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
-#include "controls/RingPanel.h"
 #include "controls/FlatSlider.h"
+#include "controls/RingPanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,33 +80,29 @@ int main(int argc, char** argv) {
     const std::vector<std::pair<const char*, QImage>> faces = {
         {"button-normal.png", button(standard, [](FlatButton&) {})},
         {"button-hover.png", button(standard, [](FlatButton& b) { send(&b, QEvent::Enter); })},
-        {"button-pressed.png",
-         button(standard,
-                [](FlatButton& b) {
-                    send(&b, QEvent::Enter);
-                    send(&b, QEvent::MouseButtonPress);
-                })},
-        {"button-active.png",
-         button(standard,
-                [](FlatButton& b) {
-                    b.setSwitch(true);
-                    send(&b, QEvent::Enter);
-                    send(&b, QEvent::MouseButtonPress);
-                    send(&b, QEvent::MouseButtonRelease);
-                    send(&b, QEvent::Leave);
-                })},
-        {"button-orange.png",
-         button({40, 40},
-                [](FlatButton& b) {
-                    b.setColor(0x0080FF);
-                    b.setColorBorder(gfx::clSilver);
-                })},
-        {"button-caption.png",
-         button({73, 41},
-                [](FlatButton& b) {
-                    b.setCaptionFont(gfx::arial(13));
-                    b.setCaption(QStringLiteral("Abbrechen"));
-                })},
+        {"button-pressed.png", button(standard,
+                                      [](FlatButton& b) {
+                                          send(&b, QEvent::Enter);
+                                          send(&b, QEvent::MouseButtonPress);
+                                      })},
+        {"button-active.png", button(standard,
+                                     [](FlatButton& b) {
+                                         b.setSwitch(true);
+                                         send(&b, QEvent::Enter);
+                                         send(&b, QEvent::MouseButtonPress);
+                                         send(&b, QEvent::MouseButtonRelease);
+                                         send(&b, QEvent::Leave);
+                                     })},
+        {"button-orange.png", button({40, 40},
+                                     [](FlatButton& b) {
+                                         b.setColor(0x0080FF);
+                                         b.setColorBorder(gfx::clSilver);
+                                     })},
+        {"button-caption.png", button({73, 41},
+                                      [](FlatButton& b) {
+                                          b.setCaptionFont(gfx::arial(13));
+                                          b.setCaption(QStringLiteral("Abbrechen"));
+                                      })},
         {"checkbox-checked.png", checkbox(true)},
         {"checkbox-unchecked.png", checkbox(false)},
         {"slider.png", slider(false)},

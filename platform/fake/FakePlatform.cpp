@@ -6,7 +6,9 @@
 
 namespace platform {
 
-FakePlatform::FakePlatform() { setScreens({QRect(0, 0, 1920, 1080)}); }
+FakePlatform::FakePlatform() {
+    setScreens({QRect(0, 0, 1920, 1080)});
+}
 
 void FakePlatform::setScreens(const QVector<QRect>& screens) {
     screens_ = screens;
@@ -20,7 +22,7 @@ QRect FakePlatform::virtualDesktop() const {
     return all;
 }
 
-gfx::TColor FakePlatform::patternAt(int x, int y) {
+gfx::ColorValue FakePlatform::patternAt(int x, int y) {
     return gfx::RGB(x % 256, y % 256, (x / 256 + y / 256) % 256);
 }
 

@@ -22,7 +22,7 @@ public:
     // The picture grabScreen returns; without one it makes a pattern whose
     // pixel at device (x, y) is RGB(x mod 256, y mod 256, (x div 256 + y div 256) mod 256).
     void setScreenImage(const gfx::Bitmap& image) { screenImage_ = image; }
-    static gfx::TColor patternAt(int x, int y);
+    static gfx::ColorValue patternAt(int x, int y);
 
     QSize primaryScreenSize() const override { return screens_.front().size(); }
     QRect primaryScreenGeometry() const override { return screens_.front(); }
@@ -54,7 +54,7 @@ public:
     bool ctrl = false;
     QString desktop;
     QString appData;
-    bool clipboardFails = false; // the clipboard refuses every write
+    bool clipboardFails = false;         // the clipboard refuses every write
     std::map<QString, WindowId> windows; // class name -> window
     std::function<void()> onGrab;        // runs at each screen copy
 

@@ -3,9 +3,9 @@
 #include "capture/CaptureOverlay.h"
 #include "controls/FlatButton.h"
 #include "errors/ErrorWindow.h"
+#include "platform/ProgramEnd.h"
 #include "save/SaveWindow.h"
 #include "settings/OptionsWindow.h"
-#include "platform/ProgramEnd.h"
 #include "support/Program.h"
 #include "view/ViewerWindow.h"
 
@@ -29,15 +29,15 @@ TEST(Start, OverlayAndMainWindowShowOthersHidden) {
 }
 
 TEST(Start, MainWindowPlaceByScreen) {
-    const std::pair<QSize, int> cases[] = {{{800, 600}, 10},     {{1280, 720}, 100},
-                                          {{1024, 768}, 52},    {{1280, 800}, 50},
-                                          {{1680, 1050}, 285},  {{1920, 1080}, 356},
-                                          {{1280, 1024}, 356}};
+    const std::pair<QSize, int> cases[] = {
+        {{800, 600}, 10},    {{1280, 720}, 100},  {{1024, 768}, 52},  {{1280, 800}, 50},
+        {{1680, 1050}, 285}, {{1920, 1080}, 356}, {{1280, 1024}, 356}};
     for (auto [screen, top] : cases) {
         Program program({QRect(QPoint(0, 0), screen)});
         runEventsFor(100); // placed again once framed
         EXPECT_EQ(mainWindow()->frameGeometry().top(), top) << screen.height();
-        EXPECT_EQ(mainWindow()->frameGeometry().left(), screen.width() - mainWindow()->frameGeometry().width() - 9);
+        EXPECT_EQ(mainWindow()->frameGeometry().left(),
+                  screen.width() - mainWindow()->frameGeometry().width() - 9);
     }
 }
 
@@ -49,8 +49,9 @@ TEST(Start, OptionsWindowPlaceByScreen) {
         const QRect options = optionsWindow()->frameGeometry();
         const bool below = height == 800 || height == 900 || height == 960 || height == 1024 ||
                            height == 1050 || height == 1200;
-        EXPECT_EQ(options.topLeft(), below ? QPoint(1280 - options.width() - 14, main.bottom() + 1 + 20)
-                                           : QPoint(10, main.top()))
+        EXPECT_EQ(options.topLeft(),
+                  below ? QPoint(1280 - options.width() - 14, main.bottom() + 1 + 20)
+                        : QPoint(10, main.top()))
             << height;
         EXPECT_TRUE(optionsWindow()->isVisible());
         EXPECT_TRUE(optionsWindow()->windowFlags() & Qt::WindowStaysOnTopHint);

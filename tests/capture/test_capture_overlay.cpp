@@ -1,16 +1,16 @@
 #include "app/AppWindows.h"
-#include "platform/Taskbar.h"
-#include "capture/CaptureRules.h"
 #include "app/MainWindow.h"
-#include "capture/StampClock.h"
-#include "capture/MaskSurface.h"
 #include "capture/CaptureOverlay.h"
+#include "capture/CaptureRules.h"
+#include "capture/MaskSurface.h"
+#include "capture/StampClock.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
+#include "controls/ImageView.h"
 #include "gfx/Canvas.h"
+#include "platform/Taskbar.h"
 #include "settings/OptionsWindow.h"
 #include "support/Program.h"
-#include "controls/ImageView.h"
 #include "view/ViewerWindow.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,8 @@ bool holdsPattern(const gfx::Bitmap& picture, const QRect& screenRect) {
         return false;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
-            if (picture.pixel(x, y) != FakePlatform::patternAt(screenRect.x() + x, screenRect.y() + y))
+            if (picture.pixel(x, y) !=
+                FakePlatform::patternAt(screenRect.x() + x, screenRect.y() + y))
                 return false;
     return true;
 }
@@ -77,9 +78,9 @@ TEST(Capture, CutsFromACopyTakenAtTheReleaseOnlyWithACompositor) {
 }
 
 TEST(Capture, NoExtentReturnsToWaiting) {
-    for (auto [from, to] : {std::pair{QPoint(10, 10), QPoint(90, 10)},
-                            std::pair{QPoint(10, 10), QPoint(10, 90)},
-                            std::pair{QPoint(10, 10), QPoint(10, 10)}}) {
+    for (auto [from, to] :
+         {std::pair{QPoint(10, 10), QPoint(90, 10)}, std::pair{QPoint(10, 10), QPoint(10, 90)},
+          std::pair{QPoint(10, 10), QPoint(10, 10)}}) {
         Program program;
         program.drag(from, to);
         EXPECT_TRUE(captureOverlay()->isVisible());
@@ -95,7 +96,8 @@ TEST(Capture, OnlyALeftDragAloneCuts) {
     mainWindow()->newCaptureButton->click();
     // None of these may cut between the points of the drag before.
     program.mouse(captureOverlay()->surface, {{100, 100}, {200, 200}}, Qt::RightButton);
-    program.mouse(captureOverlay()->surface, {{100, 100}, {200, 200}}, Qt::LeftButton, Qt::ControlModifier);
+    program.mouse(captureOverlay()->surface, {{100, 100}, {200, 200}}, Qt::LeftButton,
+                  Qt::ControlModifier);
     program.mouse(captureOverlay()->surface, {{300, 300}}, Qt::LeftButton);
     EXPECT_TRUE(captureOverlay()->isVisible());
     EXPECT_FALSE(viewerWindow()->isVisible());
@@ -140,7 +142,8 @@ TEST(Capture, ViewerSizeAndPlace) {
         SCOPED_TRACE(c.name);
         Program program;
         program.fake.setAvailableGeometry(c.available);
-        program.drag(c.selection.topLeft(), c.selection.topLeft() + QPoint(c.selection.width(), c.selection.height()));
+        program.drag(c.selection.topLeft(),
+                     c.selection.topLeft() + QPoint(c.selection.width(), c.selection.height()));
         ViewerInputs in;
         in.snippet = c.selection.size();
         in.desktop = {1920, 1080};
@@ -213,7 +216,8 @@ TEST(TimeStamp, ASnippetNarrowerThanTheTextShowsItsRightPart) {
     program.drag({100, 100}, {130, 130});
     const QRect box = StampedProgram::stampBox({30, 30});
     EXPECT_LT(box.left(), 0);
-    const QRect changed = differingArea(viewerWindow()->snippetView->picture(), captureOverlay()->snippet);
+    const QRect changed =
+        differingArea(viewerWindow()->snippetView->picture(), captureOverlay()->snippet);
     EXPECT_FALSE(changed.isEmpty());
     EXPECT_TRUE(box.contains(changed));
 }
@@ -250,7 +254,9 @@ TEST(Capture, WithoutACompositorNeuCopiesTheScreenWithoutOurWindows) {
     mainWindow()->show();
     // The fake notes what was on the screen when it was copied.
     bool mainShownAtCopy = true;
-    program.fake.onGrab = [&] { mainShownAtCopy = mainWindow()->isVisible() || viewerWindow()->isVisible(); };
+    program.fake.onGrab = [&] {
+        mainShownAtCopy = mainWindow()->isVisible() || viewerWindow()->isVisible();
+    };
     mainWindow()->newCaptureButton->click();
     EXPECT_FALSE(mainShownAtCopy);
     EXPECT_TRUE(mainWindow()->isVisible());

@@ -14,10 +14,12 @@ using namespace gfx;
 
 namespace {
 
-TColor at(const QImage& image, int x, int y) { return fromQColor(QColor(image.pixel(x, y))); }
+ColorValue at(const QImage& image, int x, int y) {
+    return fromQColor(QColor(image.pixel(x, y)));
+}
 
 struct Look {
-    TColor base;
+    ColorValue base;
     bool inverted;
     float firstFactor; // ring 0; each ring inwards adds 0.2
     int shade;
@@ -25,16 +27,16 @@ struct Look {
 
 // Row colour of ring i: the sine wave over H - 3 rows, moved by the shade, then
 // scaled by the ring's factor.
-TColor faceRow(const Look& look, int ring, int y, int H) {
+ColorValue faceRow(const Look& look, int ring, int y, int H) {
     const double a = 2 * std::numbers::pi * y / (H - 3);
-    const int wave = static_cast<int>(
-        std::nearbyint(32 * std::sin(look.inverted ? a - std::numbers::pi : a)));
+    const int wave =
+        static_cast<int>(std::nearbyint(32 * std::sin(look.inverted ? a - std::numbers::pi : a)));
     const float factor = static_cast<float>(look.firstFactor + 0.2 * ring);
     return scaleColor(offsetColor(look.base, static_cast<std::int16_t>(wave + look.shade)), factor);
 }
 
 // Black outline, then four rings, each a one-pixel frame, the last filling the inside.
-TColor expectedFace(const Look& look, int x, int y, int W, int H) {
+ColorValue expectedFace(const Look& look, int x, int y, int W, int H) {
     if (x == 0 || y == 0 || x == W - 1 || y == H - 1)
         return clBlack;
     const int ring = std::min({x - 1, y - 1, W - 2 - x, H - 2 - y, 3});
@@ -45,9 +47,11 @@ void expectFace(const QImage& image, const Look& look) {
     int wrong = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (at(image, x, y) != expectedFace(look, x, y, image.width(), image.height()) && ++wrong <= 5)
+            if (at(image, x, y) != expectedFace(look, x, y, image.width(), image.height()) &&
+                ++wrong <= 5)
                 ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << at(image, x, y)
-                              << " instead of " << expectedFace(look, x, y, image.width(), image.height());
+                              << " instead of "
+                              << expectedFace(look, x, y, image.width(), image.height());
     EXPECT_EQ(wrong, 0);
 }
 
@@ -153,7 +157,7 @@ TEST(ButtonFace, CaptionIsCentredInItsFontAndTakesTheHoverColour) {
     const QFontMetrics metrics(toQFont(font));
     const int tw = metrics.horizontalAdvance(QStringLiteral("Abbrechen")), th = metrics.height();
     const QRect box(73 / 2 - tw / 2, 41 / 2 - th / 2, tw, th);
-    const auto textPixels = [](const QImage& image, const Look& look, TColor colour) {
+    const auto textPixels = [](const QImage& image, const Look& look, ColorValue colour) {
         int count = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -194,7 +198,8 @@ TEST(ButtonFace, SymbolFontCaptionIsDrawnAsItsUnicodeEquivalent) {
     QPainter painter(&expected);
     painter.setFont(toQFont(dejavu));
     painter.setPen(Qt::black);
-    painter.drawText(20 - metrics.horizontalAdvance(square) / 2, 20 - metrics.height() / 2 + metrics.ascent(), square);
+    painter.drawText(20 - metrics.horizontalAdvance(square) / 2,
+                     20 - metrics.height() / 2 + metrics.ascent(), square);
     painter.end();
 
     const Look normal{clBtnFace, false, 0.7f, 0};
@@ -204,7 +209,8 @@ TEST(ButtonFace, SymbolFontCaptionIsDrawnAsItsUnicodeEquivalent) {
         for (int x = 0; x < 40; ++x) {
             const bool drawn = qAlpha(expected.pixel(x, y)) != 0;
             ink += drawn;
-            EXPECT_EQ(at(image, x, y), drawn ? clBlack : expectedFace(normal, x, y, 40, 40)) << x << "," << y;
+            EXPECT_EQ(at(image, x, y), drawn ? clBlack : expectedFace(normal, x, y, 40, 40))
+                << x << "," << y;
         }
     EXPECT_GT(ink, 40);
 }

@@ -13,29 +13,37 @@ using namespace gfx;
 
 namespace {
 
-TColor at(const QImage& image, int x, int y) { return fromQColor(QColor(image.pixel(x, y))); }
-bool transparentAt(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) == 0; }
+ColorValue at(const QImage& image, int x, int y) {
+    return fromQColor(QColor(image.pixel(x, y)));
+}
+bool transparentAt(const QImage& image, int x, int y) {
+    return qAlpha(image.pixel(x, y)) == 0;
+}
 
 using Pixels = std::set<std::pair<int, int>>;
 
 struct BoxLook {
     int a;
-    TColor color, inner;
+    ColorValue color, inner;
     bool pressed;
     int shade;
 };
 
-int waveAt(int y, int a) { return static_cast<int>(std::nearbyint(64 * std::sin(6.0 * y / a))); }
+int waveAt(int y, int a) {
+    return static_cast<int>(std::nearbyint(64 * std::sin(6.0 * y / a)));
+}
 
 // Black outline; outer rows shaded by a sine over the box (inverted while
 // pressed); the inner square from 3 to a - 4 at half brightness, never inverted.
-TColor boxPixel(const BoxLook& look, int x, int y) {
+ColorValue boxPixel(const BoxLook& look, int x, int y) {
     const int a = look.a;
     if (x == 0 || y == 0 || x == a - 1 || y == a - 1)
         return clBlack;
     if (a >= 7 && x >= 3 && y >= 3 && x <= a - 4 && y <= a - 4)
-        return scaleColor(offsetColor(look.inner, static_cast<std::int16_t>(waveAt(y, a) + look.shade)), 0.5f);
-    const int wave = look.pressed ? static_cast<int>(std::nearbyint(-64 * std::sin(6.0 * y / a))) : waveAt(y, a);
+        return scaleColor(
+            offsetColor(look.inner, static_cast<std::int16_t>(waveAt(y, a) + look.shade)), 0.5f);
+    const int wave =
+        look.pressed ? static_cast<int>(std::nearbyint(-64 * std::sin(6.0 * y / a))) : waveAt(y, a);
     return offsetColor(look.color, static_cast<std::int16_t>(wave + look.shade));
 }
 
@@ -70,7 +78,7 @@ Pixels referenceInk(QSize size, const Font& font, QPoint place, const QString& t
     return ink;
 }
 
-Font glyphFont(const char* name, int points, TColor color) {
+Font glyphFont(const char* name, int points, ColorValue color) {
     Font f;
     f.name = QString::fromLatin1(name);
     f.height = Font::heightForPoints(points);
@@ -80,13 +88,14 @@ Font glyphFont(const char* name, int points, TColor color) {
 
 QPoint centred(const Font& font, const QString& text, int a) {
     const QFontMetrics m(toQFont(font));
-    return {a / 2 - m.horizontalAdvance(translateSymbols(font.name, text)) / 2, a / 2 - m.height() / 2};
+    return {a / 2 - m.horizontalAdvance(translateSymbols(font.name, text)) / 2,
+            a / 2 - m.height() / 2};
 }
 
 } // namespace
 
 TEST(CheckboxFace, BoxRowsInnerSquareAndGlyph) {
-    const TColor green = RGB(128, 255, 0);
+    const ColorValue green = RGB(128, 255, 0);
     struct Case {
         const char* name;
         bool checked, press, hover;
@@ -110,7 +119,8 @@ TEST(CheckboxFace, BoxRowsInnerSquareAndGlyph) {
         const QImage image = box.render();
         // The tick, Webdings "a", 15 points for a 22-pixel box, centred in it.
         const Font font = glyphFont("webdings", 15, green);
-        const Pixels glyph = c.checked ? referenceInk(image.size(), font, centred(font, "a", 22), "a") : Pixels{};
+        const Pixels glyph =
+            c.checked ? referenceInk(image.size(), font, centred(font, "a", 22), "a") : Pixels{};
         EXPECT_EQ(inkOnBox(image, c.look), glyph);
         for (auto [x, y] : glyph)
             EXPECT_EQ(at(image, x, y), green);
@@ -136,7 +146,7 @@ TEST(CheckboxFace, CaptionRightOfTheBoxTakesTheHoverColourOnlyWithAHoverEffect) 
     const int th = QFontMetrics(toQFont(font)).height();
     struct Case {
         int hoverEffect;
-        TColor ink;
+        ColorValue ink;
     } cases[] = {{0, clNavy}, {12, clMaroon}};
     for (const Case& c : cases) {
         FlatCheckBox box;
@@ -194,7 +204,9 @@ TEST(CheckboxClick, ReportsOnceOrTwiceAndTogglesOnEveryRelease) {
         FlatCheckBox box;
         box.setChecked(c.before);
         std::vector<bool> reports;
-        box.setOnClick([&](QObject* sender) { reports.push_back(static_cast<FlatCheckBox*>(sender)->checked()); });
+        box.setOnClick([&](QObject* sender) {
+            reports.push_back(static_cast<FlatCheckBox*>(sender)->checked());
+        });
         mouse::press(&box, {5, 5}, c.button);
         EXPECT_TRUE(box.pressed());
         mouse::release(&box, c.releaseAt, c.button);

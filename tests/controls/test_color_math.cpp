@@ -7,16 +7,13 @@ using namespace gfx;
 
 TEST(offsetColor, MovesEachChannelAndClamps) {
     struct Case {
-        TColor color;
+        ColorValue color;
         int delta;
-        TColor expected;
+        ColorValue expected;
     } cases[] = {
-        {RGB(250, 10, 128), 10, RGB(255, 20, 138)},
-        {RGB(250, 10, 128), -20, RGB(230, 0, 108)},
-        {RGB(1, 2, 3), 32767, RGB(255, 255, 255)},
-        {RGB(254, 253, 252), -32768, RGB(0, 0, 0)},
-        {clBtnFace, -40, RGB(200, 200, 200)},
-        {clHighlight, 50, RGB(50, 170, 255)},
+        {RGB(250, 10, 128), 10, RGB(255, 20, 138)}, {RGB(250, 10, 128), -20, RGB(230, 0, 108)},
+        {RGB(1, 2, 3), 32767, RGB(255, 255, 255)},  {RGB(254, 253, 252), -32768, RGB(0, 0, 0)},
+        {clBtnFace, -40, RGB(200, 200, 200)},       {clHighlight, 50, RGB(50, 170, 255)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(offsetColor(c.color, static_cast<std::int16_t>(c.delta)), c.expected)
@@ -25,13 +22,13 @@ TEST(offsetColor, MovesEachChannelAndClamps) {
 
 TEST(scaleColor, MultipliesClampsAndRoundsTiesToEven) {
     struct Case {
-        TColor color;
+        ColorValue color;
         float factor;
-        TColor expected;
+        ColorValue expected;
     } cases[] = {
         {RGB(100, 200, 255), 1.3f, RGB(130, 255, 255)},
-        {RGB(5, 5, 5), 0.5f, RGB(2, 2, 2)},    // 2.5
-        {RGB(7, 9, 11), 0.5f, RGB(4, 4, 6)},   // 3.5, 4.5, 5.5
+        {RGB(5, 5, 5), 0.5f, RGB(2, 2, 2)},  // 2.5
+        {RGB(7, 9, 11), 0.5f, RGB(4, 4, 6)}, // 3.5, 4.5, 5.5
         {RGB(10, 20, 30), -1.0f, RGB(0, 0, 0)},
         {clBtnFace, 0.75f, RGB(180, 180, 180)},
         {clHighlight, 1.0f, RGB(0, 120, 215)},
@@ -46,7 +43,7 @@ TEST(scaleColor, MultipliesClampsAndRoundsTiesToEven) {
 
 TEST(PlaceItem, NineCellsWithMarginsAndTruncatingHalves) {
     // An 11 x 7 item in a 41 x 21 box: the middle is 41 div 2 - 11 div 2 = 15.
-    const QPoint expected[9] = {{3, 3}, {15, 3}, {27, 3}, {3, 7}, {15, 7},
+    const QPoint expected[9] = {{3, 3},  {15, 3}, {27, 3},  {3, 7},  {15, 7},
                                 {27, 7}, {3, 11}, {15, 11}, {27, 11}};
     for (int p = 0; p < 9; ++p)
         EXPECT_EQ(placeItem(static_cast<Align>(p), 11, 7, 41, 21), expected[p]) << "position " << p;

@@ -10,8 +10,8 @@ using namespace controls;
 TEST(FlatButton, TakesItsPlaceCaptionFontAndColours) {
     QWidget parent;
     const gfx::Font font = gfx::arial(13, gfx::clRed, true);
-    FlatButton* b = newFlatButton(&parent, {8, 56, 40, 32}, QStringLiteral("Neu"), font, gfx::clSilver,
-                               gfx::clMaroon);
+    FlatButton* b = newFlatButton(&parent, {8, 56, 40, 32}, QStringLiteral("Neu"), font,
+                                  gfx::clSilver, gfx::clMaroon);
     EXPECT_EQ(b->parentWidget(), &parent);
     EXPECT_EQ(b->geometry(), QRect(8, 56, 40, 32));
     EXPECT_EQ(b->caption(), QStringLiteral("Neu"));
@@ -50,7 +50,8 @@ TEST(FlatButton, LooksLikeAHandMadeButtonWithTheSameCaption) {
     auto* byHand = new FlatButton(&parent);
     byHand->setGeometry(0, 0, 61, 21);
     byHand->setCaption(QStringLiteral("Ende"));
-    FlatButton* made = newFlatButton(&parent, {0, 30, 61, 21}, QStringLiteral("Ende"), gfx::arial(11));
+    FlatButton* made =
+        newFlatButton(&parent, {0, 30, 61, 21}, QStringLiteral("Ende"), gfx::arial(11));
     EXPECT_EQ(made->render(), byHand->render());
     mouse::enter(byHand);
     mouse::enter(made);

@@ -11,7 +11,9 @@ using namespace gfx;
 
 namespace {
 
-TColor at(const QImage& image, int x, int y) { return fromQColor(QColor(image.pixel(x, y))); }
+ColorValue at(const QImage& image, int x, int y) {
+    return fromQColor(QColor(image.pixel(x, y)));
+}
 
 RingPanel::WaveSteps fixedSteps() {
     RingPanel::WaveSteps steps;
@@ -39,30 +41,33 @@ std::vector<int> ringOffsets(int ring, int H, const RingPanel::WaveSteps& steps)
 
 struct Face {
     int W, H;
-    TColor color, captionColor;
+    ColorValue color, captionColor;
     int bandTop, bandHeight; // rows strictly between bandTop and bandTop + bandHeight
     std::vector<std::vector<int>> offsets;
 
-    Face(int w, int h, TColor c, TColor cc, int top, int height, const RingPanel::WaveSteps& steps)
+    Face(int w, int h, ColorValue c, ColorValue cc, int top, int height,
+         const RingPanel::WaveSteps& steps)
         : W(w), H(h), color(c), captionColor(cc), bandTop(top), bandHeight(height) {
         for (int ring = 0; ring < 5; ++ring)
             offsets.push_back(ringOffsets(ring, H, steps));
     }
-    TColor operator()(int x, int y) const {
+    ColorValue operator()(int x, int y) const {
         if (x == 0 || y == 0 || x == W - 1 || y == H - 1)
             return clBlack;
         const int ring = std::min({x - 1, y - 1, W - 2 - x, H - 2 - y, 4});
         const bool band = bandTop < y && y < bandTop + bandHeight;
-        return offsetColor(band ? captionColor : color, static_cast<std::int16_t>(offsets[ring][y]));
+        return offsetColor(band ? captionColor : color,
+                           static_cast<std::int16_t>(offsets[ring][y]));
     }
 };
 
 // Every pixel is the face's, except caption ink inside the caption's box.
-void expectFace(const QImage& image, const Face& face, QRect textBox = {}, TColor ink = clBlack) {
+void expectFace(const QImage& image, const Face& face, QRect textBox = {},
+                ColorValue ink = clBlack) {
     int wrong = 0, inked = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
-            const TColor got = at(image, x, y);
+            const ColorValue got = at(image, x, y);
             if (got == face(x, y))
                 continue;
             if (textBox.contains(x, y) && got == ink) {
@@ -70,8 +75,8 @@ void expectFace(const QImage& image, const Face& face, QRect textBox = {}, TColo
                 continue;
             }
             if (++wrong <= 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " instead of "
-                              << face(x, y);
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got
+                              << " instead of " << face(x, y);
         }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(inked > 0, !textBox.isEmpty());
@@ -113,7 +118,8 @@ TEST(PanelFace, CaptionBandFollowsTheCaptionPosition) {
         panel.setCaptionColor(clGray);
         panel.setCaptionPosition(c.pos);
         panel.setCaption(text);
-        expectFace(panel.render(), Face(W, H, RGB(75, 75, 75), clGray, c.textAt.y(), th, fixedSteps()),
+        expectFace(panel.render(),
+                   Face(W, H, RGB(75, 75, 75), clGray, c.textAt.y(), th, fixedSteps()),
                    QRect(c.textAt, QSize(tw, th)));
     }
 }

@@ -28,13 +28,23 @@ TEST(SliderSetters, RangeWidthInsetAndIndicatorRules) {
         std::function<void(FlatSlider&)> act;
         int low, high, position;
     } cases[] = {
-        {"Low above High", [](FlatSlider& s) { s.setHigh(20); s.setPosition(10); s.setLow(50); }, 50, 51, 50},
+        {"Low above High",
+         [](FlatSlider& s) {
+             s.setHigh(20);
+             s.setPosition(10);
+             s.setLow(50);
+         },
+         50, 51, 50},
         {"High below Low", [](FlatSlider& s) { s.setHigh(-5); }, -6, -5, -5},
         {"Position clamped", [](FlatSlider& s) { s.setPosition(1000); }, 0, 100, 100},
-        {"Low at the largest integer", [](FlatSlider& s) { s.setLow(std::numeric_limits<int>::max()); },
-         std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max(), std::numeric_limits<int>::max() - 1},
-        {"High at the smallest integer", [](FlatSlider& s) { s.setHigh(std::numeric_limits<int>::min()); },
-         std::numeric_limits<int>::min(), std::numeric_limits<int>::min() + 1, std::numeric_limits<int>::min() + 1},
+        {"Low at the largest integer",
+         [](FlatSlider& s) { s.setLow(std::numeric_limits<int>::max()); },
+         std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max(),
+         std::numeric_limits<int>::max() - 1},
+        {"High at the smallest integer",
+         [](FlatSlider& s) { s.setHigh(std::numeric_limits<int>::min()); },
+         std::numeric_limits<int>::min(), std::numeric_limits<int>::min() + 1,
+         std::numeric_limits<int>::min() + 1},
     };
     for (const Case& c : cases) {
         FlatSlider s;
@@ -133,7 +143,8 @@ TEST(SliderClick, WithOnToggleTheRangeBecomesZeroToOneAtThePress) {
     FlatSlider s;
     toneSlider(s);
     std::vector<int> toggles;
-    s.setOnToggle([&](QObject* sender) { toggles.push_back(static_cast<FlatSlider*>(sender)->position()); });
+    s.setOnToggle(
+        [&](QObject* sender) { toggles.push_back(static_cast<FlatSlider*>(sender)->position()); });
     mouse::press(&s);
     EXPECT_EQ(s.low(), 0);
     EXPECT_EQ(s.high(), 1);

@@ -15,18 +15,18 @@ namespace {
 
 struct Model {
     int W, H;
-    std::vector<std::optional<TColor>> pixels; // nullopt: left transparent
+    std::vector<std::optional<ColorValue>> pixels; // nullopt: left transparent
 
     Model(int w, int h) : W(w), H(h), pixels(static_cast<size_t>(w * h)) {}
-    void set(int x, int y, TColor c) {
+    void set(int x, int y, ColorValue c) {
         if (x >= 0 && y >= 0 && x < W && y < H)
             pixels[static_cast<size_t>(y * W + x)] = ColorToRGB(c);
     }
-    void span(int x1, int x2, int y, TColor c) { // both ends included
+    void span(int x1, int x2, int y, ColorValue c) { // both ends included
         for (int x = x1; x <= x2; ++x)
             set(x, y, c);
     }
-    void box(int x1, int y1, int x2, int y2, TColor fill) { // half-open, black outline
+    void box(int x1, int y1, int x2, int y2, ColorValue fill) { // half-open, black outline
         for (int y = y1; y < y2; ++y)
             span(x1, x2 - 1, y, y == y1 || y == y2 - 1 ? clBlack : fill);
         for (int y = y1; y < y2; ++y) {
@@ -42,18 +42,22 @@ struct SliderLook {
     int sliderWidth = 20, indicators = 2, bodyInset = 5, trackInset = 1;
     bool tracked = false;
     int shade = 0;
-    TColor color = clGray, colorSlider = clBtnFace, colorBorder = clBtnFace, colorTrack = clHighlight;
+    ColorValue color = clGray, colorSlider = clBtnFace, colorBorder = clBtnFace,
+               colorTrack = clHighlight;
 };
 
-int curve(int depth, int y, int H) { return static_cast<int>(std::nearbyint(depth * std::cos(1 - 6.0 * y / H))); }
+int curve(int depth, int y, int H) {
+    return static_cast<int>(std::nearbyint(depth * std::cos(1 - 6.0 * y / H)));
+}
 
-TColor shaded(TColor base, int depth, int y, const SliderLook& s) {
+ColorValue shaded(ColorValue base, int depth, int y, const SliderLook& s) {
     return offsetColor(base, static_cast<std::int16_t>(curve(depth, y, s.H) + s.shade));
 }
 
 int thumbCentre(const SliderLook& s) {
     const int half = s.sliderWidth / 2, travel = s.W - 2 * half;
-    const double p = std::nearbyint(static_cast<double>(travel) / (s.high - s.low) * (s.position - s.low));
+    const double p =
+        std::nearbyint(static_cast<double>(travel) / (s.high - s.low) * (s.position - s.low));
     return static_cast<int>(std::clamp(p, 0.0, static_cast<double>(travel))) + half;
 }
 
@@ -100,10 +104,11 @@ void expectModel(const QImage& image, const Model& m) {
         for (int x = 0; x < m.W; ++x) {
             const auto& want = m.pixels[static_cast<size_t>(y * m.W + x)];
             const QRgb got = image.pixel(x, y);
-            const bool ok = want ? qAlpha(got) == 255 && fromQColor(QColor(got)) == *want : qAlpha(got) == 0;
+            const bool ok =
+                want ? qAlpha(got) == 255 && fromQColor(QColor(got)) == *want : qAlpha(got) == 0;
             if (!ok && ++wrong <= 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " instead of "
-                              << (want ? *want : -1);
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got
+                              << " instead of " << (want ? *want : -1);
         }
     EXPECT_EQ(wrong, 0);
 }
@@ -130,8 +135,12 @@ TEST(SliderFace, BodyTicksTrackAndThumb) {
     twelve.trackInset = 3;
     twelve.indicators = 3;
     const Case cases[] = {
-        {"position 100", SliderLook{}, 169}, {"tracked", tracked, 169}, {"at Low", atLow, 10},
-        {"at High", atHigh, 239},       {"hovered", hovered, 169}, {"defaults", defaults, 76},
+        {"position 100", SliderLook{}, 169},
+        {"tracked", tracked, 169},
+        {"at Low", atLow, 10},
+        {"at High", atHigh, 239},
+        {"hovered", hovered, 169},
+        {"defaults", defaults, 76},
         {"taller, three divisions", twelve, 169},
     };
     for (const Case& c : cases) {

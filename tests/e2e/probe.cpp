@@ -33,8 +33,7 @@ int main(int argc, char** argv) {
                 << '\n';
         }
         const QRect v = x11.virtualDesktop();
-        out << "virtual " << v.x() << ' ' << v.y() << ' ' << v.width() << ' ' << v.height()
-            << '\n';
+        out << "virtual " << v.x() << ' ' << v.y() << ' ' << v.width() << ' ' << v.height() << '\n';
         return 0;
     }
     if (command == "grab") {
@@ -50,7 +49,8 @@ int main(int argc, char** argv) {
     }
     if (command == "pattern") {
         // Puts the test pattern on the root window and keeps it there while we run.
-        XServer::paintPatternOn(app.nativeInterface<QNativeInterface::QX11Application>()->display());
+        XServer::paintPatternOn(
+            app.nativeInterface<QNativeInterface::QX11Application>()->display());
         QTimer::singleShot(args.value(1, "60").toInt() * 1000, &app, &QApplication::quit);
         return app.exec();
     }

@@ -1,13 +1,13 @@
 // The error window: what the library check and the save window put in it,
 // its copy and report-file commands, and the way back to the folder chooser.
-#include "settings/InstallSettings.h"
 #include "app/AppWindows.h"
-#include "save/TlsLibraries.h"
+#include "base/Errors.h"
 #include "controls/FlatButton.h"
 #include "controls/RingPanel.h"
 #include "errors/ErrorWindow.h"
-#include "base/Errors.h"
 #include "save/SaveWindow.h"
+#include "save/TlsLibraries.h"
+#include "settings/InstallSettings.h"
 #include "support/Mounts.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
@@ -44,9 +44,8 @@ TEST(ErrorReport, HoldsTheMessageTheTimeAndTheContactsInTheirPlaces) {
     install.downloadAddress = "https://c.example";
     install.aboutLine = "Bildfang von Team";
     const QDateTime when(QDate(2011, 12, 24), QTime(18, 5, 9));
-    const QByteArray report =
-        errorReport(errorMessageText({"eins", "zwei ä"}), when, QLocale(QLocale::German, QLocale::Germany),
-                    install);
+    const QByteArray report = errorReport(errorMessageText({"eins", "zwei ä"}), when,
+                                          QLocale(QLocale::German, QLocale::Germany), install);
     EXPECT_EQ(report, QByteArray("Fehler: \r\n\r\n"
                                  "eins\r\nzwei \xc3\xa4\r\n\r\n\r\n"
                                  "Der Fehler trat um 18:05:09, am 24.12.2011 auf.\r\n\r\n"
@@ -113,7 +112,8 @@ TEST(MissingTlsLibraries, WithEverythingThereLeavesTheWindowAsItWas) {
     // Without a list from the installation, the OpenSSL objects we run with are checked.
     const QStringList loaded = upload::tlsLibraryFiles(InstallSettings{});
     ASSERT_EQ(loaded.size(), 2);
-    EXPECT_TRUE(upload::missingFiles(loaded, "/nonexistent").isEmpty()) << loaded.join(" ").toStdString();
+    EXPECT_TRUE(upload::missingFiles(loaded, "/nonexistent").isEmpty())
+        << loaded.join(" ").toStdString();
 }
 
 TEST(ErrorWindowCommands, CopyAndReportFileCarryTheSameLines) {

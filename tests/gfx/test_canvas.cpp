@@ -18,7 +18,9 @@ std::set<std::pair<int, int>> painted(const QImage& image) {
     return result;
 }
 
-Bitmap blank(int w = 20, int h = 20) { return Bitmap(w, h); }
+Bitmap blank(int w = 20, int h = 20) {
+    return Bitmap(w, h);
+}
 
 } // namespace
 
@@ -140,7 +142,7 @@ TEST(Canvas, TextOnClearBrushKeepsTheBackground) {
     bool anyRed = false;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 80; ++x) {
-            const TColor p = b.pixel(x, y);
+            const ColorValue p = b.pixel(x, y);
             ASSERT_TRUE(p == clGreen || p == clRed);
             anyRed |= p == clRed;
         }
@@ -172,8 +174,7 @@ TEST(Canvas, TransparentPictureLeavesOutItsBottomLeftColour) {
 TEST(Fonts, SymbolCaptionsBecomeTheirUnicodeEquivalents) {
     EXPECT_EQ(translateSymbols("Wingdings", QString::fromUtf8("¨¡!çè")),
               QString::fromUtf8("□○✎⇦⇨"));
-    EXPECT_EQ(translateSymbols("webdings", QString::fromUtf8("65raü")),
-              QString::fromUtf8("▼▲✕✓↗"));
+    EXPECT_EQ(translateSymbols("webdings", QString::fromUtf8("65raü")), QString::fromUtf8("▼▲✕✓↗"));
     EXPECT_EQ(translateSymbols("Arial", "!"), "!");
     EXPECT_EQ(resolveFamily("Arial"), "Liberation Sans");
     EXPECT_EQ(resolveFamily("Wingdings"), "DejaVu Sans");

@@ -1,5 +1,5 @@
-#include "gfx/Color.h"
 #include "base/Errors.h"
+#include "gfx/Color.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(ColorText, NamesAreReadWithoutRegardToCase) {
 }
 
 TEST(ColorText, UnnamedColoursAreDollarHexAndReadBack) {
-    const TColor c = RGB(18, 52, 86);
+    const ColorValue c = RGB(18, 52, 86);
     EXPECT_EQ(ColorToString(c), "$00563412");
     EXPECT_EQ(StringToColor("$00563412"), c);
 }
@@ -28,11 +28,11 @@ TEST(ColorText, UnnamedColoursAreDollarHexAndReadBack) {
 TEST(ColorText, IntegerForms) {
     struct Case {
         const char* text;
-        TColor expected;
+        ColorValue expected;
     } cases[] = {
-        {"255", clRed},         {"$FF", clRed},           {"0xFF", clRed},
-        {"0XfF", clRed},        {"+16711680", clBlue},    {"$FF00000F", clBtnFace},
-        {"-16777201", clBtnFace}, {"0", clBlack},          {"$1FFFFFFF", clNone},
+        {"255", clRed},           {"$FF", clRed},        {"0xFF", clRed},
+        {"0XfF", clRed},          {"+16711680", clBlue}, {"$FF00000F", clBtnFace},
+        {"-16777201", clBtnFace}, {"0", clBlack},        {"$1FFFFFFF", clNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

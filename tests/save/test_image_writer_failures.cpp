@@ -33,7 +33,8 @@ const Writer writers[] = {{"BMP", writeBmp, "Snippet.bmp"},
                           {"JPEG", writeJpeg, "Snippet.jpg"}};
 
 QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
 }
 
 QByteArray readAll(const QString& path) {
@@ -161,7 +162,8 @@ TEST(PictureConvert, EncoderErrorRaisesAndKeepsTheEarlierFile) {
         SCOPED_TRACE(c.writer.format);
         const QString path = tmp.file(c.writer.name);
         writeFile(path, "the earlier picture");
-        const std::string message = failureOf(c.writer, Bitmap(c.width, 1, PixelDepth::Bits32), path);
+        const std::string message =
+            failureOf(c.writer, Bitmap(c.width, 1, PixelDepth::Bits32), path);
         EXPECT_NE(message.find(c.says), std::string::npos) << message;
         EXPECT_EQ(readAll(path), "the earlier picture");
     }

@@ -1,8 +1,8 @@
 // What the three writers put into a file, checked with programs that are not
 // ours: pngcheck, ImageMagick, file(1), and Qt's readers for the pixels.
 #include "Checks.h"
-#include "Printing.h"
 #include "Pictures.h"
+#include "Printing.h"
 #include "save/ImageWriter.h"
 #include "support/TempDir.h"
 
@@ -66,17 +66,20 @@ TEST(writeBmp, WritesTheExactBytesOfTinyPictures) {
     } cases[] = {
         {"24-bit 3x2: BGR, three padding bytes a row, bottom row first", rgb,
          "424d 4e000000 00000000 36000000"
-         "28000000 03000000 02000000 0100 1800 00000000 18000000 00000000 00000000 00000000 00000000"
+         "28000000 03000000 02000000 0100 1800 00000000 18000000 00000000 00000000 00000000 "
+         "00000000"
          "0c0b0a 0f0e0d 121110 000000"
          "030201 060504 090807 000000"},
         {"8-bit 2x1: two palette entries, indices padded to four bytes", indexed,
          "424d 42000000 00000000 3e000000"
-         "28000000 02000000 01000000 0100 0800 00000000 04000000 00000000 00000000 02000000 00000000"
+         "28000000 02000000 01000000 0100 0800 00000000 04000000 00000000 00000000 02000000 "
+         "00000000"
          "0000ff00 ff000000"
          "01000000"},
         {"32-bit 1x1", preview,
          "424d 3a000000 00000000 36000000"
-         "28000000 01000000 01000000 0100 2000 00000000 04000000 00000000 00000000 00000000 00000000"
+         "28000000 01000000 01000000 0100 2000 00000000 04000000 00000000 00000000 00000000 "
+         "00000000"
          "1e140aff"},
     };
     for (const auto& c : cases) {
@@ -108,10 +111,11 @@ TEST(writeBmp, IsAVersion3BitmapInTheBitmapsOwnDepth) {
         const QString kind = s.depth == PixelDepth::Bits8 ? "PseudoClass" : "DirectClass";
         EXPECT_EQ(identify("%m %w %h %[opaque] %r", path).section(' ', 0, 4),
                   QStringLiteral("BMP3 %1 %2 true %3").arg(s.width).arg(s.height).arg(kind));
-        EXPECT_TRUE(fileType(path).startsWith(QStringLiteral("PC bitmap, Windows 3.x format, %1 x %2 x %3,")
-                                                  .arg(s.width)
-                                                  .arg(s.height)
-                                                  .arg(static_cast<int>(s.depth))))
+        EXPECT_TRUE(
+            fileType(path).startsWith(QStringLiteral("PC bitmap, Windows 3.x format, %1 x %2 x %3,")
+                                          .arg(s.width)
+                                          .arg(s.height)
+                                          .arg(static_cast<int>(s.depth))))
             << fileType(path).toStdString();
     }
 }
@@ -163,11 +167,12 @@ TEST(writeJpeg, IsABaselineColourJpegAtQuality90CloseToThePicture) {
         const QString path = tmp.file("a.jpg");
         writeJpeg(picture, path);
 
-        EXPECT_EQ(identify("%m %w %h %Q %[colorspace] %[interlace]", path), "JPEG 48 32 90 sRGB None");
+        EXPECT_EQ(identify("%m %w %h %Q %[colorspace] %[interlace]", path),
+                  "JPEG 48 32 90 sRGB None");
         EXPECT_TRUE(fileType(path).contains("baseline, precision 8, 48x32, components 3"))
             << fileType(path).toStdString();
         const QList<int> markers = jpegMarkers(path);
-        EXPECT_TRUE(markers.contains(0xC0)); // baseline frame
+        EXPECT_TRUE(markers.contains(0xC0));  // baseline frame
         EXPECT_FALSE(markers.contains(0xC2)); // progressive frame
         EXPECT_FALSE(markers.contains(0xE1)); // Exif
         EXPECT_FALSE(markers.contains(0xFE)); // comment
@@ -182,8 +187,8 @@ TEST(writeJpeg, IsABaselineColourJpegAtQuality90CloseToThePicture) {
                 if (x % 16 < 4 || x % 16 >= 12 || y % 16 < 4 || y % 16 >= 12)
                     continue;
                 const QRgb a = rgbAt(read, x, y), b = rgbAt(picture.image(), x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                  std::abs(qBlue(a) - qBlue(b))});
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
             }
         EXPECT_LE(worst, 4);
     }
@@ -199,7 +204,8 @@ TEST(PictureConvert, FillsAPaletteTooShortForThePixelsWithBlack) {
     row[2] = 0;
 
     writePng(picture, tmp.file("a.png"));
-    EXPECT_TRUE(pngcheck(tmp.file("a.png")).clean) << pngcheck(tmp.file("a.png")).output.toStdString();
+    EXPECT_TRUE(pngcheck(tmp.file("a.png")).clean)
+        << pngcheck(tmp.file("a.png")).output.toStdString();
     writeBmp(picture, tmp.file("a.bmp"));
     writeJpeg(picture, tmp.file("a.jpg"));
     for (const char* name : {"a.png", "a.bmp"}) {

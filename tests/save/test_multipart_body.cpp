@@ -18,7 +18,7 @@
 
 namespace {
 
-TMsMultiPartFormDataStream::Clock at(int year, int month, int day, int h, int m, int s, int ms) {
+MultipartBody::Clock at(int year, int month, int day, int h, int m, int s, int ms) {
     return [=] { return QDateTime(QDate(year, month, day), QTime(h, m, s, ms)); };
 }
 
@@ -46,25 +46,27 @@ struct Part {
 };
 
 QJsonArray asJson(std::vector<Part> parts) {
-    std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.name < b.name; });
+    std::sort(parts.begin(), parts.end(),
+              [](const Part& a, const Part& b) { return a.name < b.name; });
     QJsonArray array;
     for (const Part& p : parts)
-        array.append(QJsonObject{
-            {"name", p.name},
-            {"filename", p.filename ? QJsonValue(*p.filename) : QJsonValue()},
-            {"content_type", p.contentType ? QJsonValue(*p.contentType) : QJsonValue()},
-            {"data", QString::fromLatin1(p.data.toHex())}});
+        array.append(
+            QJsonObject{{"name", p.name},
+                        {"filename", p.filename ? QJsonValue(*p.filename) : QJsonValue()},
+                        {"content_type", p.contentType ? QJsonValue(*p.contentType) : QJsonValue()},
+                        {"data", QString::fromLatin1(p.data.toHex())}});
     return array;
 }
 
-void expectParsersRead(const TMsMultiPartFormDataStream& body, const std::vector<Part>& expected) {
+void expectParsersRead(const MultipartBody& body, const std::vector<Part>& expected) {
     TempDir tmp;
     QFile file(tmp.file("body"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(body.bytes());
     file.close();
-    const ToolRun run = runTool(debianPython(), {BILDFANG_SOURCE_DIR "/tests/save/parse_multipart.py",
-                                                 body.contentTypeHeader(), file.fileName()});
+    const ToolRun run =
+        runTool(debianPython(), {BILDFANG_SOURCE_DIR "/tests/save/parse_multipart.py",
+                                 body.contentTypeHeader(), file.fileName()});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QJsonObject result = QJsonDocument::fromJson(run.output.toUtf8()).object();
     const QJsonArray want = asJson(expected);
@@ -78,14 +80,14 @@ void expectParsersRead(const TMsMultiPartFormDataStream& body, const std::vector
 
 TEST(MsMultiPartFormData, BoundaryAndHeaderComeFromTheLocalTime) {
     const struct {
-        TMsMultiPartFormDataStream::Clock clock;
+        MultipartBody::Clock clock;
         const char* digits;
     } cases[] = {{piDay, "031424090507042"},
                  {at(1999, 12, 31, 23, 59, 59, 999), "123199235959999"},
                  {at(2000, 1, 1, 0, 0, 0, 0), "010100000000000"},
                  {at(2031, 7, 4, 13, 8, 9, 5), "070431130809005"}};
     for (const auto& c : cases) {
-        const TMsMultiPartFormDataStream body(c.clock);
+        const MultipartBody body(c.clock);
         EXPECT_EQ(body.boundary(), QString(27, '-') + c.digits);
         EXPECT_EQ(body.contentTypeHeader(), "multipart/form-data; boundary=" + body.boundary());
         EXPECT_EQ(body.boundary().size(), 42);
@@ -94,16 +96,16 @@ TEST(MsMultiPartFormData, BoundaryAndHeaderComeFromTheLocalTime) {
 }
 
 TEST(MsMultiPartFormData, TwoFieldsMakeExactlyThisBody) {
-    TMsMultiPartFormDataStream body(piDay);
+    MultipartBody body(piDay);
     EXPECT_TRUE(body.firstPart());
-    body.AppendField("key", "ABCDEFGH0123");
+    body.appendField("key", "ABCDEFGH0123");
     EXPECT_FALSE(body.firstPart());
-    body.AppendField("format", "json");
-    body.Finish();
+    body.appendField("format", "json");
+    body.finish();
     EXPECT_TRUE(body.firstPart());
     EXPECT_EQ(body.position(), 0);
 
-    EXPECT_EQ(body.bytes(), "--" + B + "\r\n" + fieldHeader("key") + "ABCDEFGH0123" +  //
+    EXPECT_EQ(body.bytes(), "--" + B + "\r\n" + fieldHeader("key") + "ABCDEFGH0123" +    //
                                 "\r\n--" + B + "\r\n" + fieldHeader("format") + "json" + //
                                 "\r\n--" + B + "--\r\n");
     expectParsersRead(body, {{"key", "ABCDEFGH0123"}, {"format", "json"}});
@@ -117,37 +119,41 @@ TEST(MsMultiPartFormData, UploadBodyCarriesTheFileBytesUnchanged) {
     file.write(awkwardBytes());
     file.close();
 
-    TMsMultiPartFormDataStream body(piDay);
-    body.AppendField("key", "ABCDEFGH0123");
-    body.AppendField("format", "json");
-    body.AppendFile("fileupload", path, "image/png");
-    body.Finish();
+    MultipartBody body(piDay);
+    body.appendField("key", "ABCDEFGH0123");
+    body.appendField("format", "json");
+    body.appendFile("fileupload", path, "image/png");
+    body.finish();
 
     // The server gets the file's name, not the folders it sits in.
-    EXPECT_EQ(body.bytes(),
-              "--" + B + "\r\n" + fieldHeader("key") + "ABCDEFGH0123" +                //
-                  "\r\n--" + B + "\r\n" + fieldHeader("format") + "json" +             //
-                  "\r\n--" + B + "\r\n" +                                              //
-                  "Content-Disposition: form-data; name=\"fileupload\"; filename=\"Snippet.png\"\r\n" +
-                  "Content-Type: image/png\r\n\r\n" + awkwardBytes() + //
-                  "\r\n--" + B + "--\r\n");
+    EXPECT_EQ(
+        body.bytes(),
+        "--" + B + "\r\n" + fieldHeader("key") + "ABCDEFGH0123" +    //
+            "\r\n--" + B + "\r\n" + fieldHeader("format") + "json" + //
+            "\r\n--" + B + "\r\n" +                                  //
+            "Content-Disposition: form-data; name=\"fileupload\"; filename=\"Snippet.png\"\r\n" +
+            "Content-Type: image/png\r\n\r\n" + awkwardBytes() + //
+            "\r\n--" + B + "--\r\n");
     expectParsersRead(body, {{"key", "ABCDEFGH0123"},
                              {"format", "json"},
                              {"fileupload", awkwardBytes(), "Snippet.png", "image/png"}});
 }
 
 TEST(MsMultiPartFormData, ValuesGoInUnchangedEvenEmptyOrWithQuotes) {
-    TMsMultiPartFormDataStream body(piDay);
-    body.AppendField("leer", "");
-    body.AppendField("text", "100% \"echt\" 'so' %22%0D%0A");
-    body.AppendField("gruss", "Grüße");
-    body.Finish();
+    MultipartBody body(piDay);
+    body.appendField("leer", "");
+    body.appendField("text", "100% \"echt\" 'so' %22%0D%0A");
+    body.appendField("gruss", "Grüße");
+    body.finish();
 
-    EXPECT_EQ(body.bytes(), "--" + B + "\r\n" + fieldHeader("leer") +                          //
-                                "\r\n--" + B + "\r\n" + fieldHeader("text") +                   //
-                                "100% \"echt\" 'so' %22%0D%0A" +                                //
-                                "\r\n--" + B + "\r\n" + fieldHeader("gruss") + "Gr\xC3\xBC\xC3\x9F" "e" //
-                                "\r\n--" + B + "--\r\n");
+    EXPECT_EQ(body.bytes(), "--" + B + "\r\n" + fieldHeader("leer") +         //
+                                "\r\n--" + B + "\r\n" + fieldHeader("text") + //
+                                "100% \"echt\" 'so' %22%0D%0A" +              //
+                                "\r\n--" + B + "\r\n" + fieldHeader("gruss") +
+                                "Gr\xC3\xBC\xC3\x9F"
+                                "e" //
+                                "\r\n--" +
+                                B + "--\r\n");
     expectParsersRead(body, {{"leer", ""},
                              {"text", "100% \"echt\" 'so' %22%0D%0A"},
                              {"gruss", QString("Grüße").toUtf8()}});
@@ -159,45 +165,49 @@ TEST(MsMultiPartFormData, FilePartFirstStartsWithAnEmptyPreamble) {
     source.open(QIODevice::ReadOnly);
     source.seek(source.size()); // a source already read to its end still gives everything
 
-    TMsMultiPartFormDataStream body(piDay);
-    body.AppendStream("fileupload", "a.png", source, "image/png");
+    MultipartBody body(piDay);
+    body.appendStream("fileupload", "a.png", source, "image/png");
     // Fields normally come first; one after the file must still be its own part.
-    body.AppendField("format", "json");
-    body.Finish();
+    body.appendField("format", "json");
+    body.finish();
 
     EXPECT_TRUE(body.bytes().startsWith("\r\n--" + B + "\r\n"));
     EXPECT_TRUE(body.bytes().contains("image/png\r\n\r\nPNG\r\nbytes\r\n--" + B + "\r\n"));
-    expectParsersRead(body, {{"fileupload", "PNG\r\nbytes", "a.png", "image/png"}, {"format", "json"}});
+    expectParsersRead(body,
+                      {{"fileupload", "PNG\r\nbytes", "a.png", "image/png"}, {"format", "json"}});
 }
 
 TEST(MsMultiPartFormData, QuotesAndLineBreaksInNamesCannotBreakTheHeader) {
     QBuffer source;
     source.setData("x");
     source.open(QIODevice::ReadOnly);
-    TMsMultiPartFormDataStream body(piDay);
-    body.AppendField("a\"b", "1");
-    body.AppendStream("file", "Bild \"1\"\r\nContent-Type: text/html.png", source, "image/png");
-    body.Finish();
+    MultipartBody body(piDay);
+    body.appendField("a\"b", "1");
+    body.appendStream("file", "Bild \"1\"\r\nContent-Type: text/html.png", source, "image/png");
+    body.finish();
 
     EXPECT_TRUE(body.bytes().contains("name=\"a%22b\"\r\n"));
-    EXPECT_TRUE(body.bytes().contains("filename=\"Bild %221%22%0D%0AContent-Type: text/html.png\"\r\n"
-                                      "Content-Type: image/png\r\n"));
-    expectParsersRead(body, {{"a%22b", "1"},
-                             {"file", "x", "Bild %221%22%0D%0AContent-Type: text/html.png", "image/png"}});
+    EXPECT_TRUE(
+        body.bytes().contains("filename=\"Bild %221%22%0D%0AContent-Type: text/html.png\"\r\n"
+                              "Content-Type: image/png\r\n"));
+    expectParsersRead(
+        body, {{"a%22b", "1"},
+               {"file", "x", "Bild %221%22%0D%0AContent-Type: text/html.png", "image/png"}});
 }
 
 TEST(MsMultiPartFormData, FileThatCannotBeReadRaisesBeforeWritingAnything) {
     TempDir tmp;
     for (const QString& path : {tmp.file("fehlt.png"), tmp.path()}) {
         SCOPED_TRACE(path.toStdString());
-        TMsMultiPartFormDataStream body(piDay);
-        body.AppendField("key", "k");
+        MultipartBody body(piDay);
+        body.appendField("key", "k");
         const QByteArray before = body.bytes();
         try {
-            body.AppendFile("fileupload", path, "image/png");
+            body.appendFile("fileupload", path, "image/png");
             ADD_FAILURE() << "no error";
         } catch (const bildfang::FileError& e) {
-            EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos)
+                << e.what();
         }
         EXPECT_EQ(body.bytes(), before);
         EXPECT_EQ(body.position(), before.size());
@@ -205,9 +215,9 @@ TEST(MsMultiPartFormData, FileThatCannotBeReadRaisesBeforeWritingAnything) {
 }
 
 TEST(MsMultiPartFormData, ReadsBackInPiecesFromPositionZero) {
-    TMsMultiPartFormDataStream body(piDay);
-    body.AppendField("format", "json");
-    body.Finish();
+    MultipartBody body(piDay);
+    body.appendField("format", "json");
+    body.finish();
     QByteArray read;
     char piece[7];
     for (qint64 n; (n = body.read(piece, sizeof piece)) > 0;)

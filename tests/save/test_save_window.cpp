@@ -3,18 +3,18 @@
 // a user meets (folder gone, read-only folder, full disk).
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
+#include "base/Errors.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
+#include "controls/ImageView.h"
 #include "controls/RingPanel.h"
 #include "errors/ErrorWindow.h"
-#include "base/Errors.h"
-#include "save/TargetPath.h"
 #include "save/SaveWindow.h"
+#include "save/TargetPath.h"
 #include "settings/OptionsWindow.h"
 #include "support/Mounts.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
-#include "controls/ImageView.h"
 #include "view/ViewerWindow.h"
 
 #include <QAction>
@@ -55,7 +55,9 @@ struct SaveProgram : Program {
     static void saveAs() { viewerWindow()->saveAsAction->trigger(); }
 };
 
-QString target() { return saveWindow()->targetPath(); }
+QString target() {
+    return saveWindow()->targetPath();
+}
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -134,7 +136,8 @@ TEST(SaveCommand, TakesTheTonePreviewWhileItShows) {
     EXPECT_EQ(QImage(target()).pixel(5, 5), qRgb(255, 0, 0));
     viewerWindow()->previewView->hide();
     saveWindow()->saveButton->click();
-    EXPECT_EQ(QImage(target()).pixel(5, 5), viewerWindow()->snippetView->picture().image().pixel(5, 5) | 0xff000000);
+    EXPECT_EQ(QImage(target()).pixel(5, 5),
+              viewerWindow()->snippetView->picture().image().pixel(5, 5) | 0xff000000);
 }
 
 TEST(SaveCommand, EnterSavesAndShowsTheNameInGreenForAMoment) {
@@ -142,7 +145,9 @@ TEST(SaveCommand, EnterSavesAndShowsTheNameInGreenForAMoment) {
     program.saveAs();
     emit saveWindow()->fileNameField->returnPressed();
     EXPECT_TRUE(QFileInfo(target()).isFile());
-    const auto textColour = [] { return saveWindow()->fileNameField->palette().color(QPalette::Text); };
+    const auto textColour = [] {
+        return saveWindow()->fileNameField->palette().color(QPalette::Text);
+    };
     EXPECT_EQ(textColour(), QColor(0, 128, 0));
     runEventsFor(600);
     EXPECT_EQ(textColour(), QColor(Qt::black));
@@ -199,8 +204,8 @@ TEST(SaveFailures, ARefusingFolderReachesTheErrorBoxAndLeavesNoFile) {
         program.saveAs();
         saveWindow()->fileTypeBox->setCurrentIndex(0); // BMP: 4.8 KB, more than is left
         // A user's click: the failure shows in the error box and the program runs on.
-        program.mouse(saveWindow()->saveButton, {saveWindow()->saveButton->mapToGlobal(QPoint(5, 5))},
-                      Qt::LeftButton);
+        program.mouse(saveWindow()->saveButton,
+                      {saveWindow()->saveButton->mapToGlobal(QPoint(5, 5))}, Qt::LeftButton);
         EXPECT_EQ(program.errorBoxes.size(), 1);
         EXPECT_FALSE(QFileInfo::exists(target()));
         EXPECT_FALSE(errorWindow()->isVisible());

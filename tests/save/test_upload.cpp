@@ -2,13 +2,13 @@
 // the save window to a stand-in host on 127.0.0.1 with a test authority made
 // for the run, including the ways such a host can fail.
 #include "Tools.h"
-#include "settings/InstallSettings.h"
 #include "app/AppWindows.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
 #include "errors/ErrorWindow.h"
-#include "save/Upload.h"
 #include "save/SaveWindow.h"
+#include "save/Upload.h"
+#include "settings/InstallSettings.h"
 #include "settings/OptionsWindow.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
@@ -94,8 +94,9 @@ protected:
              "-keyout", d + "/ca.key", "-out", d + "/ca.pem", "-days", "2", "-subj",
              "/CN=Bildfang Test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
              "keyUsage=critical,keyCertSign"});
-        for (const auto& [name, san] : {std::pair<QString, QString>{"good", "IP:127.0.0.1"},
-                                        std::pair<QString, QString>{"wrong", "DNS:wrong.example"}}) {
+        for (const auto& [name, san] :
+             {std::pair<QString, QString>{"good", "IP:127.0.0.1"},
+              std::pair<QString, QString>{"wrong", "DNS:wrong.example"}}) {
             QFile ext(d + "/" + name + ".ext");
             ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
             ext.write(("subjectAltName=" + san + "\nextendedKeyUsage=serverAuth\n").toUtf8());
@@ -132,7 +133,8 @@ protected:
     // A program whose save window saves "Snippet.jpg" on its desktop and uploads it to `host`.
     struct Session : Program {
         TempDir home;
-        Session(const QString& host, const QString& caFile, const QString& key = "ABCD1234" + QString(32, 'f')) {
+        Session(const QString& host, const QString& caFile,
+                const QString& key = "ABCD1234" + QString(32, 'f')) {
             fake.desktop = home.path();
             saveWindow()->desktopFolder = home.path() + "/";
             InstallSettings& install = this->install();
@@ -184,10 +186,12 @@ TEST_F(UploadTest, SendsTheFormAndHandsTheLinkOn) {
     const QByteArray headers = readAll(record_.file("headers.txt"));
     const QByteArray body = readAll(record_.file("body.bin"));
     EXPECT_TRUE(headers.startsWith("POST /upload_api.php\n")) << headers.toStdString();
-    EXPECT_TRUE(headers.contains("Content-Type: multipart/form-data; boundary=---------------------------"));
+    EXPECT_TRUE(headers.contains(
+        "Content-Type: multipart/form-data; boundary=---------------------------"));
     EXPECT_TRUE(body.contains("name=\"key\"\r\n\r\nABCD1234ffffffff"));
     EXPECT_TRUE(body.contains("name=\"format\"\r\n\r\njson\r\n"));
-    EXPECT_TRUE(body.contains("name=\"fileupload\"; filename=\"Snippet.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n\xff\xd8"));
+    EXPECT_TRUE(body.contains("name=\"fileupload\"; filename=\"Snippet.jpg\"\r\nContent-Type: "
+                              "image/jpeg\r\n\r\n\xff\xd8"));
     EXPECT_LT(body.indexOf("name=\"key\""), body.indexOf("name=\"format\""));
     EXPECT_LT(body.indexOf("name=\"format\""), body.indexOf("name=\"fileupload\""));
 }
@@ -236,14 +240,16 @@ TEST_F(UploadTest, AFailingHostLeavesFileLinkAndClipboardAsTheyWere) {
         ASSERT_TRUE(s.saveAndWait()) << c.what;
         EXPECT_LT(t.elapsed(), 10000) << c.what;
         ASSERT_EQ(s.errorBoxes.size(), 1) << c.what;
-        EXPECT_TRUE(s.errorBoxes[0].contains(c.messagePart)) << c.what << ": " << s.errorBoxes[0].toStdString();
+        EXPECT_TRUE(s.errorBoxes[0].contains(c.messagePart))
+            << c.what << ": " << s.errorBoxes[0].toStdString();
         EXPECT_FALSE(s.errorBoxes[0].contains("ABCD1234")) << c.what;
         EXPECT_TRUE(QFileInfo(s.file()).isFile()) << c.what;
         EXPECT_EQ(s.fake.clipboardText(), "vorher") << c.what;
         EXPECT_TRUE(s.fake.openedUrls.isEmpty()) << c.what;
         EXPECT_TRUE(saveWindow()->uploadBox->checked()) << c.what;
         if (std::string(c.mode) != "garbage") {
-            EXPECT_EQ(saveWindow()->linkField->caption(), "https://img.example/frueher.jpg") << c.what;
+            EXPECT_EQ(saveWindow()->linkField->caption(), "https://img.example/frueher.jpg")
+                << c.what;
         }
         TearDown();
     }

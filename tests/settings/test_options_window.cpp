@@ -260,7 +260,7 @@ TEST_F(OptionsWindowTest, WithSavingOffNothingTouchesTheDisk) {
     auto w = create();
     w->show();
     w->timestampBox->setChecked(true);
-    w->frameColorDialog.answer = [](gfx::TColor) { return gfx::clRed; };
+    w->frameColorDialog.answer = [](gfx::ColorValue) { return gfx::clRed; };
     w->stampFontDialog.answer = [](const gfx::Font& f) { return f; };
     click(w->frameColorButton);
     click(w->stampFontButton);
@@ -321,9 +321,9 @@ TEST_F(OptionsWindowTest, TheUploadPanelSavesWithAFileAndItsCancelKeepsTheBoxes)
 
 TEST_F(OptionsWindowTest, TheFrameColourDialogOpensWithWhatItLastReturned) {
     auto w = create();
-    QVector<gfx::TColor> shownColours;
-    std::optional<gfx::TColor> reply = gfx::RGB(1, 2, 3);
-    w->frameColorDialog.answer = [&](gfx::TColor c) {
+    QVector<gfx::ColorValue> shownColours;
+    std::optional<gfx::ColorValue> reply = gfx::RGB(1, 2, 3);
+    w->frameColorDialog.answer = [&](gfx::ColorValue c) {
         shownColours << c;
         return reply;
     };
@@ -337,7 +337,7 @@ TEST_F(OptionsWindowTest, TheFrameColourDialogOpensWithWhatItLastReturned) {
     EXPECT_EQ(w->frameColorButton->color(), gfx::clLime);
     click(w->frameColorButton);
     EXPECT_EQ(shownColours,
-              (QVector<gfx::TColor>{gfx::clBlack, gfx::RGB(1, 2, 3), gfx::RGB(1, 2, 3)}));
+              (QVector<gfx::ColorValue>{gfx::clBlack, gfx::RGB(1, 2, 3), gfx::RGB(1, 2, 3)}));
 }
 
 TEST_F(OptionsWindowTest, TheFontDialogSetsTheStampFontAndGivesItToTheSnippetCanvas) {

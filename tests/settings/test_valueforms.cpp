@@ -57,7 +57,7 @@ TEST(ValueForms, WritesAndReadsBack) {
 TEST(ValueForms, ColourTextReadsNamesInAnyCaseAndNumbers) {
     struct Case {
         const char* stored;
-        gfx::TColor expected;
+        gfx::ColorValue expected;
     } cases[] = {
         {"clSilver", gfx::clSilver}, {"CLBTNFACE", gfx::clBtnFace}, {"$00563412", 0x563412},
         {"255", gfx::clRed},         {"$FF00000F", gfx::clBtnFace},

@@ -15,8 +15,7 @@ namespace {
 AppWindows* running = nullptr;
 }
 
-Program::Program(const QVector<QRect>& screens, bool compositing)
-    : fake(platform::installFake()) {
+Program::Program(const QVector<QRect>& screens, bool compositing) : fake(platform::installFake()) {
     fake.setScreens(screens);
     fake.compositing = compositing;
     bildfang::setErrorBoxSink([this](const QString& message) { errorBoxes << message; });
@@ -34,14 +33,28 @@ Program::~Program() {
     bildfang::setErrorBoxSink({});
 }
 
-InstallSettings& Program::install() { return windows->installSettings(); }
+InstallSettings& Program::install() {
+    return windows->installSettings();
+}
 
-MainWindow* mainWindow() { return running->mainWindow(); }
-ErrorWindow* errorWindow() { return running->errorWindow(); }
-OptionsWindow* optionsWindow() { return running->optionsWindow(); }
-CaptureOverlay* captureOverlay() { return running->captureOverlay(); }
-ViewerWindow* viewerWindow() { return running->viewerWindow(); }
-SaveWindow* saveWindow() { return running->saveWindow(); }
+MainWindow* mainWindow() {
+    return running->mainWindow();
+}
+ErrorWindow* errorWindow() {
+    return running->errorWindow();
+}
+OptionsWindow* optionsWindow() {
+    return running->optionsWindow();
+}
+CaptureOverlay* captureOverlay() {
+    return running->captureOverlay();
+}
+ViewerWindow* viewerWindow() {
+    return running->viewerWindow();
+}
+SaveWindow* saveWindow() {
+    return running->saveWindow();
+}
 
 void Program::mouse(QWidget* target, const QVector<QPoint>& path, Qt::MouseButton button,
                     Qt::KeyboardModifiers modifiers) {

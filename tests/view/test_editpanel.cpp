@@ -3,13 +3,13 @@
 #include "capture/CaptureOverlay.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
-#include "controls/RingPanel.h"
 #include "controls/FlatSlider.h"
+#include "controls/ImageView.h"
+#include "controls/RingPanel.h"
 #include "settings/OptionsWindow.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
 #include "view/EditPanel.h"
-#include "controls/ImageView.h"
 #include "view/TonePanel.h"
 #include "view/ViewerWindow.h"
 
@@ -32,14 +32,17 @@ gfx::Bitmap pattern(int w, int h) {
     return b;
 }
 
-bool shown(const QWidget* w) { return w->isVisibleTo(viewerWindow()); }
+bool shown(const QWidget* w) {
+    return w->isVisibleTo(viewerWindow());
+}
 
 // The program with a 100 x 60 snippet of a patterned screen in the viewer,
 // a settings folder of its own, and optionally a settings file.
 struct EditProgram : Program {
     explicit EditProgram(const QByteArray* settings = nullptr, double ratio = 1) {
         fake.setDevicePixelRatio(ratio);
-        fake.setScreenImage(pattern(static_cast<int>(1920 * ratio), static_cast<int>(1080 * ratio)));
+        fake.setScreenImage(
+            pattern(static_cast<int>(1920 * ratio), static_cast<int>(1080 * ratio)));
         fake.appData = home.file("config");
         if (settings) {
             QDir().mkpath(QFileInfo(settingsFile()).path());
@@ -93,7 +96,7 @@ MouseArgs at(int x, int y) {
 TEST(EditPanelOpen, ChoosesTheRectangleAndReadsThePenFromTheSettingsFile) {
     struct Case {
         const char* file; // null: no settings file
-        gfx::TColor color;
+        gfx::ColorValue color;
         int width;
     } cases[] = {
         {nullptr, gfx::clBtnFace, 2},
@@ -112,7 +115,8 @@ TEST(EditPanelOpen, ChoosesTheRectangleAndReadsThePenFromTheSettingsFile) {
         EXPECT_EQ(program.edit->currentTool, "Viereck");
         EXPECT_EQ(viewerWindow()->snippetView->cursor().shape(), Qt::CrossCursor);
         EXPECT_FALSE(shown(program.edit->undoButton) || shown(program.edit->redoButton));
-        EXPECT_EQ(viewerWindow()->minimumSize(), viewerWindow()->maximumSize()) << "not resizable while editing";
+        EXPECT_EQ(viewerWindow()->minimumSize(), viewerWindow()->maximumSize())
+            << "not resizable while editing";
         EXPECT_EQ(program.edit->pen.color, c.color);
         EXPECT_EQ(program.edit->colorButton->color(), c.color);
         EXPECT_EQ(program.edit->penWidthBox->value(), c.width);
@@ -135,7 +139,7 @@ TEST(EditPanelOpen, ABadStoredColourIsReportedWithThePanelOpenAndThePenAsItWas) 
 TEST(EditPanelOpen, ReopeningAfterTheRectangleButtonWasClickedStillDraws) {
     EditProgram program(&kRedPen);
     viewerWindow()->editAction->trigger();
-    program.click(program.edit->penButton); // pen
+    program.click(program.edit->penButton);       // pen
     program.click(program.edit->rectangleButton); // rectangle, which stays switched on
     program.edit->onCloseClicked(nullptr);
     viewerWindow()->editAction->trigger();
@@ -317,7 +321,7 @@ TEST(EditColour, ChosenColourDrawsAndIsStoredOnlyWhenTheFileExists) {
     for (bool withFile : {true, false}) {
         EditProgram program(withFile ? &kRedPen : nullptr);
         viewerWindow()->editAction->trigger();
-        program.edit->colorDialog.answer = [](gfx::TColor) { return gfx::clBlue; };
+        program.edit->colorDialog.answer = [](gfx::ColorValue) { return gfx::clBlue; };
         program.edit->penWidthBox->setValue(4);
         program.edit->colorButton->click();
         EXPECT_EQ(program.edit->colorButton->color(), gfx::clBlue);
@@ -338,7 +342,7 @@ TEST(EditColour, ChosenColourDrawsAndIsStoredOnlyWhenTheFileExists) {
 TEST(EditColour, CancellingChangesNothing) {
     EditProgram program(&kRedPen);
     viewerWindow()->editAction->trigger();
-    program.edit->colorDialog.answer = [](gfx::TColor) { return std::nullopt; };
+    program.edit->colorDialog.answer = [](gfx::ColorValue) { return std::nullopt; };
     program.edit->colorButton->click();
     EXPECT_EQ(program.edit->pen.color, gfx::clRed);
 }

@@ -2,8 +2,8 @@
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
 #include "controls/FlatSlider.h"
-#include "support/Program.h"
 #include "controls/ImageView.h"
+#include "support/Program.h"
 #include "view/TonePanel.h"
 #include "view/ViewerWindow.h"
 
@@ -54,7 +54,8 @@ TEST(ToneModes, ALeftClickOnEachBoxFromEachMode) {
         Mode box;
         Mode after;
     } cases[] = {
-        {B, B, I}, {B, I, I}, {B, G, G}, {I, I, B}, {I, B, B}, {I, G, G}, {G, G, B}, {G, B, B}, {G, I, I},
+        {B, B, I}, {B, I, I}, {B, G, G}, {I, I, B}, {I, B, B},
+        {I, G, G}, {G, G, B}, {G, B, B}, {G, I, I},
     };
     for (const Case& c : cases) {
         ToneProgram program;
@@ -89,13 +90,16 @@ TEST(TonePreview, ADragShowsTheAdjustedPictureThatCopyTakes) {
     const gfx::Bitmap snippet = viewerWindow()->snippetView->picture();
     controls::FlatSlider* s = program.t->slider;
     // Press on the thumb, drag right: every move reports a position.
-    program.mouse(s, {s->mapToGlobal(QPoint(30, 10)), s->mapToGlobal(QPoint(60, 10)), s->mapToGlobal(QPoint(90, 10))},
+    program.mouse(s,
+                  {s->mapToGlobal(QPoint(30, 10)), s->mapToGlobal(QPoint(60, 10)),
+                   s->mapToGlobal(QPoint(90, 10))},
                   Qt::LeftButton);
     const int p = s->position();
     ASSERT_GT(p, 185);
     ASSERT_TRUE(viewerWindow()->previewView->isVisibleTo(viewerWindow()));
     EXPECT_EQ(viewerWindow()->previewView->geometry(), viewerWindow()->snippetView->geometry());
-    EXPECT_EQ(viewerWindow()->snippetView->picture(), snippet) << "the snippet itself is never adjusted";
+    EXPECT_EQ(viewerWindow()->snippetView->picture(), snippet)
+        << "the snippet itself is never adjusted";
 
     const gfx::Bitmap& preview = viewerWindow()->previewView->picture();
     ASSERT_EQ(preview.image().size(), snippet.image().size());
@@ -106,7 +110,8 @@ TEST(TonePreview, ADragShowsTheAdjustedPictureThatCopyTakes) {
             const QRgb out = preview.image().pixel(x, y);
             for (int shift : {0, 8, 16}) {
                 const long double v = std::min(255.0L, ((in >> shift) & 0xFF) * factor);
-                ASSERT_EQ(static_cast<long double>((out >> shift) & 0xFF), std::nearbyint(v)) << x << "," << y;
+                ASSERT_EQ(static_cast<long double>((out >> shift) & 0xFF), std::nearbyint(v))
+                    << x << "," << y;
             }
         }
     EXPECT_EQ(viewerWindow()->workPicture, preview);

@@ -1,10 +1,10 @@
 #include "app/AppWindows.h"
 #include "capture/CaptureOverlay.h"
 #include "controls/FlatButton.h"
+#include "controls/ImageView.h"
 #include "controls/RingPanel.h"
 #include "platform/ProgramEnd.h"
 #include "support/Program.h"
-#include "controls/ImageView.h"
 #include "view/ViewerWindow.h"
 
 #include <QAction>
@@ -21,7 +21,7 @@ struct ViewerProgram : Program {
     ViewerProgram() { drag({10, 10}, {50, 40}); }
 };
 
-gfx::Bitmap solid(int w, int h, gfx::TColor c) {
+gfx::Bitmap solid(int w, int h, gfx::ColorValue c) {
     gfx::Bitmap b(w, h);
     b.image().fill(gfx::toQColor(c));
     return b;
@@ -56,7 +56,8 @@ TEST(ViewerCopy, AFailingClipboardReachesTheErrorBox) {
 TEST(ViewerAbout, ShowsForTwoSecondsAndACopyInsideIt) {
     ViewerProgram program;
     viewerWindow()->aboutAction->trigger();
-    for (auto* b : {viewerWindow()->noticeButton, viewerWindow()->versionButton, viewerWindow()->downloadButton, viewerWindow()->socialButton})
+    for (auto* b : {viewerWindow()->noticeButton, viewerWindow()->versionButton,
+                    viewerWindow()->downloadButton, viewerWindow()->socialButton})
         EXPECT_TRUE(b->isVisibleTo(viewerWindow()));
     runEventsFor(500);
     viewerWindow()->aboutAction->trigger(); // does not restart the two seconds
@@ -66,7 +67,8 @@ TEST(ViewerAbout, ShowsForTwoSecondsAndACopyInsideIt) {
     EXPECT_FALSE(viewerWindow()->noticeButton->isVisibleTo(viewerWindow()));
     EXPECT_TRUE(viewerWindow()->versionButton->isVisibleTo(viewerWindow()));
     runEventsFor(500);
-    for (auto* b : {viewerWindow()->noticeButton, viewerWindow()->versionButton, viewerWindow()->downloadButton, viewerWindow()->socialButton})
+    for (auto* b : {viewerWindow()->noticeButton, viewerWindow()->versionButton,
+                    viewerWindow()->downloadButton, viewerWindow()->socialButton})
         EXPECT_FALSE(b->isVisibleTo(viewerWindow()));
 }
 
@@ -118,7 +120,8 @@ TEST(ViewerResize, KeepsThePictureCentredAndHasAMinimumSize) {
     viewerWindow()->resize(900, 500);
     QCoreApplication::processEvents();
     const QSize client = viewerWindow()->clientArea->size();
-    EXPECT_EQ(viewerWindow()->snippetView->pos(), QPoint(client.width() / 2 - 20, client.height() / 2 - 15));
+    EXPECT_EQ(viewerWindow()->snippetView->pos(),
+              QPoint(client.width() / 2 - 20, client.height() / 2 - 15));
     viewerWindow()->resize(100, 100);
     EXPECT_EQ(viewerWindow()->frameGeometry().size(), QSize(600, 240));
 }
