@@ -7,13 +7,15 @@ namespace {
 
 bool sameShape(const gfx::Bitmap& a, const gfx::Bitmap& b) {
     return a.width() == b.width() && a.height() == b.height() && a.depth() == b.depth() &&
-           a.image().format() == b.image().format() && a.image().colorTable() == b.image().colorTable();
+           a.image().format() == b.image().format() &&
+           a.image().colorTable() == b.image().colorTable();
 }
 
 // Writes `patch` over `target` at `at`, byte for byte, the fourth byte too.
 void paste(QImage& target, const QImage& patch, QPoint at) {
     const int bytes = patch.depth() / 8;
-    const std::size_t span = static_cast<std::size_t>(patch.width()) * static_cast<std::size_t>(bytes);
+    const std::size_t span =
+        static_cast<std::size_t>(patch.width()) * static_cast<std::size_t>(bytes);
     for (int y = 0; y < patch.height(); ++y)
         std::memcpy(target.scanLine(at.y() + y) + at.x() * bytes, patch.constScanLine(y), span);
 }
@@ -22,7 +24,8 @@ void paste(QImage& target, const QImage& patch, QPoint at) {
 
 QRect differingRect(const QImage& a, const QImage& b) {
     const int bytes = a.depth() / 8;
-    const std::size_t rowBytes = static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(bytes);
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(bytes);
     int top = -1;
     int bottom = -1;
     for (int y = 0; y < a.height(); ++y) {
@@ -41,12 +44,14 @@ QRect differingRect(const QImage& a, const QImage& b) {
         const uchar* rowB = b.constScanLine(y);
         // Only the columns outside the span found so far can widen it.
         for (int x = 0; x < left; ++x)
-            if (std::memcmp(rowA + x * bytes, rowB + x * bytes, static_cast<std::size_t>(bytes)) != 0) {
+            if (std::memcmp(rowA + x * bytes, rowB + x * bytes, static_cast<std::size_t>(bytes)) !=
+                0) {
                 left = x;
                 break;
             }
         for (int x = a.width() - 1; x > right; --x)
-            if (std::memcmp(rowA + x * bytes, rowB + x * bytes, static_cast<std::size_t>(bytes)) != 0) {
+            if (std::memcmp(rowA + x * bytes, rowB + x * bytes, static_cast<std::size_t>(bytes)) !=
+                0) {
                 right = x;
                 break;
             }
@@ -117,6 +122,7 @@ void EditHistory::apply(const Delta& delta, bool forward) {
 std::size_t EditHistory::bytesHeld() const {
     std::size_t total = static_cast<std::size_t>(shown_.image().sizeInBytes());
     for (const Delta& d : deltas_)
-        total += static_cast<std::size_t>(d.before.image().sizeInBytes() + d.after.image().sizeInBytes());
+        total += static_cast<std::size_t>(d.before.image().sizeInBytes() +
+                                          d.after.image().sizeInBytes());
     return total;
 }

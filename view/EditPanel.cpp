@@ -8,7 +8,6 @@
 #include "settings/SettingsLocation.h"
 #include "settings/WindowSettings.h"
 #include "view/TonePanel.h"
-#include "view/ViewerWindow.h"
 
 #include <QFrame>
 #include <QSpinBox>
@@ -45,8 +44,9 @@ settings::IniFile settingsFile() {
 
 } // namespace
 
-EditPanel::EditPanel(ViewerWindow& view) : QObject(&view), view_(view) {
-    controls::RingPanel* p = view.editFrame;
+EditPanel::EditPanel(const ViewerParts& parts)
+    : QObject(parts.window), parts_(parts), state_(*parts.state) {
+    controls::RingPanel* p = parts_.editFrame;
     p->setGeometry(315, 1, 646, 136);
     p->setColor(gfx::clBtnFace);
     p->setCaptionPosition(controls::Align::Top);
@@ -118,18 +118,18 @@ EditPanel::EditPanel(ViewerWindow& view) : QObject(&view), view_(view) {
     foldButton->setOnClick([this](QObject* sender) { onFoldClicked(sender); });
     closeButton->setOnClick([this](QObject* sender) { onCloseClicked(sender); });
 
-    view.snippetView->onMouseDown = [this](const MouseArgs& a) { onPress(a); };
-    view.snippetView->onMouseMove = [this](const MouseArgs& a) { onMove(a); };
-    view.snippetView->onMouseUp = [this](const MouseArgs& a) { onRelease(a); };
-    view.previewView->onMouseDown = [this](const MouseArgs& a) { onPreviewPress(a); };
+    parts_.snippetView->onMouseDown = [this](const MouseArgs& a) { onPress(a); };
+    parts_.snippetView->onMouseMove = [this](const MouseArgs& a) { onMove(a); };
+    parts_.snippetView->onMouseUp = [this](const MouseArgs& a) { onRelease(a); };
+    parts_.previewView->onMouseDown = [this](const MouseArgs& a) { onPreviewPress(a); };
 }
 
 gfx::Bitmap& EditPanel::picture() {
-    return view_.snippetView->picture();
+    return parts_.snippetView->picture();
 }
 
 gfx::Bitmap& EditPanel::strokeBase() {
-    return view_.strokeBase;
+    return state_.strokeBase;
 }
 
 QPoint EditPanel::pixelAt(const MouseArgs& args) const {
@@ -139,16 +139,16 @@ QPoint EditPanel::pixelAt(const MouseArgs& args) const {
 }
 
 void EditPanel::open() {
-    controls::RingPanel* p = view_.editFrame;
+    controls::RingPanel* p = parts_.editFrame;
     p->resize(576, 95);
-    p->move(view_.clientArea->width() / 2 - 576 / 2, p->y());
+    p->move(parts_.clientArea->width() / 2 - 576 / 2, p->y());
     p->show();
     p->raise();
-    if (view_.frameGeometry().top() == 0)
+    if (parts_.window->frameGeometry().top() == 0)
         p->move(p->x(), 1);
-    view_.editMode = true;
-    view_.setSizeable(false);
-    view_.toolActive = true;
+    state_.editMode = true;
+    parts_.setSizeable(false);
+    state_.toolActive = true;
     // Whatever the buttons show from before, the panel opens with the
     // rectangle tool in hand.
     selectTool(rectangleButton);
@@ -180,8 +180,8 @@ void EditPanel::selectTool(FlatButton* b) {
         currentTool = kPen;
         rectangleButton->setColor(gfx::clBtnFace);
     }
-    view_.toolActive = true;
-    view_.snippetView->setCursor(Qt::CrossCursor);
+    state_.toolActive = true;
+    parts_.snippetView->setCursor(Qt::CrossCursor);
     strokeBase() = picture();
 }
 
@@ -197,14 +197,14 @@ void EditPanel::onToolClicked(QObject* sender) {
     }
     b->setExclusive(false);
     currentTool.clear();
-    view_.drawing = false;
-    view_.toolActive = false;
-    view_.snippetView->setCursor(Qt::ArrowCursor);
+    state_.drawing = false;
+    state_.toolActive = false;
+    parts_.snippetView->setCursor(Qt::ArrowCursor);
     strokeBase() = picture();
 }
 
 void EditPanel::onColorClicked(QObject*) {
-    if (!colorDialog.Execute(&view_))
+    if (!colorDialog.Execute(parts_.window))
         return;
     colorButton->setColor(colorDialog.Color);
     pen.color = colorDialog.Color;
@@ -213,22 +213,22 @@ void EditPanel::onColorClicked(QObject*) {
 }
 
 void EditPanel::onCloseClicked(QObject*) {
-    view_.editFrame->hide();
-    view_.editFrame->resize(0, 0);
-    view_.setSizeable(true);
-    view_.editMode = false;
-    view_.toolActive = false;
-    view_.drawing = false;
-    for (QWidget* w : {static_cast<QWidget*>(&view_), static_cast<QWidget*>(view_.snippetView),
-                       static_cast<QWidget*>(view_.previewView)})
+    parts_.editFrame->hide();
+    parts_.editFrame->resize(0, 0);
+    parts_.setSizeable(true);
+    state_.editMode = false;
+    state_.toolActive = false;
+    state_.drawing = false;
+    for (QWidget* w : {parts_.window, static_cast<QWidget*>(parts_.snippetView),
+                       static_cast<QWidget*>(parts_.previewView)})
         w->setCursor(Qt::ArrowCursor);
 }
 
 void EditPanel::onFoldClicked(QObject*) {
-    controls::RingPanel* p = view_.editFrame;
-    const int windowTop = view_.frameGeometry().top();
-    const int clientHeight = view_.clientArea->height();
-    const QRect image = view_.snippetView->geometry();
+    controls::RingPanel* p = parts_.editFrame;
+    const int windowTop = parts_.window->frameGeometry().top();
+    const int clientHeight = parts_.clientArea->height();
+    const QRect image = parts_.snippetView->geometry();
     if (windowTop == 0) {
         if (p->y() < clientHeight / 2) {
             p->move(p->x(), clientHeight - p->height() - 5);
@@ -249,7 +249,7 @@ void EditPanel::onFoldClicked(QObject*) {
 }
 
 void EditPanel::showPicture(const gfx::Bitmap& state) {
-    view_.snippetView->setPicture(state);
+    parts_.snippetView->setPicture(state);
     strokeBase() = picture();
 }
 
@@ -259,7 +259,7 @@ void EditPanel::stepBack(QObject*) {
         showPicture(state);
     } else {
         undoButton->hide();
-        showPicture(view_.originalPicture);
+        showPicture(state_.originalPicture);
     }
     if (history.canStepForward())
         redoButton->show();
@@ -273,26 +273,27 @@ void EditPanel::stepForward(QObject*) {
 }
 
 void EditPanel::restoreOriginal(QObject*) {
-    view_.previewView->hide();
-    view_.snippetView->show();
-    view_.snippetView->setPicture(view_.originalPicture);
-    view_.snippetView->repaint();
-    view_.drawing = false;
-    view_.toolActive = true;
-    history.reset(view_.originalPicture);
+    parts_.previewView->hide();
+    parts_.snippetView->show();
+    parts_.snippetView->setPicture(state_.originalPicture);
+    parts_.snippetView->repaint();
+    state_.drawing = false;
+    state_.toolActive = true;
+    history.reset(state_.originalPicture);
     redoButton->hide();
     undoButton->hide();
     strokeBase() = picture();
-    view_.tonePanel->resetSlider();
+    if (onRestored)
+        onRestored();
 }
 
 void EditPanel::snippetArrived() {
     // States of an earlier snippet have nothing to do with this one, and may
     // not even have its size.
-    history.reset(view_.originalPicture);
+    history.reset(state_.originalPicture);
     undoButton->hide();
     redoButton->hide();
-    view_.drawing = false;
+    state_.drawing = false;
 }
 
 void EditPanel::redrawFromBase() {
@@ -308,9 +309,9 @@ void EditPanel::redrawFromBase() {
 }
 
 void EditPanel::onPress(const MouseArgs& args) {
-    if (view_.editMode)
-        view_.editFrame->hide();
-    if (!view_.toolActive)
+    if (state_.editMode)
+        parts_.editFrame->hide();
+    if (!state_.toolActive)
         return;
     const QPoint at = pixelAt(args);
     if (currentTool == kRectangle || currentTool == kEllipse || currentTool == kPen) {
@@ -323,12 +324,12 @@ void EditPanel::onPress(const MouseArgs& args) {
         // that is the snippet with its date stamp, which the capture's own
         // copy lacks.
         strokeBase() = picture();
-        view_.drawing = true;
+        state_.drawing = true;
     }
 }
 
 void EditPanel::onMove(const MouseArgs& args) {
-    if (!view_.toolActive || !view_.drawing)
+    if (!state_.toolActive || !state_.drawing)
         return;
     const QPoint at = pixelAt(args);
     const bool straight = currentTool == kPen && platform::current().ctrlHeld();
@@ -353,15 +354,15 @@ void EditPanel::onMove(const MouseArgs& args) {
         canvas.LineTo(at.x(), at.y());
         penPos = at;
     }
-    view_.snippetView->update();
+    parts_.snippetView->update();
 }
 
 void EditPanel::onRelease(const MouseArgs&) {
-    if (view_.editMode)
-        view_.editFrame->show();
-    if (!view_.toolActive)
+    if (state_.editMode)
+        parts_.editFrame->show();
+    if (!state_.toolActive)
         return;
-    view_.drawing = false;
+    state_.drawing = false;
     strokeBase() = picture();
     redoButton->hide();
     // Past the last state the stroke stays in the picture unrecorded.
@@ -370,6 +371,6 @@ void EditPanel::onRelease(const MouseArgs&) {
 }
 
 void EditPanel::onPreviewPress(const MouseArgs&) {
-    if (view_.editFrame->isVisible())
-        view_.previewView->hide();
+    if (parts_.editFrame->isVisible())
+        parts_.previewView->hide();
 }

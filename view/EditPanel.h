@@ -5,14 +5,16 @@
 #include "gfx/Canvas.h"
 #include "settings/OptionDialogs.h"
 #include "view/EditHistory.h"
+#include "view/ViewerParts.h"
 
 #include <QObject>
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 class QFrame;
 class QSpinBox;
-class ViewerWindow;
 struct MouseArgs;
 namespace controls {
 class FlatButton;
@@ -20,7 +22,7 @@ class FlatButton;
 
 class EditPanel : public QObject {
 public:
-    explicit EditPanel(ViewerWindow& view);
+    explicit EditPanel(const ViewerParts& parts);
 
     controls::FlatButton* rectangleButton; // rectangle
     controls::FlatButton* ellipseButton;   // ellipse
@@ -46,6 +48,8 @@ public:
     EditHistory history;
 
     int historyCount() const { return history.count(); }
+    // "Wiederherstellen" also puts the tone slider back; the viewer wires it.
+    std::function<void()> onRestored;
 
     // "&Bearbeiten".
     void open();
@@ -72,5 +76,6 @@ private:
     void showPicture(const gfx::Bitmap& state);
     void selectTool(controls::FlatButton* button);
 
-    ViewerWindow& view_;
+    ViewerParts parts_;
+    EditState& state_;
 };

@@ -5,7 +5,6 @@
 #include "controls/FlatSlider.h"
 #include "controls/ImageView.h"
 #include "controls/RingPanel.h"
-#include "view/ViewerWindow.h"
 
 using controls::FlatCheckBox;
 
@@ -32,8 +31,9 @@ FlatCheckBox* modeBox(QWidget* parent, const QRect& bounds, const QString& capti
 
 } // namespace
 
-TonePanel::TonePanel(ViewerWindow& view) : QObject(&view), view_(view) {
-    QWidget* p = view.editFrame;
+TonePanel::TonePanel(const ViewerParts& parts)
+    : QObject(parts.window), parts_(parts), state_(*parts.state) {
+    QWidget* p = parts_.editFrame;
     slider = new controls::FlatSlider(p);
     slider->setGeometry(278, 12, 249, 21);
     slider->setLow(-255);
@@ -76,11 +76,11 @@ void TonePanel::onSliderMoved(QObject*, std::int32_t position) {
     const tone::Mode m = mode();
     // Always from the drawn picture, never from the last preview, so steps
     // do not pile up.
-    view_.workPicture = tone::adjusted(view_.snippetView->picture(), m, position);
+    state_.workPicture = tone::adjusted(parts_.snippetView->picture(), m, position);
     valueLabel->setCaption(tone::percentLabel(m, position, valueLabel->caption()));
-    view_.previewView->setGeometry(view_.snippetView->geometry());
-    view_.previewView->setPicture(view_.workPicture);
-    view_.previewView->show();
+    parts_.previewView->setGeometry(parts_.snippetView->geometry());
+    parts_.previewView->setPicture(state_.workPicture);
+    parts_.previewView->show();
 }
 
 void TonePanel::setSlider(tone::Mode m) {
@@ -93,7 +93,7 @@ void TonePanel::setSlider(tone::Mode m) {
 // A mode change puts the slider back to the new mode's start: a preview of
 // the old mode would be taken by copy and save without matching the controls.
 void TonePanel::dropPreview() {
-    view_.previewView->hide();
+    parts_.previewView->hide();
 }
 
 void TonePanel::onBrightnessClicked(QObject*) {

@@ -3,12 +3,12 @@
 // buttons, the slider and the value label. Every slider step computes the
 // preview afresh from the snippet with its drawings and shows it above it.
 #include "view/ToneTable.h"
+#include "view/ViewerParts.h"
 
 #include <QObject>
 
 #include <cstdint>
 
-class ViewerWindow;
 namespace controls {
 class FlatButton;
 class FlatCheckBox;
@@ -17,7 +17,7 @@ class FlatSlider;
 
 class TonePanel : public QObject {
 public:
-    explicit TonePanel(ViewerWindow& view);
+    explicit TonePanel(const ViewerParts& parts);
 
     controls::FlatSlider* slider;
     controls::FlatCheckBox* brightnessBox;
@@ -40,5 +40,6 @@ private:
     void onModeBoxClicked(controls::FlatCheckBox* box, controls::FlatCheckBox* other);
     void dropPreview();
 
-    ViewerWindow& view_;
+    ViewerParts parts_;
+    EditState& state_;
 };

@@ -13,7 +13,9 @@ std::uint8_t roundedByte(long double value) {
     return static_cast<std::uint8_t>(std::nearbyintl(value));
 }
 
-long long roundedInt(long double value) { return std::llrintl(value); }
+long long roundedInt(long double value) {
+    return std::llrintl(value);
+}
 
 } // namespace
 
@@ -104,7 +106,8 @@ QString percentLabel(Mode mode, std::int32_t p, const QString& previous) {
         if (text == QLatin1String("98%"))
             text = QStringLiteral("100%");
     } else if (p > 190) {
-        text = QStringLiteral("+ ") + QString::number(roundedInt((p - 191) / 8.09L)) + QLatin1Char('%');
+        text = QStringLiteral("+ ") + QString::number(roundedInt((p - 191) / 8.09L)) +
+               QLatin1Char('%');
     }
     if (text == QLatin1String("+ 0%"))
         text = QStringLiteral("Neutral");

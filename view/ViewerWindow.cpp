@@ -75,8 +75,17 @@ ViewerWindow::ViewerWindow(const InstallSettings& install) : install_(install) {
 
     editFrame = new controls::RingPanel(clientArea);
     editFrame->hide();
-    editPanel = new EditPanel(*this);
-    tonePanel = new TonePanel(*this);
+    ViewerParts parts;
+    parts.window = this;
+    parts.clientArea = clientArea;
+    parts.snippetView = snippetView;
+    parts.previewView = previewView;
+    parts.editFrame = editFrame;
+    parts.state = &editState;
+    parts.setSizeable = [this](bool on) { setSizeable(on); };
+    editPanel = new EditPanel(parts);
+    tonePanel = new TonePanel(parts);
+    editPanel->onRestored = [this] { tonePanel->resetSlider(); };
 
     aboutTimer = new QTimer(this);
     aboutTimer->setInterval(2000);
@@ -122,18 +131,18 @@ void ViewerWindow::buildMenu() {
 }
 
 void ViewerWindow::resetState() {
-    editMode = false;
-    originalPicture = gfx::Bitmap();
-    workPicture = gfx::Bitmap();
-    editPanel->history.reset(originalPicture);
+    editState.editMode = false;
+    editState.originalPicture = gfx::Bitmap();
+    editState.workPicture = gfx::Bitmap();
+    editPanel->history.reset(editState.originalPicture);
     if (tonePanel->slider->position() == 1)
         tonePanel->valueLabel->setCaption(QStringLiteral("Neutral"));
 }
 
 void ViewerWindow::setSnippet(const gfx::Bitmap& cut, const gfx::Bitmap& shown) {
     snippetView->setPicture(shown);
-    originalPicture = cut;
-    strokeBase = cut;
+    editState.originalPicture = cut;
+    editState.strokeBase = cut;
     snippetView->update();
     editPanel->snippetArrived();
 }
@@ -246,9 +255,9 @@ void ViewerWindow::startNewCapture() {
     editFrame->resize(0, 0);
     editFrame->hide();
     setSizeable(true);
-    editMode = false;
-    toolActive = false;
-    drawing = false;
+    editState.editMode = false;
+    editState.toolActive = false;
+    editState.drawing = false;
     for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(snippetView),
                        static_cast<QWidget*>(previewView)})
         w->setCursor(Qt::ArrowCursor);

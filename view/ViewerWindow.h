@@ -5,6 +5,7 @@
 #include "gfx/Bitmap.h"
 #include "gfx/Fonts.h"
 #include "settings/InstallSettings.h"
+#include "view/ViewerParts.h"
 
 #include <QMainWindow>
 
@@ -49,14 +50,8 @@ public:
     QAction* quitAction;
     QAction* aboutAction;
 
-    bool editMode = false;
-    bool toolActive = false;
-    bool drawing = false;
-    gfx::Bitmap originalPicture; // the snippet as cut, for "Wiederherstellen"
-    // The picture before the stroke in progress; rectangles and ellipses are
-    // drawn afresh over it at each move.
-    gfx::Bitmap strokeBase;
-    gfx::Bitmap workPicture;
+    // Shared with the edit and tone halves.
+    EditState editState;
     // The font the options window's "Aa" gave the snippet's canvas; text drawn
     // on the snippet uses it, over a clear brush.
     gfx::Font snippetFont;

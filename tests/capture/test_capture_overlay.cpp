@@ -45,7 +45,7 @@ TEST(Capture, ADragInEveryDirectionCutsTheSameSnippet) {
         EXPECT_TRUE(viewerWindow()->isVisible());
         EXPECT_TRUE(holdsPattern(captureOverlay()->snippet, expected));
         EXPECT_TRUE(holdsPattern(viewerWindow()->snippetView->picture(), expected));
-        EXPECT_EQ(viewerWindow()->originalPicture, viewerWindow()->snippetView->picture());
+        EXPECT_EQ(viewerWindow()->editState.originalPicture, viewerWindow()->snippetView->picture());
         EXPECT_FALSE(mainWindow()->isVisible()); // hidden at the press, stays hidden
     }
 }
@@ -198,7 +198,7 @@ TEST(TimeStamp, OnlyTheViewersPictureIsStampedAtTheBottomRight) {
     program.drag({100, 100}, {400, 200});
     const gfx::Bitmap& shown = viewerWindow()->snippetView->picture();
     EXPECT_TRUE(holdsPattern(captureOverlay()->snippet, QRect(100, 100, 300, 100)));
-    EXPECT_EQ(viewerWindow()->originalPicture, captureOverlay()->snippet);
+    EXPECT_EQ(viewerWindow()->editState.originalPicture, captureOverlay()->snippet);
     const QRect changed = differingArea(shown, captureOverlay()->snippet);
     ASSERT_FALSE(changed.isEmpty());
     EXPECT_TRUE(StampedProgram::stampBox({300, 100}).contains(changed));

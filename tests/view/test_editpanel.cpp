@@ -111,7 +111,7 @@ TEST(EditPanelOpen, ChoosesTheRectangleAndReadsThePenFromTheSettingsFile) {
         EXPECT_TRUE(shown(viewerWindow()->editFrame));
         EXPECT_EQ(viewerWindow()->editFrame->size(), QSize(576, 95));
         EXPECT_EQ(viewerWindow()->editFrame->x(), viewerWindow()->clientArea->width() / 2 - 288);
-        EXPECT_TRUE(viewerWindow()->editMode && viewerWindow()->toolActive);
+        EXPECT_TRUE(viewerWindow()->editState.editMode && viewerWindow()->editState.toolActive);
         EXPECT_EQ(program.edit->currentTool, "Viereck");
         EXPECT_EQ(viewerWindow()->snippetView->cursor().shape(), Qt::CrossCursor);
         EXPECT_FALSE(shown(program.edit->undoButton) || shown(program.edit->redoButton));
@@ -149,7 +149,7 @@ TEST(EditPanelOpen, ReopeningAfterTheRectangleButtonWasClickedStillDraws) {
     EXPECT_FALSE(changed(before, program.picture()).empty());
     // A click on the switched-on button puts the tool down.
     program.click(program.edit->rectangleButton);
-    EXPECT_FALSE(viewerWindow()->toolActive);
+    EXPECT_FALSE(viewerWindow()->editState.toolActive);
     EXPECT_TRUE(program.edit->currentTool.isEmpty());
 }
 
@@ -300,7 +300,7 @@ TEST(EditRestore, BringsBackTheSnippetAsCapturedAndResetsTheTone) {
     optionsWindow()->timestampBox->setChecked(true);
     mainWindow()->newCaptureButton->click();
     program.drag({10, 10}, {110, 70});
-    ASSERT_NE(program.picture(), viewerWindow()->originalPicture) << "stamped";
+    ASSERT_NE(program.picture(), viewerWindow()->editState.originalPicture) << "stamped";
     viewerWindow()->editAction->trigger();
     program.stroke({{5, 5}, {30, 30}});
     viewerWindow()->tonePanel->slider->setPosition(40);
@@ -308,13 +308,13 @@ TEST(EditRestore, BringsBackTheSnippetAsCapturedAndResetsTheTone) {
     ASSERT_TRUE(shown(viewerWindow()->previewView));
 
     program.edit->restoreButton->click();
-    EXPECT_EQ(program.picture(), viewerWindow()->originalPicture);
+    EXPECT_EQ(program.picture(), viewerWindow()->editState.originalPicture);
     EXPECT_FALSE(shown(viewerWindow()->previewView));
     EXPECT_EQ(program.edit->historyCount(), 0);
     EXPECT_FALSE(shown(program.edit->undoButton) || shown(program.edit->redoButton));
     EXPECT_EQ(viewerWindow()->tonePanel->slider->position(), 0);
     EXPECT_EQ(viewerWindow()->tonePanel->valueLabel->caption(), "Neutral");
-    EXPECT_TRUE(viewerWindow()->toolActive);
+    EXPECT_TRUE(viewerWindow()->editState.toolActive);
 }
 
 TEST(EditColour, ChosenColourDrawsAndIsStoredOnlyWhenTheFileExists) {
@@ -388,12 +388,12 @@ TEST(EditNewSnippet, StartsTheHistoryOverAndKeepsTheStampUnderTheNextStroke) {
     EXPECT_FALSE(shown(program.edit->undoButton) || shown(program.edit->redoButton));
 
     const gfx::Bitmap stamped = program.picture();
-    ASSERT_NE(stamped, viewerWindow()->originalPicture);
+    ASSERT_NE(stamped, viewerWindow()->editState.originalPicture);
     program.stroke({{5, 5}, {20, 15}});
     for (const auto& [x, y] : changed(stamped, program.picture()))
         EXPECT_TRUE(QRect(5, 5, 15, 10).contains(x, y)) << x << "," << y;
     program.edit->undoButton->click();
-    EXPECT_EQ(program.picture(), viewerWindow()->originalPicture);
+    EXPECT_EQ(program.picture(), viewerWindow()->editState.originalPicture);
 }
 
 TEST(EditFold, MovesThePanelToTheImageBottomAndBack) {

@@ -114,7 +114,7 @@ TEST(TonePreview, ADragShowsTheAdjustedPictureThatCopyTakes) {
                     << x << "," << y;
             }
         }
-    EXPECT_EQ(viewerWindow()->workPicture, preview);
+    EXPECT_EQ(viewerWindow()->editState.workPicture, preview);
 
     // A second step starts again from the snippet, not from the preview.
     program.t->onSliderMoved(s, 100);

@@ -129,12 +129,12 @@ TEST(ViewerResize, KeepsThePictureCentredAndHasAMinimumSize) {
 TEST(ViewerNew, StartsACaptureAndClosesTheEditPanel) {
     ViewerProgram program;
     viewerWindow()->editFrame->show();
-    viewerWindow()->editMode = viewerWindow()->toolActive = viewerWindow()->drawing = true;
+    viewerWindow()->editState.editMode = viewerWindow()->editState.toolActive = viewerWindow()->editState.drawing = true;
     viewerWindow()->newCaptureAction->trigger();
     EXPECT_FALSE(viewerWindow()->isVisible());
     EXPECT_TRUE(captureOverlay()->isVisible());
     EXPECT_FALSE(viewerWindow()->editFrame->isVisibleTo(viewerWindow()));
-    EXPECT_FALSE(viewerWindow()->editMode || viewerWindow()->toolActive || viewerWindow()->drawing);
+    EXPECT_FALSE(viewerWindow()->editState.editMode || viewerWindow()->editState.toolActive || viewerWindow()->editState.drawing);
 }
 
 TEST(ViewerMenu, CaptionsAndShortcuts) {
