@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QShortcut>
 
 #include <cmath>
 
@@ -43,6 +44,8 @@ CaptureOverlay::CaptureOverlay(settings::OptionSource options) : options_(std::m
     endButton =
         controls::newFlatButton(this, {0, 0, 61, 21}, QStringLiteral("Ende"), gfx::arial(11));
     endButton->setOnClick([this](QObject*) { emit quitRequested(); });
+    // Esc puts the overlay away, as "Abbrechen" and Alt+F4 do.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
     coverDesktop();
     // Designed visible: the overlay covers the desktop as soon as it exists.
@@ -163,6 +166,7 @@ void CaptureOverlay::closeEvent(QCloseEvent* event) {
     }
     // Alt+F4 on the overlay puts it away like "Abbrechen"; it does not end the program.
     event->ignore();
+    dragging_ = false;
     hide();
     emit captureAbandoned();
 }

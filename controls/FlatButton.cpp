@@ -165,6 +165,13 @@ void FlatButton::mousePressEvent(QMouseEvent* event) {
     update();
 }
 
+void FlatButton::setSwitchedIn(bool in) {
+    if (in)
+        releaseSwitches();
+    active_ = in;
+    update();
+}
+
 void FlatButton::releaseSwitches() {
     if (QWidget* parent = parentWidget())
         for (FlatButton* sibling : parent->findChildren<FlatButton*>(Qt::FindDirectChildrenOnly))

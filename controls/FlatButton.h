@@ -52,6 +52,9 @@ public:
     // setActive is accepted and ignored.
     bool active() const { return active_; }
     void setActive(bool) {}
+    // Puts a switch in, and the others of its exclusive group out, as a click
+    // on it would (without running its handler); or puts it out.
+    void setSwitchedIn(bool in);
 
     // The picture is copied and drawn with its bottom-left colour left out.
     const gfx::Bitmap& bitmap() const { return bitmap_; }

@@ -38,14 +38,35 @@ void ImageView::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), palette().window());
     if (picture_.isEmpty())
         return;
-    QImage shown = picture_.image();
-    shown.setDevicePixelRatio(screenRatio());
-    painter.drawImage(QPoint(0, 0), shown);
+    // Only the part asked for: a pen stroke repaints a few pixels, and a
+    // whole-picture repaint per move would lose moves on a large snippet.
+    const double ratio = screenRatio();
+    const QRectF area = QRectF(event->rect()) & QRectF(QPointF(0, 0), QSizeF(picture_.image().size()) / ratio);
+    if (area.isEmpty())
+        return;
+    const QRectF source(area.topLeft() * ratio, area.size() * ratio);
+    painter.drawImage(area, picture_.image(), source);
 }
 
-void ImageView::mouseDoubleClickEvent(QMouseEvent*) {
+void ImageView::updatePixels(const QRect& pixels) {
+    const double ratio = screenRatio();
+    const QRect logical(static_cast<int>(std::floor(pixels.left() / ratio)),
+                        static_cast<int>(std::floor(pixels.top() / ratio)),
+                        static_cast<int>(std::ceil((pixels.right() + 1) / ratio)) -
+                            static_cast<int>(std::floor(pixels.left() / ratio)),
+                        static_cast<int>(std::ceil((pixels.bottom() + 1) / ratio)) -
+                            static_cast<int>(std::floor(pixels.top() / ratio)));
+    update(logical);
+}
+
+void ImageView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is a press too: a stroke begun with
+    // it must draw. The double-click command runs first, as it sees the
+    // panel as it was before the press.
     if (onDblClick)
         bildfang::runGuarded([&] { onDblClick(); });
+    if (onMouseDown)
+        bildfang::runGuarded([&] { onMouseDown(mouseArgsOf(event)); });
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {

@@ -34,6 +34,8 @@ public:
     void setPicture(const gfx::Bitmap& picture);
     // Size in the picture's device pixels, shown at the screen's pixel ratio.
     void setPictureSize(const QSize& devicePixels);
+    // Repaints the part of the control that shows these picture pixels.
+    void updatePixels(const QRect& pixels);
 
     std::function<void()> onDblClick;
     std::function<void(const MouseArgs&)> onMouseDown;

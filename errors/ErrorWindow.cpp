@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QShortcut>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextBlock>
@@ -76,6 +77,8 @@ ErrorWindow::ErrorWindow(const InstallSettings& install)
       install_(install) {
     // Closing only hides it; it must not end the program with it.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Esc does what the close box does.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     setWindowTitle(QStringLiteral(" "));
     setFont(gfx::toQFont(gfx::Font{QStringLiteral("MS Sans Serif"), 11}));
 

@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QShortcut>
 #include <QLineEdit>
 #include <QScreen>
 #include <QThread>
@@ -69,6 +70,8 @@ SaveWindow::SaveWindow(const InstallSettings& install, Sources sources)
       install_(install), sources_(std::move(sources)) {
     // Closing only hides it; it must not end the program with it.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Esc does what the close box does.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     setWindowTitle(QStringLiteral(" "));
     buildControls();
     resetFields();

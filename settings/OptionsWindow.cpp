@@ -14,6 +14,7 @@
 #include "settings/SettingsLocation.h"
 
 #include <QLabel>
+#include <QShortcut>
 #include <QTimer>
 
 OptionsWindow::OptionsWindow(QWidget* parent)
@@ -22,6 +23,8 @@ OptionsWindow::OptionsWindow(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     // Closing only hides it; it must not end the program with it.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Esc does what the close box does.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     buildControls();
     wireHandlers();
     loadSettings();

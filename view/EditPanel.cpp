@@ -13,6 +13,7 @@
 #include <QSpinBox>
 
 #include <cmath>
+#include <cstring>
 
 using controls::FlatButton;
 
@@ -150,8 +151,9 @@ void EditPanel::open() {
     parts_.setSizeable(false);
     state_.toolActive = true;
     // Whatever the buttons show from before, the panel opens with the
-    // rectangle tool in hand.
+    // rectangle tool in hand, and its button the one switched in.
     selectTool(rectangleButton);
+    rectangleButton->setSwitchedIn(true);
     rectangleButton->setColor(kChosenFace);
     if (history.count() == 0) {
         undoButton->hide();
@@ -296,25 +298,44 @@ void EditPanel::snippetArrived() {
     state_.drawing = false;
 }
 
-void EditPanel::redrawFromBase() {
+void EditPanel::redrawFromBase(const QRect& area) {
     const gfx::Bitmap& base = strokeBase();
     gfx::Bitmap& shown = picture();
+    const QRect part = area & QRect(0, 0, shown.width(), shown.height());
     if (base.width() == shown.width() && base.height() == shown.height() &&
-        base.depth() == shown.depth()) {
-        shown = base;
+        base.depth() == shown.depth() && base.image().format() == shown.image().format()) {
+        // Only the pixels the last shape covered: copying the whole base at
+        // every move would cost a full picture per move on a large snippet.
+        if (part.isEmpty())
+            return;
+        const int pixelBytes = shown.image().depth() / 8;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            std::memcpy(shown.image().scanLine(y) + part.left() * pixelBytes,
+                        base.image().constScanLine(y) + part.left() * pixelBytes,
+                        static_cast<std::size_t>(part.width() * pixelBytes));
     } else {
         gfx::Canvas canvas(shown);
         canvas.Draw(0, 0, base);
     }
 }
 
+QRect EditPanel::strokeArea(const QPoint& a, const QPoint& b) const {
+    // Wide pens are centred on the path and have round ends.
+    const int margin = pen.width / 2 + 2;
+    return QRect(a, b).normalized().adjusted(-margin, -margin, margin, margin);
+}
+
 void EditPanel::onPress(const MouseArgs& args) {
     if (state_.editMode)
         parts_.editFrame->hide();
-    if (!state_.toolActive)
+    // Another button pressed during a stroke must not start a second one: the
+    // half-drawn shape would be taken into the base and stay in the picture.
+    if (!state_.toolActive || state_.drawing)
         return;
     const QPoint at = pixelAt(args);
     if (currentTool == kRectangle || currentTool == kEllipse || currentTool == kPen) {
+        strokeButton_ = args.button;
+        shapeArea_ = freehandArea_ = QRect();
         anchor = at;
         // Also with Ctrl held: letting go of Ctrl before the first move then
         // draws free hand from here, not from where an earlier stroke ended.
@@ -333,8 +354,18 @@ void EditPanel::onMove(const MouseArgs& args) {
         return;
     const QPoint at = pixelAt(args);
     const bool straight = currentTool == kPen && platform::current().ctrlHeld();
-    if (currentTool == kRectangle || currentTool == kEllipse || straight)
-        redrawFromBase();
+    QRect changed;
+    if (currentTool == kRectangle || currentTool == kEllipse || straight) {
+        // A straight line replaces whatever this stroke drew before it.
+        changed = shapeArea_ | freehandArea_;
+        redrawFromBase(changed);
+        freehandArea_ = QRect();
+        shapeArea_ = strokeArea(anchor, at);
+        changed |= shapeArea_;
+    } else {
+        changed = strokeArea(penPos, at);
+        freehandArea_ |= changed;
+    }
     gfx::Canvas canvas(picture());
     canvas.pen = pen;
     canvas.brush.style = gfx::BrushStyle::Clear;
@@ -354,10 +385,14 @@ void EditPanel::onMove(const MouseArgs& args) {
         canvas.LineTo(at.x(), at.y());
         penPos = at;
     }
-    parts_.snippetView->update();
+    parts_.snippetView->updatePixels(changed);
 }
 
-void EditPanel::onRelease(const MouseArgs&) {
+void EditPanel::onRelease(const MouseArgs& args) {
+    // The release of a button pressed during the stroke does not end it.
+    if (state_.drawing && args.button != Qt::NoButton && strokeButton_ != Qt::NoButton &&
+        args.button != strokeButton_)
+        return;
     if (state_.editMode)
         parts_.editFrame->show();
     if (!state_.toolActive)

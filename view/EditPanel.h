@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -72,10 +73,16 @@ private:
     gfx::Bitmap& strokeBase();
     // Picture pixel under a mouse position of the image control.
     QPoint pixelAt(const MouseArgs& args) const;
-    void redrawFromBase();
+    // Puts the base's pixels back in `area`, where the last shape was drawn.
+    void redrawFromBase(const QRect& area);
+    // Picture pixels a stroke between two points can touch.
+    QRect strokeArea(const QPoint& a, const QPoint& b) const;
     void showPicture(const gfx::Bitmap& state);
     void selectTool(controls::FlatButton* button);
 
+    Qt::MouseButton strokeButton_ = Qt::NoButton; // the button the stroke began with
+    QRect shapeArea_;    // where the rectangle, ellipse or straight line now shows
+    QRect freehandArea_; // what the pen drew free hand since then
     ViewerParts parts_;
     EditState& state_;
 };

@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/ProgramEnd.h"
 #include "view/EditPanel.h"
+#include "view/MenuKeys.h"
 #include "view/TonePanel.h"
 
 #include <QAction>
@@ -128,6 +129,8 @@ void ViewerWindow::buildMenu() {
     for (QAction* item : {editAction, copyAction, newCaptureAction, exportAction, optionsAction,
                           quitAction, aboutAction})
         bar->addAction(item);
+    new MenuKeys(this, {editAction, copyAction, newCaptureAction, exportAction, optionsAction, quitAction},
+                 {editAction});
 }
 
 void ViewerWindow::resetState() {
@@ -199,7 +202,9 @@ void ViewerWindow::copyPicture() {
     noticeButton->setCaption(QStringLiteral("Bild wurde kopiert"));
     noticeButton->show();
     noticeButton->raise();
-    copyConfirmationTimer->start();
+    // A second copy within the second does not extend the confirmation.
+    if (!copyConfirmationTimer->isActive())
+        copyConfirmationTimer->start();
     putCurrentPictureOnClipboard();
 }
 

@@ -14,6 +14,8 @@
 #include "view/ViewerWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QDir>
 #include <QFile>
 #include <QSpinBox>
@@ -410,4 +412,69 @@ TEST(EditFold, MovesThePanelToTheImageBottomAndBack) {
     program.edit->foldButton->click();
     EXPECT_EQ(viewerWindow()->editFrame->y(), image.top());
     EXPECT_EQ(program.edit->foldButton->caption(), "6");
+}
+
+namespace {
+
+// One mouse event at a picture pixel of the snippet view.
+void sendAt(QEvent::Type type, const QPoint& pixel, Qt::MouseButton button, Qt::MouseButtons held) {
+    ImageView* view = viewerWindow()->snippetView;
+    QMouseEvent event(type, QPointF(pixel), QPointF(view->mapToGlobal(pixel)), button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+}
+
+} // namespace
+
+TEST(EditStrokes, AStrokeBegunWithTheSecondPressOfADoubleClickDraws) {
+    EditProgram program(&kRedPen);
+    viewerWindow()->editAction->trigger();
+    program.click(program.edit->penButton);
+    program.stroke({{5, 5}, {6, 5}});
+    const gfx::Bitmap before = program.picture();
+    // Qt turns a press soon after a click at the same place into a double click.
+    sendAt(QEvent::MouseButtonDblClick, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    sendAt(QEvent::MouseMove, {5, 40}, Qt::NoButton, Qt::LeftButton);
+    sendAt(QEvent::MouseButtonRelease, {5, 40}, Qt::LeftButton, Qt::NoButton);
+    const auto drawn = changed(before, program.picture());
+    EXPECT_TRUE(drawn.count({5, 30})) << "the stroke is in the picture";
+    EXPECT_EQ(program.edit->historyCount(), 2);
+    EXPECT_EQ(program.fake.clipboardWrites, 1) << "the open panel keeps the double click from copying";
+}
+
+TEST(EditStrokes, ASecondButtonDuringARectangleLeavesOneRectangle) {
+    EditProgram program(&kRedPen);
+    viewerWindow()->editAction->trigger();
+    const gfx::Bitmap before = program.picture();
+    sendAt(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    sendAt(QEvent::MouseMove, {50, 40}, Qt::NoButton, Qt::LeftButton);
+    sendAt(QEvent::MouseButtonPress, {50, 40}, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    sendAt(QEvent::MouseButtonRelease, {50, 40}, Qt::RightButton, Qt::LeftButton);
+    sendAt(QEvent::MouseMove, {30, 20}, Qt::NoButton, Qt::LeftButton);
+    sendAt(QEvent::MouseButtonRelease, {30, 20}, Qt::LeftButton, Qt::NoButton);
+    std::set<std::pair<int, int>> outline;
+    for (int x = 10; x <= 29; ++x)
+        outline.insert({{x, 10}, {x, 19}});
+    for (int y = 10; y <= 19; ++y)
+        outline.insert({{10, y}, {29, y}});
+    EXPECT_EQ(changed(before, program.picture()), outline);
+    EXPECT_EQ(program.edit->historyCount(), 1);
+}
+
+TEST(EditPanelOpen, AfterANewCaptureTheRectangleIsTheToolInHandAndLooksIt) {
+    EditProgram program(&kRedPen);
+    viewerWindow()->editAction->trigger();
+    program.click(program.edit->penButton);
+    ASSERT_TRUE(program.edit->penButton->active());
+    viewerWindow()->newCaptureAction->trigger();
+    program.drag({300, 200}, {420, 280});
+    viewerWindow()->editAction->trigger();
+    EXPECT_EQ(program.edit->currentTool, "Viereck");
+    EXPECT_TRUE(program.edit->rectangleButton->active());
+    EXPECT_FALSE(program.edit->penButton->active());
+    EXPECT_FALSE(program.edit->ellipseButton->active());
+    // The pen button, clicked now, chooses the pen.
+    program.click(program.edit->penButton);
+    EXPECT_EQ(program.edit->currentTool, "Stift");
+    EXPECT_TRUE(viewerWindow()->editState.toolActive);
 }

@@ -46,6 +46,17 @@ TEST(ViewerCopy, PutsTheCurrentPictureOnTheClipboardWithAConfirmation) {
     EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->previewView->picture().image());
 }
 
+TEST(ViewerCopy, ASecondCopyDoesNotExtendTheConfirmation) {
+    ViewerProgram program;
+    viewerWindow()->copyAction->trigger();
+    runEventsFor(600);
+    viewerWindow()->copyAction->trigger();
+    EXPECT_EQ(program.fake.clipboardWrites, 3); // the capture's own and two copies
+    runEventsFor(550);
+    EXPECT_FALSE(viewerWindow()->noticeButton->isVisibleTo(viewerWindow()))
+        << "gone one second after the first copy";
+}
+
 TEST(ViewerCopy, AFailingClipboardReachesTheErrorBox) {
     ViewerProgram program;
     program.fake.clipboardFails = true;
