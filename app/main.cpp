@@ -4,6 +4,9 @@
 #include "settings/OptionDialogs.h"
 
 int main(int argc, char** argv) {
+    // Every mouse move is a point of a pen stroke: merged moves would cut the
+    // corners off a fast stroke.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     bildfang::Application app(argc, argv);
     platform::install(platform::createNative());
     settings::useGermanDialogTexts();

@@ -184,7 +184,7 @@ void EditPanel::selectTool(FlatButton* b) {
     }
     state_.toolActive = true;
     parts_.snippetView->setCursor(Qt::CrossCursor);
-    strokeBase() = picture();
+    syncStrokeBase(kWholePicture);
 }
 
 void EditPanel::onToolClicked(QObject* sender) {
@@ -202,7 +202,7 @@ void EditPanel::onToolClicked(QObject* sender) {
     state_.drawing = false;
     state_.toolActive = false;
     parts_.snippetView->setCursor(Qt::ArrowCursor);
-    strokeBase() = picture();
+    syncStrokeBase(kWholePicture);
 }
 
 void EditPanel::onColorClicked(QObject*) {
@@ -252,7 +252,7 @@ void EditPanel::onFoldClicked(QObject*) {
 
 void EditPanel::showPicture(const gfx::Bitmap& state) {
     parts_.snippetView->setPicture(state);
-    strokeBase() = picture();
+    syncStrokeBase(kWholePicture);
 }
 
 void EditPanel::stepBack(QObject*) {
@@ -284,7 +284,7 @@ void EditPanel::restoreOriginal(QObject*) {
     history.reset(state_.originalPicture);
     redoButton->hide();
     undoButton->hide();
-    strokeBase() = picture();
+    syncStrokeBase(kWholePicture);
     if (onRestored)
         onRestored();
 }
@@ -296,28 +296,59 @@ void EditPanel::snippetArrived() {
     undoButton->hide();
     redoButton->hide();
     state_.drawing = false;
+    syncStrokeBase(kWholePicture);
+}
+
+namespace {
+
+// The pixels of `area` from one picture into another of the same size and format.
+void copyPixels(QImage& to, const QImage& from, const QRect& area) {
+    const QRect part = area & to.rect();
+    const int pixelBytes = to.depth() / 8;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + part.left() * pixelBytes,
+                    from.constScanLine(y) + part.left() * pixelBytes,
+                    static_cast<std::size_t>(part.width() * pixelBytes));
+}
+
+} // namespace
+
+bool EditPanel::baseFitsPicture() {
+    const gfx::Bitmap& base = strokeBase();
+    const gfx::Bitmap& shown = picture();
+    return base.width() == shown.width() && base.height() == shown.height() &&
+           base.depth() == shown.depth() && base.image().format() == shown.image().format() &&
+           base.image().constBits() != shown.image().constBits();
+}
+
+void EditPanel::syncStrokeBase(const QRect& area) {
+    gfx::Bitmap& shown = picture();
+    // Both pictures keep pixels of their own: a stroke's first move must not
+    // have to allocate and copy a whole picture (on a large snippet that
+    // takes long enough for the moves behind it to be lost).
+    shown.image().bits();
+    if (!baseFitsPicture()) {
+        strokeBase() = shown;
+        strokeBase().image() = shown.image().copy();
+        return;
+    }
+    copyPixels(strokeBase().image(), shown.image(), area);
 }
 
 void EditPanel::redrawFromBase(const QRect& area) {
     const gfx::Bitmap& base = strokeBase();
     gfx::Bitmap& shown = picture();
-    const QRect part = area & QRect(0, 0, shown.width(), shown.height());
-    if (base.width() == shown.width() && base.height() == shown.height() &&
-        base.depth() == shown.depth() && base.image().format() == shown.image().format()) {
+    if (baseFitsPicture()) {
         // Only the pixels the last shape covered: copying the whole base at
         // every move would cost a full picture per move on a large snippet.
-        if (part.isEmpty())
-            return;
-        const int pixelBytes = shown.image().depth() / 8;
-        for (int y = part.top(); y <= part.bottom(); ++y)
-            std::memcpy(shown.image().scanLine(y) + part.left() * pixelBytes,
-                        base.image().constScanLine(y) + part.left() * pixelBytes,
-                        static_cast<std::size_t>(part.width() * pixelBytes));
+        copyPixels(shown.image(), base.image(), area);
     } else {
         gfx::Canvas canvas(shown);
         canvas.Draw(0, 0, base);
     }
 }
+
+const QRect EditPanel::kWholePicture(0, 0, 1 << 20, 1 << 20);
 
 QRect EditPanel::strokeArea(const QPoint& a, const QPoint& b) const {
     // Wide pens are centred on the path and have round ends.
@@ -341,10 +372,11 @@ void EditPanel::onPress(const MouseArgs& args) {
         // draws free hand from here, not from where an earlier stroke ended.
         penPos = at;
         pen.width = penWidthBox->value();
-        // The base is the picture as the stroke finds it: after a new capture
-        // that is the snippet with its date stamp, which the capture's own
-        // copy lacks.
-        strokeBase() = picture();
+        // The base is the picture as the stroke finds it; it is kept so
+        // between strokes, and only made afresh when it no longer fits.
+        if (!baseFitsPicture())
+            syncStrokeBase(kWholePicture);
+        strokeTouched_ = QRect();
         state_.drawing = true;
     }
 }
@@ -385,6 +417,7 @@ void EditPanel::onMove(const MouseArgs& args) {
         canvas.LineTo(at.x(), at.y());
         penPos = at;
     }
+    strokeTouched_ |= changed;
     parts_.snippetView->updatePixels(changed);
 }
 
@@ -398,7 +431,7 @@ void EditPanel::onRelease(const MouseArgs& args) {
     if (!state_.toolActive)
         return;
     state_.drawing = false;
-    strokeBase() = picture();
+    syncStrokeBase(strokeTouched_);
     redoButton->hide();
     // Past the last state the stroke stays in the picture unrecorded.
     if (history.record(picture()))

@@ -73,6 +73,11 @@ private:
     gfx::Bitmap& strokeBase();
     // Picture pixel under a mouse position of the image control.
     QPoint pixelAt(const MouseArgs& args) const;
+    static const QRect kWholePicture;
+    // Whether the stroke base has the picture's size and format, in pixels of its own.
+    bool baseFitsPicture();
+    // Makes the stroke base equal the picture in `area`.
+    void syncStrokeBase(const QRect& area);
     // Puts the base's pixels back in `area`, where the last shape was drawn.
     void redrawFromBase(const QRect& area);
     // Picture pixels a stroke between two points can touch.
@@ -83,6 +88,7 @@ private:
     Qt::MouseButton strokeButton_ = Qt::NoButton; // the button the stroke began with
     QRect shapeArea_;    // where the rectangle, ellipse or straight line now shows
     QRect freehandArea_; // what the pen drew free hand since then
+    QRect strokeTouched_; // everything the stroke in progress changed
     ViewerParts parts_;
     EditState& state_;
 };

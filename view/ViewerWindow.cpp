@@ -145,7 +145,6 @@ void ViewerWindow::resetState() {
 void ViewerWindow::setSnippet(const gfx::Bitmap& cut, const gfx::Bitmap& shown) {
     snippetView->setPicture(shown);
     editState.originalPicture = cut;
-    editState.strokeBase = cut;
     snippetView->update();
     editPanel->snippetArrived();
 }

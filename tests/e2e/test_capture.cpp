@@ -1,4 +1,5 @@
 // The real program under Xvfb, driven with xdotool as a user would drive it.
+#include "support/Bildfang.h"
 #include "support/XServer.h"
 
 #include <QElapsedTimer>
@@ -12,107 +13,6 @@
 #include <functional>
 
 namespace {
-
-class Bildfang {
-public:
-    explicit Bildfang(XServer& x, const QStringList& env = {}, const QString& program = {})
-        : x_(x) {
-        for (const QString& pair : env)
-            if (pair.startsWith("QT_SCALE_FACTOR="))
-                scale_ = pair.section('=', 1).toInt();
-        QStringList all = env;
-        if (env.filter(QRegularExpression("^HOME=")).isEmpty())
-            all << "HOME=" + home_.path();
-        process_ = x_.start(program.isEmpty() ? builtProgram("bildfang") : program, {}, all);
-    }
-
-    // Visible windows whose title matches.
-    QStringList windows(const QString& title) const {
-        const auto r = x_.run("xdotool", {"search", "--onlyvisible", "--name", title});
-        return r.out.split('\n', Qt::SkipEmptyParts);
-    }
-    bool overlayUp() const { return !windows("^Bildfang - Ausschnitt").isEmpty(); }
-    // The main window is 249 x 98 logical pixels; xdotool sees device pixels.
-    QString mainSize() const { return QStringLiteral("%1x%2").arg(249 * scale_).arg(98 * scale_); }
-    // The viewer: the "Bildfang" window that is not the main window.
-    QString viewer() const {
-        for (const QString& id : windows("^Bildfang$")) {
-            const auto g = x_.run("xdotool", {"getwindowgeometry", id}).out;
-            if (!g.contains(mainSize()))
-                return id;
-        }
-        return {};
-    }
-    bool mainUp() const {
-        for (const QString& id : windows("^Bildfang$"))
-            if (x_.run("xdotool", {"getwindowgeometry", id}).out.contains(mainSize()))
-                return true;
-        return false;
-    }
-
-    void xdo(const QStringList& args) const { x_.run("xdotool", args); }
-    void keyInViewer(const QString& viewer, const QString& key) const {
-        xdo({"windowfocus", "--sync", viewer});
-        QThread::msleep(200);
-        xdo({"key", key});
-    }
-    void click(int x, int y) const {
-        xdo({"mousemove", QString::number(x), QString::number(y)});
-        QThread::msleep(100);
-        xdo({"click", "1"});
-    }
-    void drag(const QPoint& from, const QPoint& to) const {
-        xdo({"mousemove", QString::number(from.x()), QString::number(from.y())});
-        QThread::msleep(100);
-        xdo({"mousedown", "1"});
-        QThread::msleep(100);
-        const QPoint mid = (from + to) / 2;
-        xdo({"mousemove", QString::number(mid.x()), QString::number(mid.y())});
-        QThread::msleep(100);
-        xdo({"mousemove", QString::number(to.x()), QString::number(to.y())});
-        QThread::msleep(200);
-        xdo({"mouseup", "1"});
-    }
-    // "&Kopieren" in the viewer, then the clipboard as xclip reads it.
-    QImage copyFromViewer(const QString& viewer) const {
-        keyInViewer(viewer, "ctrl+c");
-        QThread::msleep(300);
-        QProcess xclip;
-        xclip.setProcessEnvironment(x_.environment());
-        xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
-        xclip.waitForFinished(5000);
-        return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
-    }
-    bool ended(int ms = 5000) const { return process_->waitForFinished(ms); }
-
-    // Waits for the program to come up, drags over `region` and returns the
-    // viewer's window (empty if it never came).
-    QString cut(const QRect& region) const {
-        if (!waitFor([&] { return overlayUp() && mainUp(); }))
-            return {};
-        QThread::msleep(300);
-        drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
-        QString found;
-        waitFor([&] { return !(found = viewer()).isEmpty(); });
-        return found;
-    }
-
-private:
-    XServer& x_;
-    int scale_ = 1;
-    QTemporaryDir home_;
-    QProcess* process_;
-};
-
-long mismatches(const QImage& image, const QRect& screen) {
-    long bad = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if ((image.pixel(x, y) & 0xFFFFFF) !=
-                (XServer::patternAt(screen.x() + x, screen.y() + y) & 0xFFFFFF))
-                ++bad;
-    return bad;
-}
 
 // Starts Bildfang, cuts `region` (device pixels) and reads the viewer's picture back.
 void cutAndCheck(XServer& x, const QRect& region, const QStringList& env = {}) {

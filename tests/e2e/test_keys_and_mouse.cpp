@@ -1,0 +1,207 @@
+// Keys and strokes through the real X server: focus, event order and timing
+// that handler calls in unit tests cannot show.
+#include "support/Bildfang.h"
+#include "support/XServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage rootShot(const XServer& x, const QString& folder) {
+    const QString file = folder + "/root.png";
+    x.run("import", {"-window", "root", file});
+    return QImage(file);
+}
+
+QRect windowRect(const XServer& x, const QString& id) {
+    const QString out = x.run("xdotool", {"getwindowgeometry", id}).out;
+    const QString position = out.section("Position: ", 1).section(' ', 0, 0);
+    const QString size = out.section("Geometry: ", 1).section('\n', 0, 0).trimmed();
+    return QRect(position.section(',', 0, 0).toInt(), position.section(',', 1, 1).toInt(),
+                 size.section('x', 0, 0).toInt(), size.section('x', 1, 1).toInt());
+}
+
+// Puts text on the clipboard, so a picture there afterwards was put there anew.
+void clearClipboard(const XServer& x) {
+    x.run("sh", {"-c", "printf leer | xclip -selection clipboard -i"});
+}
+
+QString str(int v) { return QString::number(v); }
+
+// A program with a snippet of `region` in the viewer, and where the viewer shows it.
+struct ViewerRoad {
+    ViewerRoad(XServer& x, const QRect& region, const QStringList& env = {})
+        : x(x), app(x, env), region(region) {
+        viewer = app.cut(region);
+        if (viewer.isEmpty())
+            return;
+        // The snippet shows once the viewer has painted it.
+        waitFor([&] {
+            const QRect window = windowRect(x, viewer);
+            snippetAt = shownAt(rootShot(x, shots.path()), region, window);
+            return snippetAt.x() >= 0;
+        });
+    }
+    bool ready() const { return !viewer.isEmpty() && snippetAt.x() >= 0; }
+    // A screen point over the snippet, from a snippet pixel.
+    QPoint on(int px, int py) const { return snippetAt + QPoint(px, py); }
+    // The edit panel sits at the top of the client area, centred on it.
+    QPoint editPanel() const { return snippetAt + QPoint(region.width() / 2 - 288, 1); }
+    void focusViewer() const { app.xdo({"windowfocus", "--sync", viewer}); }
+    void key(const QString& name) const { app.xdo({"key", name}); }
+    // Ctrl+C and the picture it put on the clipboard.
+    QImage copy() const {
+        clearClipboard(x);
+        key("ctrl+c");
+        QImage picture;
+        waitFor([&] { return !(picture = app.clipboardImage()).isNull(); });
+        return picture;
+    }
+
+    XServer& x;
+    QTemporaryDir shots;
+    Bildfang app;
+    QRect region;
+    QString viewer;
+    QPoint snippetAt{-1, -1};
+};
+
+const QRect kRegion(200, 150, 700, 400); // fits the screen: the client area is the snippet
+
+} // namespace
+
+TEST(ViewerKeys, CtrlCAndCtrlXWorkAfterThePenWidthFieldHadTheFocus) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    ViewerRoad road(x, kRegion);
+    ASSERT_TRUE(road.ready());
+    road.focusViewer();
+    road.key("ctrl+b");
+    // Into the pen width field, and a digit typed there.
+    const QPoint field = road.editPanel() + QPoint(150 + 28, 14 + 17);
+    road.app.click(field.x(), field.y());
+    road.key("3");
+    const QImage picture = road.copy();
+    ASSERT_EQ(picture.size(), kRegion.size());
+    EXPECT_EQ(mismatches(picture, kRegion), 0);
+    road.key("ctrl+x");
+    EXPECT_TRUE(road.app.ended());
+}
+
+TEST(ViewerKeys, AltBTwiceKeepsTheProgramWithTheEditPanelOpen) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    ViewerRoad road(x, kRegion);
+    ASSERT_TRUE(road.ready());
+    road.focusViewer();
+    road.key("alt+b");
+    road.key("alt+b");
+    EXPECT_FALSE(road.app.ended(1500));
+    // The panel is open with the rectangle in hand: a drag draws.
+    road.app.drag(road.on(100, 200), road.on(300, 350));
+    road.focusViewer();
+    const QImage picture = road.copy();
+    ASSERT_EQ(picture.size(), kRegion.size());
+    EXPECT_GT(mismatches(picture, kRegion), 300);
+}
+
+TEST(ViewerStrokes, AStrokeBegunRightAfterAnotherIsDrawn) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    ViewerRoad road(x, kRegion);
+    ASSERT_TRUE(road.ready());
+    road.focusViewer();
+    road.key("ctrl+b");
+    const QPoint a = road.on(100, 200), b = road.on(200, 260), c = road.on(420, 380);
+    // Within Qt's double-click time, the second press at the first release's spot.
+    road.app.xdo({"mousemove", str(a.x()), str(a.y()), "mousedown", "1", "mousemove", str(b.x()),
+                  str(b.y()), "mouseup", "1", "sleep", "0.1", "mousedown", "1", "mousemove",
+                  str(c.x()), str(c.y()), "mouseup", "1"});
+    road.focusViewer();
+    const QImage picture = road.copy();
+    ASSERT_EQ(picture.size(), kRegion.size());
+    // The second rectangle's far edges, from (200, 260) to (420, 380).
+    const QRect bottomEdge(300, 379, 1, 1), rightEdge(419, 320, 1, 1);
+    for (const QRect& edge : {bottomEdge, rightEdge})
+        EXPECT_GT(mismatches(picture.copy(edge), edge.translated(kRegion.topLeft())), 0)
+            << edge.x() << "," << edge.y();
+}
+
+TEST(ViewerStrokes, AFastZigZagOnAFullHdSnippetKeepsEveryCorner) {
+    XServer x(2560, 1600);
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    QTemporaryDir home;
+    const QString settings = home.filePath(".config/Bildfang/Settings");
+    ASSERT_TRUE(QDir().mkpath(settings));
+    QFile file(settings + "/Settings.ini");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[MainSettings]\r\nPenColor=clRed\r\nPenSize=1\r\n");
+    file.close();
+    const QRect region(20, 20, 1920, 1080);
+    ViewerRoad road(x, region, {"HOME=" + home.path()});
+    ASSERT_TRUE(road.ready());
+    road.focusViewer();
+    road.key("ctrl+b");
+    const QPoint pen = road.editPanel() + QPoint(98 + 20, 11 + 20);
+    road.app.click(pen.x(), pen.y());
+
+    // 150 corners at 500 moves a second, below the edit panel. An X server
+    // starved of processor time merges queued moves before any client sees
+    // them; so on a busy machine a stroke may try again lower down, and one
+    // stroke must keep every corner.
+    QStringList lost;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int top = 150 + 300 * attempt, bottom = top + 250;
+        QStringList path;
+        QVector<QPoint> corners;
+        for (int i = 0; i < 150; ++i)
+            corners << QPoint(200 + 10 * i, i % 2 == 0 ? top : bottom);
+        const QPoint start = road.on(corners[0].x(), corners[0].y());
+        path << "mousemove" << str(start.x()) << str(start.y()) << "mousedown" << "1";
+        for (const QPoint& corner : corners) {
+            const QPoint at = road.on(corner.x(), corner.y());
+            path << "mousemove" << str(at.x()) << str(at.y()) << "sleep" << "0.002";
+        }
+        path << "mouseup" << "1";
+        road.app.xdo(path);
+        road.focusViewer();
+        const QImage picture = road.copy();
+        ASSERT_EQ(picture.size(), region.size());
+        // A line leaves out its last pixel, so the final corner is not drawn.
+        lost.clear();
+        for (int i = 0; i + 1 < corners.size(); ++i)
+            if ((picture.pixel(corners[i]) & 0xFFFFFF) != 0xFF0000)
+                lost << QString::number(i);
+        if (lost.isEmpty())
+            break;
+    }
+    EXPECT_TRUE(lost.isEmpty()) << "corners lost: " << lost.join(' ').toStdString();
+}
+
+TEST(EscapeKey, PutsTheOverlayAwayAndClosesTheOptionsWindow) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    Bildfang app(x);
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
+    const QString overlay = app.windows("^Bildfang - Ausschnitt").value(0);
+    app.xdo({"windowfocus", "--sync", overlay});
+    app.xdo({"key", "Escape"});
+    ASSERT_TRUE(waitFor([&] { return !app.overlayUp(); }));
+    EXPECT_TRUE(app.mainUp());
+
+    const QPoint main(1920 - 249 - 9, 356);
+    app.click(main.x() + 168 + 36, main.y() + 28); // Optionen
+    ASSERT_TRUE(waitFor([&] { return !app.windows("^Optionen$").isEmpty(); }));
+    app.xdo({"windowfocus", "--sync", app.windows("^Optionen$").value(0)});
+    app.xdo({"key", "Escape"});
+    EXPECT_TRUE(waitFor([&] { return app.windows("^Optionen$").isEmpty(); }));
+    EXPECT_FALSE(app.ended(500));
+}
