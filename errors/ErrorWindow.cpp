@@ -71,8 +71,7 @@ void writeErrorReport(const QString& fileName, const QString& messageText,
 }
 
 ErrorWindow::ErrorWindow(const InstallSettings& install)
-    : QWidget(nullptr, closeBoxOnlyFlags()),
-      install_(install) {
+    : QWidget(nullptr, closeBoxOnlyFlags()), install_(install) {
     // Closing only hides it; it must not end the program with it.
     setAttribute(Qt::WA_QuitOnClose, false);
     refuseMinimising(this);

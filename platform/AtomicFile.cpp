@@ -112,7 +112,9 @@ bool AtomicFile::failed(int error) {
     return false;
 }
 
-QString AtomicFile::errorText() const { return systemErrorText(error_); }
+QString AtomicFile::errorText() const {
+    return systemErrorText(error_);
+}
 
 bool AtomicFile::write(const void* data, std::size_t size) {
     if (error_ != 0)

@@ -79,5 +79,4 @@ private:
     QByteArray bytes_;
     qint64 position_ = 0;
     std::vector<qint64> boundaryOffsets_; // where each delimiter's boundary starts
-
 };

@@ -64,8 +64,7 @@ void setTextColor(QWidget* w, gfx::ColorValue color) {
 } // namespace
 
 SaveWindow::SaveWindow(const InstallSettings& install, Sources sources)
-    : QWidget(nullptr, closeBoxOnlyFlags()),
-      install_(install), sources_(std::move(sources)) {
+    : QWidget(nullptr, closeBoxOnlyFlags()), install_(install), sources_(std::move(sources)) {
     // Closing only hides it; it must not end the program with it.
     setAttribute(Qt::WA_QuitOnClose, false);
     refuseMinimising(this);
@@ -510,8 +509,9 @@ void SaveWindow::processReply(const QString& reply, const QString& file, const Q
     if (!upload::isWebLink(link)) {
         bildfang::showErrorBox(
             link.isEmpty()
-                ? QStringLiteral("Das Bild konnte nicht hochgeladen werden: die Antwort des Servers "
-                                 "enthält keinen Bildlink. Die Datei bleibt gespeichert.")
+                ? QStringLiteral(
+                      "Das Bild konnte nicht hochgeladen werden: die Antwort des Servers "
+                      "enthält keinen Bildlink. Die Datei bleibt gespeichert.")
                 : QStringLiteral("Das Bild konnte nicht hochgeladen werden: der Server nennt "
                                  "keine Webadresse als Bildlink. Die Datei bleibt gespeichert."));
         return;

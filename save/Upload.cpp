@@ -96,8 +96,8 @@ QString extractImageLink(const QString& reply, const QString& type) {
     return RemoveChars(reply.mid(start, length), QStringLiteral("\\"));
 }
 
-QString describeTransferFailure(int curlCode, long osError, long verifyResult,
-                                const QString& raw, int totalTimeoutSeconds) {
+QString describeTransferFailure(int curlCode, long osError, long verifyResult, const QString& raw,
+                                int totalTimeoutSeconds) {
     QString cause;
     switch (static_cast<CURLcode>(curlCode)) {
     case CURLE_OPERATION_TIMEDOUT:
@@ -109,9 +109,8 @@ QString describeTransferFailure(int curlCode, long osError, long verifyResult,
                                      "langsam");
         break;
     case CURLE_COULDNT_CONNECT:
-        cause = osError == ECONNREFUSED
-                    ? QStringLiteral("der Server hat die Verbindung abgelehnt")
-                    : QStringLiteral("keine Verbindung zum Server");
+        cause = osError == ECONNREFUSED ? QStringLiteral("der Server hat die Verbindung abgelehnt")
+                                        : QStringLiteral("keine Verbindung zum Server");
         break;
     case CURLE_COULDNT_RESOLVE_HOST:
         cause = QStringLiteral("der Name des Servers ist unbekannt");
@@ -121,10 +120,10 @@ QString describeTransferFailure(int curlCode, long osError, long verifyResult,
         // A chain that fails has its own X509_V_ERR code from the handshake;
         // the host name is checked after it, with no code of its own
         // (0, or 1 "unspecified", depending on the version).
-        cause = verifyResult > X509_V_ERR_UNSPECIFIED &&
-                        verifyResult != X509_V_ERR_HOSTNAME_MISMATCH
-                    ? QStringLiteral("dem Zertifikat des Servers wird nicht vertraut")
-                    : QStringLiteral("das Zertifikat des Servers gilt für einen anderen Namen");
+        cause =
+            verifyResult > X509_V_ERR_UNSPECIFIED && verifyResult != X509_V_ERR_HOSTNAME_MISMATCH
+                ? QStringLiteral("dem Zertifikat des Servers wird nicht vertraut")
+                : QStringLiteral("das Zertifikat des Servers gilt für einen anderen Namen");
         break;
     case CURLE_SSL_CONNECT_ERROR:
         cause = QStringLiteral("die sichere Verbindung kam nicht zustande");
@@ -236,8 +235,9 @@ Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
             curl_off_t elapsedUs = 0;
             curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
             // One code covers every time limit; only the overall one ends at the deadline.
-            const bool overdue = code == CURLE_OPERATION_TIMEDOUT &&
-                                 elapsedUs >= curl_off_t(request.totalTimeoutSeconds) * 1000000 - 200000;
+            const bool overdue =
+                code == CURLE_OPERATION_TIMEDOUT &&
+                elapsedUs >= curl_off_t(request.totalTimeoutSeconds) * 1000000 - 200000;
             outcome.error = describeTransferFailure(
                 code, osError, verifyResult,
                 QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)),

@@ -10,8 +10,8 @@
 namespace upload {
 
 struct Request {
-    QString host;      // may carry a port: "127.0.0.1:8443"
-    QString path;      // "/upload_api.php"
+    QString host; // may carry a port: "127.0.0.1:8443"
+    QString path; // "/upload_api.php"
     QString apiKey;
     QString extraCaFile; // trusted besides the system's authorities; empty for none
     int connectTimeoutSeconds = 15;
@@ -19,7 +19,7 @@ struct Request {
     int lowSpeedBytes = 1024;
     int totalTimeoutSeconds = 60; // however it trickles, no upload takes longer
     QString file;
-    QString type;      // "bmp", "jpg" or "png"
+    QString type; // "bmp", "jpg" or "png"
 };
 
 struct Outcome {
@@ -43,8 +43,8 @@ bool isWebLink(const QString& link);
 // words in brackets. `osError` is the errno of a failed connect, and
 // `verifyResult` the certificate check's X509_V_* result (0 or 1: the chain
 // was fine, so a refused peer means the host name did not match).
-QString describeTransferFailure(int curlCode, long osError, long verifyResult,
-                                const QString& raw, int totalTimeoutSeconds);
+QString describeTransferFailure(int curlCode, long osError, long verifyResult, const QString& raw,
+                                int totalTimeoutSeconds);
 
 // Builds the body, posts it over HTTPS (certificate and host name checked,
 // HTTPS only, no redirects) and returns the reply, or why it failed: no key,

@@ -15,13 +15,13 @@
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
 #include "platform/Taskbar.h"
-#include "save/SaveWindow.h"
-#include "view/ViewerWindow.h"
 #include "platform/x11/X11Platform.h"
+#include "save/SaveWindow.h"
 #include "support/XServer.h"
+#include "view/ViewerWindow.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
         return app.exec();
     }
     if (command == "windows") {
-        bildfang::setErrorBoxSink([&](const QString& m) { out << "box " << m << '\n' << Qt::flush; });
+        bildfang::setErrorBoxSink([&](const QString& m) {
+            out << "box " << m << '\n' << Qt::flush;
+        });
         AppWindows windows{InstallSettings{}};
         windows.cancelCapture();
         QSocketNotifier input(0, QSocketNotifier::Read);

@@ -22,7 +22,7 @@ TEST(SystemErrorText, CommonCausesInGermanWithTheRawTextInBrackets) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::systemErrorText(c.error),
-                  QString::fromUtf8(c.german) + " (" + QString::fromLocal8Bit(std::strerror(c.error)) +
-                      ")")
+                  QString::fromUtf8(c.german) + " (" +
+                      QString::fromLocal8Bit(std::strerror(c.error)) + ")")
             << c.error;
 }

@@ -114,7 +114,9 @@ TEST(PictureConvert, SavingThroughALinkWritesWhereItPoints) {
         const QByteArray to = *c.linkTo ? QByteArray(c.linkTo) : QFile::encodeName(real);
         ASSERT_EQ(::symlink(to.constData(), QFile::encodeName(link).constData()), 0);
         if (QByteArray(c.linkTo) == "second.png")
-            ASSERT_EQ(::symlink("../real.png", QFile::encodeName(tmp.file("links/second.png")).constData()), 0);
+            ASSERT_EQ(::symlink("../real.png",
+                                QFile::encodeName(tmp.file("links/second.png")).constData()),
+                      0);
         writePng(pattern(4, 4, PixelDepth::Bits32), link);
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(QImage(real).size(), QSize(4, 4));

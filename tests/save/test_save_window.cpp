@@ -25,7 +25,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTreeView>
-#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,7 +188,8 @@ TEST(SaveFailures, AVanishedFolderGoesToTheErrorWindowAndBackToTheChooser) {
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
         const QByteArray text = ini.readAll();
         EXPECT_TRUE(text.contains("\nPath=" + gone.path().toUtf8() + "/\r")) << text.toStdString();
-        EXPECT_TRUE(text.contains("teilPfad=" + gone.path().toUtf8() + "/\r")) << text.toStdString();
+        EXPECT_TRUE(text.contains("teilPfad=" + gone.path().toUtf8() + "/\r"))
+            << text.toStdString();
     }
     saveWindow()->chooseFolderButton->click();
 

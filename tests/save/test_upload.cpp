@@ -253,8 +253,7 @@ TEST_F(UploadTest, AFailingHostLeavesFileLinkAndClipboardAsTheyWere) {
         EXPECT_EQ(s.fake.clipboardText(), "vorher") << c.what;
         EXPECT_TRUE(s.fake.openedUrls.isEmpty()) << c.what;
         EXPECT_TRUE(saveWindow()->uploadBox->checked()) << c.what;
-        EXPECT_EQ(saveWindow()->linkField->caption(), "https://img.example/frueher.jpg")
-            << c.what;
+        EXPECT_EQ(saveWindow()->linkField->caption(), "https://img.example/frueher.jpg") << c.what;
         TearDown();
     }
 }
@@ -315,7 +314,8 @@ TEST_F(UploadTest, ATricklingHostEndsAtTheLowSpeedLimitOrTheDeadline) {
     };
     const Case cases[] = {
         {"deadline", 1, 60, 2, "Zeitüberschreitung: das Hochladen dauerte länger als 2 s"},
-        {"low speed", 1024, 1, 60, "Zeitüberschreitung: der Server antwortet nicht oder zu langsam"},
+        {"low speed", 1024, 1, 60,
+         "Zeitüberschreitung: der Server antwortet nicht oder zu langsam"},
     };
     for (const Case& c : cases) {
         const QString host = startServer("trickle");
