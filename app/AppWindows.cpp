@@ -28,7 +28,9 @@ AppWindows::AppWindows(InstallSettings install) : install_(std::move(install)) {
     SaveWindow::Sources sources;
     sources.options = options;
     sources.picture = [this]() -> const gfx::Bitmap& { return viewer_->currentPicture(); };
-    sources.errorsShown = [this] { return errors_->isVisible(); };
+    // What the user sees counts: an iconified error window is no reason to
+    // switch the upload off without a word.
+    sources.errorsShown = [this] { return seenByUser(errors_.get()); };
     save_ = std::make_unique<SaveWindow>(install_, std::move(sources));
     connectWindows();
 }
@@ -137,7 +139,7 @@ void AppWindows::reportMissingLibraries(const QStringList& missing) {
 }
 
 void AppWindows::chooseNewFolder() {
-    save_->show();
+    showToUser(save_.get());
+    // Opening the chooser reads the folders again, so vanished ones are gone.
     save_->chooseFolderButton->click();
-    save_->refreshFolderTree();
 }

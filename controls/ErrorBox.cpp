@@ -23,7 +23,36 @@ void showErrorBox(const QString& message) {
         sink()(message);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Bildfang"), message);
+    newErrorBox(message)->exec();
+}
+
+std::unique_ptr<QMessageBox> newErrorBox(const QString& message) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Bildfang"),
+                                             wrappableText(message), QMessageBox::Ok,
+                                             QApplication::activeWindow());
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+QString wrappableText(const QString& message) {
+    constexpr QChar kBreak(0x200B); // zero-width space: a break, nothing to see
+    constexpr int kLongestRun = 30;
+    QString text;
+    text.reserve(message.size() + message.size() / 8);
+    int run = 0;
+    for (const QChar c : message) {
+        if (run >= kLongestRun && !c.isLowSurrogate() && !c.isMark()) {
+            text += kBreak;
+            run = 0;
+        }
+        text += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (c == u'/' || c == u'\\') {
+            text += kBreak;
+            run = 0;
+        }
+    }
+    return text;
 }
 
 QString describeCurrentException() {

@@ -5,10 +5,19 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
+
+class QMessageBox;
 
 namespace bildfang {
 
 void showErrorBox(const QString& message);
+// The box showErrorBox shows, not yet shown.
+std::unique_ptr<QMessageBox> newErrorBox(const QString& message);
+// The message with a place to break after every path separator and inside
+// any long unbroken run, so the box wraps a long path instead of cutting it
+// or growing past the screen. Only invisible characters are added.
+QString wrappableText(const QString& message);
 // Tests catch the box instead of showing it; an empty function restores it.
 void setErrorBoxSink(std::function<void(const QString&)> sink);
 // The message of the exception being handled, for the box.

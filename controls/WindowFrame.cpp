@@ -1,5 +1,6 @@
 #include "controls/WindowFrame.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -37,4 +38,51 @@ void whenFramed(QWidget* window, void (*again)(QWidget*)) {
                 again(guard);
         });
     }
+}
+
+Qt::WindowFlags closeBoxOnlyFlags() {
+    // Customised: without it the window manager adds minimise and maximise.
+    return Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+void showToUser(QWidget* window) {
+    window->setWindowState((window->windowState() &
+                            ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) |
+                           Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+namespace {
+
+// Undoes an iconify the window manager did although the window asked for no
+// minimise function (openbox offers it to every window regardless).
+class StayUnminimised : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::WindowStateChange && window->isMinimized() &&
+            window->isVisible())
+            // After the manager has finished iconifying, not in the middle of it.
+            QTimer::singleShot(0, window, [window] {
+                if (window->isMinimized() && window->isVisible())
+                    showToUser(window);
+            });
+        return false;
+    }
+};
+
+} // namespace
+
+void refuseMinimising(QWidget* window) {
+    window->installEventFilter(new StayUnminimised(window));
+}
+
+bool seenByUser(const QWidget* window) {
+    return window->isVisible() && !window->isMinimized();
 }

@@ -5,6 +5,7 @@
 // since one window manager decorates them alike.
 #include <QPoint>
 #include <QSize>
+#include <Qt>
 
 class QWidget;
 
@@ -18,3 +19,17 @@ void moveFrameTo(QWidget* window, const QPoint& topLeft);
 // Runs `again` a few times during the first second after a window is shown,
 // while its frame arrives, so placement that depends on it can be redone.
 void whenFramed(QWidget* window, void (*again)(QWidget*));
+
+// The title-bar buttons of a window that may be neither minimised nor
+// maximised: the close box (and the system menu) only.
+Qt::WindowFlags closeBoxOnlyFlags();
+
+// Shows the window as the user expects after asking for it: not minimised,
+// raised and active, also when it was shown already but iconified.
+void showToUser(QWidget* window);
+// Some window managers offer minimising whatever the window asks for; this
+// window then comes back at once, as it is shown.
+void refuseMinimising(QWidget* window);
+// Whether the user can see the window: shown and not minimised. A window
+// iconified by the window manager still counts as visible to Qt.
+bool seenByUser(const QWidget* window);

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "controls/FlatButton.h"
 #include "controls/RingPanel.h"
+#include "controls/WindowFrame.h"
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 
@@ -71,14 +72,12 @@ void writeErrorReport(const QString& fileName, const QString& messageText,
 }
 
 ErrorWindow::ErrorWindow(const InstallSettings& install)
-    : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint),
-      install_(install) {
+    : QWidget(nullptr, closeBoxOnlyFlags()), install_(install) {
     // Closing only hides it; it must not end the program with it.
     setAttribute(Qt::WA_QuitOnClose, false);
     // Esc does what the close box does.
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+    refuseMinimising(this);
     setWindowTitle(QStringLiteral(" "));
     setFont(gfx::toQFont(gfx::Font{QStringLiteral("MS Sans Serif"), 11}));
 
@@ -161,7 +160,7 @@ void ErrorWindow::report(const QStringList& newLines, const QString& newHeadline
         headline->setText(newHeadline);
     setLines(newLines);
     if (!newHeadline.isEmpty())
-        show();
+        showToUser(this);
     messageList->moveCursor(QTextCursor::Start);
 }
 
@@ -169,8 +168,7 @@ void ErrorWindow::showFolderMissing(const QString& message) {
     setLines({message});
     solveButton->setCaption(kChooseNewFolderCaption);
     solveButton->show();
-    show();
-    raise();
+    showToUser(this);
 }
 
 void ErrorWindow::showEvent(QShowEvent* event) {

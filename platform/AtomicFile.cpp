@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/SystemError.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -17,13 +19,25 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
+// Where a write to `path` lands: through every link, also one that points
+// to a file not made yet (the rename would otherwise put a regular file in
+// the link's place). A loop of links stops after a bound, at the last name.
 QByteArray finalPathOf(const QString& path) {
     QByteArray target = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(target.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
         char resolved[PATH_MAX];
         if (::realpath(target.constData(), resolved))
-            target = resolved;
+            return resolved;
+        // Dangling: follow one step by hand; a relative link is relative to its folder.
+        const ssize_t n = ::readlink(target.constData(), resolved, sizeof resolved - 1);
+        if (n <= 0)
+            break;
+        const QByteArray next(resolved, n);
+        const qsizetype slash = target.lastIndexOf('/');
+        target = next.startsWith('/') || slash < 0 ? next : target.left(slash + 1) + next;
     }
     return target;
 }
@@ -98,7 +112,9 @@ bool AtomicFile::failed(int error) {
     return false;
 }
 
-QString AtomicFile::errorText() const { return QString::fromLocal8Bit(std::strerror(error_)); }
+QString AtomicFile::errorText() const {
+    return systemErrorText(error_);
+}
 
 bool AtomicFile::write(const void* data, std::size_t size) {
     if (error_ != 0)

@@ -1,12 +1,15 @@
 #include "save/MultipartBody.h"
 
 #include "base/Errors.h"
+#include "platform/SystemError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -22,7 +25,8 @@ QString boundaryAt(const QDateTime& time) {
 
 QByteArray headerName(const QString& name) {
     QByteArray bytes = name.toUtf8();
-    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    // Parsers read a backslash in a quoted name as an escape and drop it.
+    bytes.replace('\\', "%5C").replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
     return bytes;
 }
 
@@ -59,6 +63,7 @@ MultipartBody::MultipartBody(const Clock& clock)
 void MultipartBody::appendField(const QString& fieldName, const QString& value) {
     QByteArray part = firstPart_ ? QByteArray("--") : crlf + "--";
     firstPart_ = false;
+    markBoundaryAt(part.size());
     part += boundary_.toLatin1() + crlf;
     part += "Content-Disposition: form-data; name=\"" + headerName(fieldName) + '"';
     part += crlf + crlf;
@@ -69,8 +74,13 @@ void MultipartBody::appendField(const QString& fieldName, const QString& value) 
 void MultipartBody::appendFile(const QString& fieldName, const QString& filePath,
                                const QString& contentType) {
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        cannotRead(QDir::toNativeSeparators(filePath), file.errorString());
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Qt's own text is English; the cause of the failed open() is not lost in it.
+        const int error = errno;
+        cannotRead(QDir::toNativeSeparators(filePath),
+                   error ? platform::systemErrorText(error) : file.errorString());
+    }
     // The folders above the file are the user's business, not the server's.
     appendFilePart(fieldName, QFileInfo(filePath).fileName(),
                    contentOf(file, QDir::toNativeSeparators(filePath)), contentType);
@@ -83,6 +93,7 @@ void MultipartBody::appendStream(const QString& fieldName, const QString& fileNa
 
 void MultipartBody::appendFilePart(const QString& fieldName, const QString& fileName,
                                    const QByteArray& content, const QString& contentType) {
+    markBoundaryAt(4);
     QByteArray part = crlf + "--" + boundary_.toLatin1() + crlf;
     part += "Content-Disposition: form-data; name=\"" + headerName(fieldName) + "\"; filename=\"" +
             headerName(fileName) + '"';
@@ -94,9 +105,37 @@ void MultipartBody::appendFilePart(const QString& fieldName, const QString& file
 }
 
 void MultipartBody::finish() {
+    markBoundaryAt(4);
     write(crlf + "--" + boundary_.toLatin1() + "--" + crlf);
+    makeBoundaryUnique();
     position_ = 0;
     firstPart_ = true;
+}
+
+void MultipartBody::markBoundaryAt(qint64 offsetInPart) {
+    boundaryOffsets_.push_back(position_ + offsetInPart);
+}
+
+void MultipartBody::makeBoundaryUnique() {
+    // The time can be guessed, so a value or file may hold it on purpose;
+    // each pass adds a random digit and writes the delimiters anew.
+    while (bytes_.count(boundary_.toLatin1()) != qsizetype(boundaryOffsets_.size())) {
+        const QByteArray old = boundary_.toLatin1();
+        boundary_ += QChar(u'0' + QRandomGenerator::global()->bounded(10));
+        const QByteArray longer = boundary_.toLatin1();
+        QByteArray rebuilt;
+        rebuilt.reserve(bytes_.size() + qsizetype(boundaryOffsets_.size()));
+        qint64 from = 0;
+        for (qint64& offset : boundaryOffsets_) {
+            rebuilt += bytes_.mid(from, offset - from);
+            from = offset + old.size();
+            offset = rebuilt.size();
+            rebuilt += longer;
+        }
+        rebuilt += bytes_.mid(from);
+        bytes_ = std::move(rebuilt);
+    }
+    contentTypeHeader_ = QStringLiteral("multipart/form-data; boundary=") + boundary_;
 }
 
 void MultipartBody::setPosition(qint64 position) {

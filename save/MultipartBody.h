@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class MultipartBody {
 public:
@@ -28,7 +29,8 @@ public:
     explicit MultipartBody(const Clock& clock);
 
     // 27 hyphens and the local time as month, day, two-digit year, hour
-    // (00-23), minute, second and millisecond: 42 characters.
+    // (00-23), minute, second and millisecond: 42 characters (more after
+    // finish() when the content held it).
     const QString& boundary() const { return boundary_; }
     // "multipart/form-data; boundary=" and the boundary.
     const QString& contentTypeHeader() const { return contentTypeHeader_; }
@@ -38,9 +40,9 @@ public:
     bool firstPart() const { return firstPart_; }
 
     // A double quote, CR or LF in a field or file name would end the quoted
-    // name early and let the rest pass as header text; such characters go
-    // in as %22, %0D and %0A, as browsers send them. Names without them are
-    // written unchanged.
+    // name early and let the rest pass as header text, and parsers drop a
+    // backslash as an escape; such characters go in as %22, %0D, %0A and
+    // %5C, as browsers send them. Names without them are written unchanged.
     void appendField(const QString& fieldName, const QString& value);
     // Reads the whole file before writing anything, so a file that cannot be
     // read throws bildfang::FileError and leaves the body as it was. The file
@@ -50,7 +52,10 @@ public:
     // Throws bildfang::FileError, body unchanged, when it cannot be read.
     void appendStream(const QString& fieldName, const QString& fileName, QIODevice& source,
                       const QString& contentType);
-    // Writes the closing delimiter and rewinds the stream for reading.
+    // Writes the closing delimiter and rewinds the stream for reading. When
+    // the boundary occurs anywhere in the body but its delimiters, it is
+    // lengthened by digits until it occurs nowhere else, and every delimiter
+    // and the Content-Type value take the longer one.
     void finish();
 
     // The stream: writes go in at the position, overwriting and growing.
@@ -62,6 +67,9 @@ public:
     const QByteArray& bytes() const { return bytes_; }
 
 private:
+    // The part about to be written holds the boundary at this offset.
+    void markBoundaryAt(qint64 offsetInPart);
+    void makeBoundaryUnique();
     void appendFilePart(const QString& fieldName, const QString& fileName,
                         const QByteArray& content, const QString& contentType);
 
@@ -70,4 +78,5 @@ private:
     bool firstPart_ = true;
     QByteArray bytes_;
     qint64 position_ = 0;
+    std::vector<qint64> boundaryOffsets_; // where each delimiter's boundary starts
 };

@@ -4,7 +4,9 @@
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
 #include "controls/RingPanel.h"
+#include "controls/WindowFrame.h"
 #include "platform/Platform.h"
+#include "save/FolderTree.h"
 #include "save/ImageWriter.h"
 #include "save/TargetPath.h"
 #include "save/TlsLibraries.h"
@@ -16,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -64,14 +65,12 @@ void setTextColor(QWidget* w, gfx::ColorValue color) {
 } // namespace
 
 SaveWindow::SaveWindow(const InstallSettings& install, Sources sources)
-    : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint),
-      install_(install), sources_(std::move(sources)) {
+    : QWidget(nullptr, closeBoxOnlyFlags()), install_(install), sources_(std::move(sources)) {
     // Closing only hides it; it must not end the program with it.
     setAttribute(Qt::WA_QuitOnClose, false);
     // Esc does what the close box does.
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+    refuseMinimising(this);
     setWindowTitle(QStringLiteral(" "));
     buildControls();
     resetFields();
@@ -156,14 +155,10 @@ void SaveWindow::buildControls() {
         newFlatButton(folderChooser, {296, 8, 25, 25}, QStringLiteral("r"),
                       gfx::Font{QStringLiteral("Webdings"), 19}, gfx::clSilver, gfx::clSilver);
 
-    folders_ = new QFileSystemModel(this);
-    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    folders_->setRootPath(QDir::rootPath());
+    folders_ = new FolderTreeModel(this);
     folderTree = new QTreeView(folderChooser);
     folderTree->setGeometry(8, kTreeTop, 313, 65);
     folderTree->setModel(folders_);
-    for (int column = 1; column < folders_->columnCount(); ++column)
-        folderTree->hideColumn(column);
     folderTree->setHeaderHidden(true);
     folderTree->setIndentation(19);
     folderTree->setRootIsDecorated(false);
@@ -238,12 +233,21 @@ QString SaveWindow::settingsFile() const {
 }
 
 QString SaveWindow::selectedFolder() const {
+    return folders_->pathOf(folderTree->currentIndex());
+}
+
+QString SaveWindow::visibleSelectedFolder() const {
     const QModelIndex current = folderTree->currentIndex();
-    return current.isValid() ? folders_->filePath(current) : QString();
+    if (!current.isValid() || !folderTree->selectionModel()->isSelected(current))
+        return {};
+    for (QModelIndex up = current.parent(); up.isValid(); up = up.parent())
+        if (!folderTree->isExpanded(up))
+            return {};
+    return folders_->pathOf(current);
 }
 
 void SaveWindow::selectFolder(const QString& folder) {
-    const QModelIndex index = folders_->index(folder);
+    const QModelIndex index = folders_->indexOf(folder);
     if (!index.isValid())
         return;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
@@ -255,20 +259,11 @@ void SaveWindow::selectFolder(const QString& folder) {
 
 void SaveWindow::refreshFolderTree() {
     const QString keep = selectedFolder();
-    // A fresh model forgets every folder it had read, including vanished ones.
-    QFileSystemModel* old = folders_;
-    folders_ = new QFileSystemModel(this);
-    folders_->setFilter(old->filter());
-    folders_->setRootPath(QDir::rootPath());
-    folderTree->setModel(folders_);
-    for (int column = 1; column < folders_->columnCount(); ++column)
-        folderTree->hideColumn(column);
-    delete old;
-    // A vanished folder gives way to its nearest existing parent, so the
-    // user starts looking where the pictures used to go.
-    QString folder = keep.isEmpty() ? platform::current().desktopFolder() : keep;
-    while (!folder.isEmpty() && !QFileInfo(folder).isDir())
-        folder = QFileInfo(folder).path() == folder ? QString() : QFileInfo(folder).path();
+    folders_->reload();
+    // A vanished folder gives way to its nearest existing parent, selected
+    // and in view, so the user starts looking where the pictures used to go.
+    const QString folder =
+        nearestExistingFolder(keep.isEmpty() ? platform::current().desktopFolder() : keep);
     selectFolder(folder.isEmpty() ? QDir::rootPath() : folder);
 }
 
@@ -347,8 +342,11 @@ void SaveWindow::endSavedFlash() {
 }
 
 void SaveWindow::openLink() {
-    const QString link = linkField->caption();
-    if (link.isEmpty() || !upload::isWebLink(link))
+    openWebLink(linkField->caption());
+}
+
+void SaveWindow::openWebLink(const QString& link) {
+    if (!upload::isWebLink(link))
         return;
     try {
         platform::current().openUrl(link);
@@ -358,6 +356,8 @@ void SaveWindow::openLink() {
 }
 
 void SaveWindow::openFolderChooser() {
+    // Read now, not watched: the rows stay put while the user picks.
+    refreshFolderTree();
     hideTargetRows();
     unfoldChooser();
     storeFolderButton->setVisible(settings::IniFile(settingsFile()).exists());
@@ -410,10 +410,18 @@ void SaveWindow::closeFolderChooser() {
 void SaveWindow::storeChosenFolder() {
     settings::IniFile ini(settingsFile());
     if (ini.exists()) {
-        const QString current = targetpath::inFolder(selectedFolder(), QString());
-        // Before any click in the tree the selected folder is the one to keep:
-        // an empty stored folder would make every later save fail.
-        settings::writeChosenFolders(ini, current, chosenFolder.isEmpty() ? current : chosenFolder);
+        // Only a folder the user can see selected is stored, for both keys:
+        // a folder clicked before the tree was read again may be gone or
+        // hidden, and an empty one would make every later save fail.
+        const QString folder = visibleSelectedFolder();
+        if (folder.isEmpty()) {
+            bildfang::showErrorBox(QStringLiteral(
+                "Es ist kein Ordner ausgewählt. Wählen Sie im Baum den Ordner, in dem Ihre "
+                "Bilder gespeichert werden sollen."));
+            return;
+        }
+        const QString current = targetpath::inFolder(folder, QString());
+        settings::writeChosenFolders(ini, current, current);
     }
     closeChooserButton->click();
 }
@@ -426,8 +434,7 @@ void SaveWindow::cancelFolderChooser() {
 }
 
 void SaveWindow::openForSaveAs() {
-    show();
-    raise();
+    showToUser(this);
     const QString desktop = platform::current().desktopFolder();
     const QString fallback = desktop.isEmpty() ? QString() : desktop + QDir::separator();
     const settings::IniFile ini(settingsFile());
@@ -455,6 +462,8 @@ void SaveWindow::startUpload() {
     request.extraCaFile = install.extraCaFile;
     request.connectTimeoutSeconds = install.connectTimeoutSeconds;
     request.lowSpeedSeconds = install.lowSpeedSeconds;
+    request.lowSpeedBytes = install.lowSpeedBytes;
+    request.totalTimeoutSeconds = install.totalTimeoutSeconds;
     request.file = targetPath();
     request.type = selectedType();
 
@@ -470,7 +479,10 @@ void SaveWindow::startUpload() {
             },
             Qt::QueuedConnection);
     });
+    if (uploads_.empty())
+        lastLink_ = linkField->caption();
     uploads_.push_back(thread);
+    linkField->setCaption(kUploadingText);
     thread->start();
 }
 
@@ -479,6 +491,9 @@ void SaveWindow::uploadDone(QThread* thread, const upload::Outcome& outcome, con
     thread->wait();
     uploads_.erase(std::remove(uploads_.begin(), uploads_.end(), thread), uploads_.end());
     delete thread;
+    // The field shows the last link again (or the new one) once nothing is under way.
+    if (uploads_.empty())
+        linkField->setCaption(lastLink_);
     bildfang::runGuarded([&] {
         if (outcome.ok)
             processReply(outcome.reply, file, type);
@@ -491,19 +506,26 @@ void SaveWindow::uploadDone(QThread* thread, const upload::Outcome& outcome, con
 
 void SaveWindow::processReply(const QString& reply, const QString& file, const QString& type) {
     const QString link = upload::extractImageLink(reply, type);
-    linkField->setCaption(link);
-    if (link.isEmpty()) {
-        // No link means the host did not take the picture: the file and the
-        // clipboard stay as they are, and the user hears of it.
-        bildfang::showErrorBox(QStringLiteral(
-            "Das Bild konnte nicht hochgeladen werden: die Antwort des Servers enthält keinen "
-            "Bildlink. Die Datei bleibt gespeichert."));
+    // Without a web address the host did not take the picture, or answered
+    // with something we must not hand on (javascript:, file:): the file, the
+    // clipboard and the last link stay as they are, and the user hears of it.
+    if (!upload::isWebLink(link)) {
+        bildfang::showErrorBox(
+            link.isEmpty()
+                ? QStringLiteral(
+                      "Das Bild konnte nicht hochgeladen werden: die Antwort des Servers "
+                      "enthält keinen Bildlink. Die Datei bleibt gespeichert.")
+                : QStringLiteral("Das Bild konnte nicht hochgeladen werden: der Server nennt "
+                                 "keine Webadresse als Bildlink. Die Datei bleibt gespeichert."));
         return;
     }
+    lastLink_ = link;
+    if (uploads_.empty())
+        linkField->setCaption(link);
     platform::current().setClipboardText(link);
     const settings::OptionState options = sources_.options();
-    if (options.openInBrowser && !linkField->caption().isEmpty())
-        openLinkButton->click();
+    if (options.openInBrowser)
+        openWebLink(link);
     if (!options.keepLocalCopy && QFileInfo(file).isFile())
         platform::current().deleteForGood(file);
 }

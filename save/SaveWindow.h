@@ -18,7 +18,7 @@
 #include <vector>
 
 class QComboBox;
-class QFileSystemModel;
+class FolderTreeModel;
 class QLabel;
 class QLineEdit;
 class QThread;
@@ -46,6 +46,8 @@ public:
     ~SaveWindow() override;
 
     static constexpr int kFoldedHeight = 126;
+    // The link field while an upload is under way.
+    inline static const QString kUploadingText = QStringLiteral("wird hochgeladen …");
 
     controls::RingPanel* targetPanel;
     QLineEdit* fileNameField;
@@ -79,12 +81,15 @@ public:
     QString selectedType() const;
     // The folder selected in the tree, without a trailing separator (except "/").
     QString selectedFolder() const;
+    // The selected folder when the user can see it selected (its branch open); else empty.
+    QString visibleSelectedFolder() const;
     // Selects a folder in the tree as a click would, without running the click rule.
     void selectFolder(const QString& folder);
     // "Speichern unter": shows the window with the stored folder (else the
     // desktop), "Snippet" and the chosen type.
     void openForSaveAs();
-    // Reads the folders again; a vanished selection falls back to its nearest existing parent.
+    // Reads the folders again (the tree never follows the disk by itself); a
+    // vanished selection falls back to its nearest existing parent, revealed.
     void refreshFolderTree();
 
     void onSaveClicked();
@@ -127,14 +132,16 @@ private:
     void buildControls();
     void setClientHeight(int height);
     void setTarget(const QString& path);
+    void openWebLink(const QString& link);
     QString settingsFile() const;
     void uploadDone(QThread* thread, const upload::Outcome& outcome, const QString& file,
                     const QString& type);
 
     const InstallSettings& install_;
     Sources sources_;
-    QFileSystemModel* folders_ = nullptr;
+    FolderTreeModel* folders_ = nullptr;
     std::atomic_bool cancelUploads_{false};
     std::vector<QThread*> uploads_;
+    QString lastLink_; // what the link field shows once no upload is under way
     bool placed_ = false;
 };

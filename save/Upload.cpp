@@ -10,6 +10,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -95,6 +96,51 @@ QString extractImageLink(const QString& reply, const QString& type) {
     return RemoveChars(reply.mid(start, length), QStringLiteral("\\"));
 }
 
+QString describeTransferFailure(int curlCode, long osError, long verifyResult, const QString& raw,
+                                int totalTimeoutSeconds) {
+    QString cause;
+    switch (static_cast<CURLcode>(curlCode)) {
+    case CURLE_OPERATION_TIMEDOUT:
+        cause = totalTimeoutSeconds > 0
+                    ? QStringLiteral("Zeitüberschreitung: das Hochladen dauerte länger als %1 s "
+                                     "und wurde abgebrochen")
+                          .arg(totalTimeoutSeconds)
+                    : QStringLiteral("Zeitüberschreitung: der Server antwortet nicht oder zu "
+                                     "langsam");
+        break;
+    case CURLE_COULDNT_CONNECT:
+        cause = osError == ECONNREFUSED ? QStringLiteral("der Server hat die Verbindung abgelehnt")
+                                        : QStringLiteral("keine Verbindung zum Server");
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        cause = QStringLiteral("der Name des Servers ist unbekannt");
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        // A chain that fails has its own X509_V_ERR code from the handshake;
+        // the host name is checked after it, with no code of its own
+        // (0, or 1 "unspecified", depending on the version).
+        cause =
+            verifyResult > X509_V_ERR_UNSPECIFIED && verifyResult != X509_V_ERR_HOSTNAME_MISMATCH
+                ? QStringLiteral("dem Zertifikat des Servers wird nicht vertraut")
+                : QStringLiteral("das Zertifikat des Servers gilt für einen anderen Namen");
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+        cause = QStringLiteral("die sichere Verbindung kam nicht zustande");
+        break;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        cause = QStringLiteral("die Verbindung brach während der Übertragung ab");
+        break;
+    default:
+        cause = QStringLiteral("Netzwerkfehler");
+        break;
+    }
+    return raw.isEmpty() ? cause : QStringLiteral("%1 (%2)").arg(cause, raw);
+}
+
 bool isWebLink(const QString& link) {
     return link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
            link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
@@ -155,8 +201,11 @@ Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
         curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &transfer);
     }
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connectTimeoutSeconds));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.lowSpeedBytes));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.lowSpeedSeconds));
+    // A server that sends a byte now and then passes every speed check; the
+    // deadline ends it all the same.
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(request.totalTimeoutSeconds));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Bildfang");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
@@ -171,23 +220,29 @@ Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
 
     const CURLcode code = curl_easy_perform(h);
     if (code != CURLE_OK) {
-        QString reason;
         if (transfer.tooLarge)
-            reason = QStringLiteral("die Antwort des Servers ist zu groß");
+            outcome.error = QStringLiteral("die Antwort des Servers ist zu groß");
         else if (transfer.caFailed)
-            reason = QStringLiteral("die Zertifikatsdatei \"%1\" kann nicht gelesen werden")
-                         .arg(request.extraCaFile);
+            outcome.error = QStringLiteral("die Zertifikatsdatei \"%1\" kann nicht gelesen werden")
+                                .arg(request.extraCaFile);
         else if (code == CURLE_ABORTED_BY_CALLBACK)
-            reason = QStringLiteral("abgebrochen");
-        else if (code == CURLE_OPERATION_TIMEDOUT)
-            reason = QStringLiteral("der Server antwortet nicht (Zeitüberschreitung)");
-        else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)
-            reason = QStringLiteral("das Zertifikat des Servers ist nicht gültig (%1)")
-                         .arg(QString::fromLocal8Bit(errorBuffer));
-        else
-            reason =
-                QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
-        outcome.error = reason;
+            outcome.error = QStringLiteral("abgebrochen");
+        else {
+            long osError = 0;
+            long verifyResult = 0;
+            curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
+            curl_easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+            curl_off_t elapsedUs = 0;
+            curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
+            // One code covers every time limit; only the overall one ends at the deadline.
+            const bool overdue =
+                code == CURLE_OPERATION_TIMEDOUT &&
+                elapsedUs >= curl_off_t(request.totalTimeoutSeconds) * 1000000 - 200000;
+            outcome.error = describeTransferFailure(
+                code, osError, verifyResult,
+                QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)),
+                overdue ? request.totalTimeoutSeconds : 0);
+        }
         return outcome;
     }
     long status = 0;

@@ -10,14 +10,16 @@
 namespace upload {
 
 struct Request {
-    QString host;      // may carry a port: "127.0.0.1:8443"
-    QString path;      // "/upload_api.php"
+    QString host; // may carry a port: "127.0.0.1:8443"
+    QString path; // "/upload_api.php"
     QString apiKey;
     QString extraCaFile; // trusted besides the system's authorities; empty for none
     int connectTimeoutSeconds = 15;
-    int lowSpeedSeconds = 30; // abort when under one byte a second for this long
+    int lowSpeedSeconds = 30; // abort when under lowSpeedBytes a second for this long
+    int lowSpeedBytes = 1024;
+    int totalTimeoutSeconds = 60; // however it trickles, no upload takes longer
     QString file;
-    QString type;      // "bmp", "jpg" or "png"
+    QString type; // "bmp", "jpg" or "png"
 };
 
 struct Outcome {
@@ -37,10 +39,17 @@ QString RemoveChars(QString text, const QString& chars);
 // a local file or run a scheme handler.
 bool isWebLink(const QString& link);
 
+// Why a transfer failed, for the user: a German cause, then curl's own
+// words in brackets. `osError` is the errno of a failed connect, and
+// `verifyResult` the certificate check's X509_V_* result (0 or 1: the chain
+// was fine, so a refused peer means the host name did not match).
+QString describeTransferFailure(int curlCode, long osError, long verifyResult, const QString& raw,
+                                int totalTimeoutSeconds);
+
 // Builds the body, posts it over HTTPS (certificate and host name checked,
 // HTTPS only, no redirects) and returns the reply, or why it failed: no key,
 // unreadable file, no connection, TLS failure, an HTTP error status, a
-// stalled or oversized reply. `cancel` aborts the transfer when set.
+// stalled, overdue or oversized reply. `cancel` aborts the transfer when set.
 Outcome postUpload(const Request& request, const std::atomic_bool& cancel);
 
 } // namespace upload

@@ -39,6 +39,10 @@ InstallSettings readInstallSettings(const QString& path) {
         1, ini.ReadInteger(upload, QStringLiteral("ConnectTimeout"), s.connectTimeoutSeconds));
     s.lowSpeedSeconds =
         std::max(1, ini.ReadInteger(upload, QStringLiteral("LowSpeedTime"), s.lowSpeedSeconds));
+    s.lowSpeedBytes =
+        std::max(1, ini.ReadInteger(upload, QStringLiteral("LowSpeedLimit"), s.lowSpeedBytes));
+    s.totalTimeoutSeconds =
+        std::max(1, ini.ReadInteger(upload, QStringLiteral("TotalTimeout"), s.totalTimeoutSeconds));
     const QString libraries = ini.ReadString(upload, QStringLiteral("TlsLibraries"), QString());
     if (!libraries.isEmpty())
         s.tlsLibraries = libraries.split(QLatin1Char(';'), Qt::SkipEmptyParts);

@@ -11,7 +11,11 @@ struct InstallSettings {
     QString apiKey; // no default: an upload without a key fails
     QString extraCaFile;
     int connectTimeoutSeconds = 15;
+    // An upload slower than lowSpeedBytes a second for lowSpeedSeconds is
+    // given up; none may take longer than totalTimeoutSeconds, however it trickles.
     int lowSpeedSeconds = 30;
+    int lowSpeedBytes = 1024;
+    int totalTimeoutSeconds = 60;
     QString paintProgram = QStringLiteral("kolourpaint");
     QString paintWindowClass = QStringLiteral("kolourpaint");
     int paintWaitMs = 10000;

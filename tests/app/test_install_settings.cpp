@@ -18,7 +18,8 @@ TEST(InstallSettings, ReadsWhatIsThereAndKeepsDefaultsForTheRest) {
     TempDir dir;
     const InstallSettings s = readInstallSettings(writeIni(
         dir, "[Paint]\r\nProgram=mypaint\r\nWindowClass=MyPaint\r\nWaitMs=2500\r\n"
-             "[Upload]\r\nHost=127.0.0.1:8443\r\nTlsLibraries=libssl.so.3;libcrypto.so.3\r\n"));
+             "[Upload]\r\nHost=127.0.0.1:8443\r\nTlsLibraries=libssl.so.3;libcrypto.so.3\r\n"
+             "TotalTimeout=5\r\nLowSpeedLimit=0\r\n"));
     EXPECT_EQ(s.paintProgram, "mypaint");
     EXPECT_EQ(s.paintWindowClass, "MyPaint");
     EXPECT_EQ(s.paintWaitMs, 2500);
@@ -26,6 +27,9 @@ TEST(InstallSettings, ReadsWhatIsThereAndKeepsDefaultsForTheRest) {
     EXPECT_EQ(s.tlsLibraries, (QStringList{"libssl.so.3", "libcrypto.so.3"}));
     EXPECT_EQ(s.uploadPath, InstallSettings{}.uploadPath);
     EXPECT_TRUE(s.apiKey.isEmpty());
+    EXPECT_EQ(s.totalTimeoutSeconds, 5);
+    EXPECT_EQ(s.lowSpeedBytes, 1); // no limit would let a stalled upload hang on
+    EXPECT_EQ(InstallSettings{}.totalTimeoutSeconds, 60);
 }
 
 TEST(InstallSettings, BrokenOrMissingFilesGiveTheDefaults) {

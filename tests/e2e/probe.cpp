@@ -6,12 +6,25 @@
 //   bildfang-probe taskbar
 //   bildfang-probe compositing
 //   bildfang-probe paste CLASS IMAGE.png    clipboard image, activate, Ctrl+V
+//   bildfang-probe windows    the program's windows, driven by lines on stdin:
+//       saveas (the viewer's "Speichern unter"), missing (a save into a folder
+//       that is gone), upload (the same with the upload switch on; prints
+//       whether the switch stayed on); each answers "ok ..."
+#include "app/AppWindows.h"
+#include "controls/ErrorBox.h"
+#include "controls/FlatButton.h"
+#include "controls/FlatCheckBox.h"
 #include "platform/Taskbar.h"
 #include "platform/x11/X11Platform.h"
+#include "save/SaveWindow.h"
 #include "support/XServer.h"
+#include "view/ViewerWindow.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
 
@@ -76,6 +89,33 @@ int main(int argc, char** argv) {
         QTimer::singleShot(200, [&] { x11.sendPaste(); });
         // Stay up as the clipboard's owner while the target reads it.
         QTimer::singleShot(5000, &app, &QApplication::quit);
+        return app.exec();
+    }
+    if (command == "windows") {
+        bildfang::setErrorBoxSink([&](const QString& m) {
+            out << "box " << m << '\n' << Qt::flush;
+        });
+        AppWindows windows{InstallSettings{}};
+        windows.cancelCapture();
+        QSocketNotifier input(0, QSocketNotifier::Read);
+        QObject::connect(&input, &QSocketNotifier::activated, [&] {
+            char line[256] = {};
+            if (!std::fgets(line, sizeof line, stdin)) {
+                app.quit();
+                return;
+            }
+            const QString what = QString::fromLatin1(line).trimmed();
+            SaveWindow* save = windows.saveWindow();
+            if (what == "saveas") {
+                windows.viewerWindow()->saveAsAction->trigger();
+            } else if (what == "missing" || what == "upload") {
+                save->uploadBox->setChecked(what == "upload");
+                save->fileNameField->setText("fehlt/Snippet");
+                save->saveButton->click();
+                out << "upload " << (save->uploadBox->checked() ? "on" : "off") << '\n';
+            }
+            out << "ok " << what << '\n' << Qt::flush;
+        });
         return app.exec();
     }
     std::fprintf(stderr, "unknown command\n");

@@ -6,7 +6,9 @@ usage: https_server.py MODE CERT KEY RECORD-FOLDER
 Prints the port it listens on, then serves until killed. Every request's
 headers and body are written to RECORD-FOLDER (headers.txt, body.bin).
 MODE: ok (a JSON reply with the image link), status500, garbage (200 with a
-body that holds no link), stall (reads the request, never answers).
+body that holds no link), stall (reads the request, never answers), javascript and file (a link
+that is no web address), trickle (a 200 reply whose body comes one byte
+every 0.1 s).
 """
 import http.server
 import json
@@ -34,10 +36,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if mode == "stall":
             time.sleep(120)
             return
+        if mode == "trickle":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            try:
+                for _ in range(100000):
+                    self.wfile.write(b" ")
+                    self.wfile.flush()
+                    time.sleep(0.1)
+            except OSError:
+                pass
+            return
         if mode == "status500":
             reply, status = b'{"error":"intern"}', 500
         elif mode == "garbage":
             reply, status = b"<html>\x00\xff not json", 200
+        elif mode in ("javascript", "file"):
+            link = {"javascript": "javascript:alert(1)\\/x.jpg",
+                    "file": "file:\\/\\/\\/home\\/x.jpg"}[mode]
+            reply = ('{"links":{"image_link":"' + link + '","image_html":""}}').encode()
+            status = 200
         else:
             # The host escapes its slashes; the client must take them out.
             link = "https:\\/\\/img.example\\/i\\/abc\\/Snippet.jpg"

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using gfx::Bitmap;
 using gfx::PixelDepth;
@@ -90,13 +91,36 @@ TEST(PictureConvert, NewFileGetsTheUsualPermissions) {
     EXPECT_EQ(modeOf(tmp.file("a.png")), 0644u);
 }
 
-TEST(PictureConvert, SavingThroughALinkReplacesThePictureItPointsTo) {
-    TempDir tmp;
-    writeFile(tmp.file("real.png"), "old");
-    ASSERT_TRUE(QFile::link(tmp.file("real.png"), tmp.file("link.png")));
-    writePng(pattern(4, 4, PixelDepth::Bits32), tmp.file("link.png"));
-    EXPECT_TRUE(QFileInfo(tmp.file("link.png")).isSymLink());
-    EXPECT_EQ(QImage(tmp.file("real.png")).size(), QSize(4, 4));
+TEST(PictureConvert, SavingThroughALinkWritesWhereItPoints) {
+    const struct {
+        const char* what;
+        const char* linkTo; // relative to the test folder's "links" folder
+        bool existing;
+    } cases[] = {
+        {"existing picture", "../real.png", true},
+        // A link made for a picture not saved yet stays a link.
+        {"dangling, relative", "../real.png", false},
+        {"dangling, absolute", "", false},
+        {"dangling, through a second link", "second.png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        QDir().mkpath(tmp.file("links"));
+        const QString real = tmp.file("real.png");
+        if (c.existing)
+            writeFile(real, "old");
+        const QString link = tmp.file("links/link.png");
+        const QByteArray to = *c.linkTo ? QByteArray(c.linkTo) : QFile::encodeName(real);
+        ASSERT_EQ(::symlink(to.constData(), QFile::encodeName(link).constData()), 0);
+        if (QByteArray(c.linkTo) == "second.png")
+            ASSERT_EQ(::symlink("../real.png",
+                                QFile::encodeName(tmp.file("links/second.png")).constData()),
+                      0);
+        writePng(pattern(4, 4, PixelDepth::Bits32), link);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QImage(real).size(), QSize(4, 4));
+    }
 }
 
 TEST(PictureConvert, FolderThatDoesNotExistRaisesAndLeavesNoFile) {
@@ -125,7 +149,10 @@ TEST(PictureConvert, FullDiskRaisesAndKeepsTheEarlierFile) {
 
         const std::string message = failureOf(w, big, path);
         EXPECT_NE(message.find(path.toStdString()), std::string::npos) << message;
-        EXPECT_NE(message.find(std::strerror(ENOSPC)), std::string::npos) << message;
+        EXPECT_NE(message.find("kein Platz mehr auf dem Datenträger (" +
+                               std::string(std::strerror(ENOSPC)) + ")"),
+                  std::string::npos)
+            << message;
         EXPECT_EQ(readAll(path), "the earlier picture");
         EXPECT_EQ(entries(full.path()), QStringList({w.name}));
     }

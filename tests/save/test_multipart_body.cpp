@@ -195,6 +195,60 @@ TEST(MsMultiPartFormData, QuotesAndLineBreaksInNamesCannotBreakTheHeader) {
                {"file", "x", "Bild %221%22%0D%0AContent-Type: text/html.png", "image/png"}});
 }
 
+TEST(MsMultiPartFormData, BackslashesInNamesArriveAsTheyWereTyped) {
+    const struct {
+        const char* name;
+        const char* sent;
+    } cases[] = {{"a\\b.png", "a%5Cb.png"}, {"a\\", "a%5C"}, {"\\\"x", "%5C%22x"}};
+    for (const auto& c : cases) {
+        QBuffer source;
+        source.setData("x");
+        source.open(QIODevice::ReadOnly);
+        MultipartBody body(piDay);
+        body.appendField(c.name, "1");
+        body.appendStream("file", c.name, source, "image/png");
+        body.finish();
+        EXPECT_TRUE(body.bytes().contains(QByteArray("filename=\"") + c.sent + "\"\r\n")) << c.name;
+        expectParsersRead(body, {{c.sent, "1"}, {"file", "x", QString(c.sent), "image/png"}});
+    }
+}
+
+// The boundary is the time, so content can hold it, on purpose or not; a
+// delimiter in a value or file would end its part early and add parts.
+TEST(MsMultiPartFormData, ABoundaryInTheContentIsLengthenedUntilItIsAbsent) {
+    const QByteArray forged = "\r\n--" + B + "\r\nContent-Disposition: form-data; name=\"admin\"" +
+                              "\r\n\r\n1\r\n--" + B + "--\r\n";
+    const struct {
+        const char* what;
+        QByteArray value;
+        QByteArray file;
+    } cases[] = {
+        {"in a value", forged, "PNG"},
+        {"in the file", "json", forged},
+        // Each longer boundary that is tried is in the content as well.
+        {"with digits after it", "json", forged + B + "0123456789" + B + "5" + B + "55"},
+        {"nowhere", "json", "PNG"},
+    };
+    for (const auto& c : cases) {
+        QBuffer source;
+        source.setData(c.file);
+        source.open(QIODevice::ReadOnly);
+        MultipartBody body(piDay);
+        body.appendField("format", QString::fromLatin1(c.value));
+        body.appendStream("fileupload", "a.png", source, "image/png");
+        body.finish();
+        const QByteArray b = body.boundary().toLatin1();
+        EXPECT_TRUE(b.startsWith(B)) << c.what;
+        EXPECT_EQ(body.contentTypeHeader(), "multipart/form-data; boundary=" + body.boundary());
+        EXPECT_EQ(body.bytes().count(b), 3) << c.what; // its three delimiters only
+        if (QByteArray(c.what) == "nowhere")
+            EXPECT_EQ(b, B);
+        EXPECT_TRUE(body.bytes().endsWith("\r\n--" + b + "--\r\n")) << c.what;
+        expectParsersRead(body,
+                          {{"format", c.value}, {"fileupload", c.file, "a.png", "image/png"}});
+    }
+}
+
 TEST(MsMultiPartFormData, FileThatCannotBeReadRaisesBeforeWritingAnything) {
     TempDir tmp;
     for (const QString& path : {tmp.file("fehlt.png"), tmp.path()}) {
@@ -208,6 +262,11 @@ TEST(MsMultiPartFormData, FileThatCannotBeReadRaisesBeforeWritingAnything) {
         } catch (const bildfang::FileError& e) {
             EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos)
                 << e.what();
+            if (path.endsWith("fehlt.png")) {
+                EXPECT_NE(std::string(e.what()).find("existiert nicht (No such file"),
+                          std::string::npos)
+                    << e.what();
+            }
         }
         EXPECT_EQ(body.bytes(), before);
         EXPECT_EQ(body.position(), before.size());

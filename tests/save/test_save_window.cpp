@@ -175,8 +175,23 @@ TEST(SaveFailures, AVanishedFolderGoesToTheErrorWindowAndBackToTheChooser) {
     EXPECT_TRUE(saveWindow()->isVisible());
     EXPECT_TRUE(saveWindow()->folderChooser->isVisibleTo(saveWindow()));
     EXPECT_EQ(saveWindow()->height(), 225);
-    // The tree no longer offers the vanished folder; its parent is selected.
+    // The tree no longer offers the vanished folder; its parent is selected,
+    // in view, and is what "Speichern" stores.
     EXPECT_EQ(saveWindow()->selectedFolder(), gone.path());
+    EXPECT_EQ(saveWindow()->visibleSelectedFolder(), gone.path());
+    const QModelIndex shown = saveWindow()->folderTree->currentIndex();
+    EXPECT_TRUE(saveWindow()->folderTree->viewport()->rect().intersects(
+        saveWindow()->folderTree->visualRect(shown)));
+    saveWindow()->storeFolderButton->click();
+    {
+        QFile ini(program.settingsFile());
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const QByteArray text = ini.readAll();
+        EXPECT_TRUE(text.contains("\nPath=" + gone.path().toUtf8() + "/\r")) << text.toStdString();
+        EXPECT_TRUE(text.contains("teilPfad=" + gone.path().toUtf8() + "/\r"))
+            << text.toStdString();
+    }
+    saveWindow()->chooseFolderButton->click();
 
     // A name reaching into a sub-folder that is not there fails the same way.
     errorWindow()->hide();
@@ -276,6 +291,76 @@ TEST(FolderChooser, StoresTheFolderOnlyWithASettingsFile) {
     saveWindow()->cancelButton->click();
     EXPECT_FALSE(saveWindow()->isVisible());
     EXPECT_EQ(target(), sub + "/Snippet.jpg");
+}
+
+TEST(FolderChooser, StoresOnlyAFolderTheUserSeesSelected) {
+    SaveProgram program(true);
+    program.saveAs();
+    SaveWindow* w = saveWindow();
+    w->chooseFolderButton->click();
+    const QByteArray before = [&] {
+        QFile ini(program.settingsFile());
+        return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+    }();
+    // The desktop's branch closed: its selection is out of sight.
+    w->folderTree->collapse(w->folderTree->currentIndex().parent());
+    EXPECT_EQ(w->visibleSelectedFolder(), QString());
+    w->storeFolderButton->click();
+    ASSERT_EQ(program.errorBoxes.size(), 1);
+    EXPECT_TRUE(program.errorBoxes[0].contains("kein Ordner ausgewählt"));
+    EXPECT_TRUE(w->folderChooser->isVisibleTo(w)); // the user can still pick one
+    QFile ini(program.settingsFile());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), before);
+}
+
+TEST(FolderChooser, ReadsTheFoldersWhenItOpensNotWhileItShows) {
+    SaveProgram program;
+    program.saveAs();
+    SaveWindow* w = saveWindow();
+    w->chooseFolderButton->click();
+    const QModelIndex home = w->folderTree->currentIndex().parent();
+    ASSERT_EQ(w->selectedFolder(), program.desktop);
+    const int rows = w->folderTree->model()->rowCount(home);
+    // Others make folders while the user points at a row: the rows stay put.
+    QDir().mkpath(program.home.file("AAA neu"));
+    runEventsFor(300);
+    EXPECT_EQ(w->folderTree->model()->rowCount(home), rows);
+    EXPECT_EQ(w->selectedFolder(), program.desktop);
+    w->chooserOkButton->click();
+    w->chooseFolderButton->click();
+    const QModelIndex again = w->folderTree->currentIndex().parent();
+    EXPECT_EQ(w->folderTree->model()->rowCount(again), rows + 1);
+    EXPECT_EQ(w->folderTree->model()->index(0, 0, again).data().toString(), "AAA neu");
+    EXPECT_EQ(w->visibleSelectedFolder(), program.desktop);
+}
+
+TEST(WindowsTheUserCannotSee, AnIconifiedErrorWindowNeitherSwitchesTheUploadOffNorStaysAway) {
+    SaveProgram program;
+    program.install().apiKey.clear(); // the upload ends at once, without a network
+    program.saveAs();
+    errorWindow()->report({"Folgende Datei konnte nicht gefunden werden:"}, "Fehler");
+    errorWindow()->showMinimized();
+    saveWindow()->showMinimized();
+    program.saveAs();
+    EXPECT_FALSE(saveWindow()->isMinimized());
+    EXPECT_TRUE(saveWindow()->isVisible());
+
+    saveWindow()->uploadBox->setChecked(true);
+    saveWindow()->saveButton->click();
+    EXPECT_TRUE(saveWindow()->uploadBox->checked());
+    for (int i = 0; i < 100 && saveWindow()->uploadsRunning() > 0; ++i)
+        runEventsFor(20);
+
+    // The next report shows the window again, not minimised.
+    saveWindow()->fileNameField->setText("fehlt/Snippet");
+    saveWindow()->saveButton->click();
+    EXPECT_TRUE(errorWindow()->isVisible());
+    EXPECT_FALSE(errorWindow()->isMinimized());
+    // ... and now that the user sees it, the upload goes off.
+    saveWindow()->fileNameField->setText("Snippet");
+    saveWindow()->saveButton->click();
+    EXPECT_FALSE(saveWindow()->uploadBox->checked());
 }
 
 TEST(SaveWindow, NeuStartsACaptureAndHidesTheWindow) {

@@ -151,6 +151,9 @@ protected:
         // Saves and waits for the upload's outcome.
         bool saveAndWait(int ms = 15000) {
             saveWindow()->saveButton->click();
+            return waitForUploads(ms);
+        }
+        static bool waitForUploads(int ms) {
             QElapsedTimer t;
             t.start();
             while (saveWindow()->uploadsRunning() > 0 && t.elapsed() < ms)
@@ -216,11 +219,14 @@ struct FailureCase {
 
 TEST_F(UploadTest, AFailingHostLeavesFileLinkAndClipboardAsTheyWere) {
     const FailureCase cases[] = {
-        {"refused", "", "good", ""},
-        {"stalls", "stall", "good", "Zeitüberschreitung"},
+        {"refused", "", "good", "der Server hat die Verbindung abgelehnt ("},
+        {"stalls", "stall", "good", "Zeitüberschreitung: der Server antwortet nicht"},
         {"status 500", "status500", "good", "500"},
         {"garbage", "garbage", "good", "keinen Bildlink"},
-        {"certificate for another host", "ok", "wrong", "Zertifikat"},
+        {"certificate for another host", "ok", "wrong", "für einen anderen Namen ("},
+        // A link that is no web address is no upload: nothing may be handed on or deleted.
+        {"javascript: link", "javascript", "good", "keine Webadresse"},
+        {"file: link", "file", "good", "keine Webadresse"},
     };
     for (const FailureCase& c : cases) {
         QString host;
@@ -247,10 +253,7 @@ TEST_F(UploadTest, AFailingHostLeavesFileLinkAndClipboardAsTheyWere) {
         EXPECT_EQ(s.fake.clipboardText(), "vorher") << c.what;
         EXPECT_TRUE(s.fake.openedUrls.isEmpty()) << c.what;
         EXPECT_TRUE(saveWindow()->uploadBox->checked()) << c.what;
-        if (std::string(c.mode) != "garbage") {
-            EXPECT_EQ(saveWindow()->linkField->caption(), "https://img.example/frueher.jpg")
-                << c.what;
-        }
+        EXPECT_EQ(saveWindow()->linkField->caption(), "https://img.example/frueher.jpg") << c.what;
         TearDown();
     }
 }
@@ -260,7 +263,8 @@ TEST_F(UploadTest, WithoutTheTestAuthorityTheHostIsNotTrusted) {
     Session s(host, QString());
     ASSERT_TRUE(s.saveAndWait());
     ASSERT_EQ(s.errorBoxes.size(), 1);
-    EXPECT_TRUE(s.errorBoxes[0].contains("Zertifikat")) << s.errorBoxes[0].toStdString();
+    EXPECT_TRUE(s.errorBoxes[0].contains("dem Zertifikat des Servers wird nicht vertraut ("))
+        << s.errorBoxes[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(record_.file("body.bin")));
 }
 
@@ -297,4 +301,44 @@ TEST_F(UploadTest, AStalledUploadDoesNotHoldUpTheWindowsOrTheEnd) {
     EXPECT_FALSE(s->fake.clipboardImage().isNull());
     s.reset(); // ending the program cuts the upload short
     EXPECT_LT(t.elapsed(), 5000);
+}
+
+// A server that sends a few bytes a second passes a one-byte-a-second check
+// for ever; the low-speed limit and the deadline end it, each with its own
+// words, and the link field says the upload is under way until then.
+TEST_F(UploadTest, ATricklingHostEndsAtTheLowSpeedLimitOrTheDeadline) {
+    struct Case {
+        const char* what;
+        int lowSpeedBytes, lowSpeedSeconds, totalTimeoutSeconds;
+        const char* messagePart;
+    };
+    const Case cases[] = {
+        {"deadline", 1, 60, 2, "Zeitüberschreitung: das Hochladen dauerte länger als 2 s"},
+        {"low speed", 1024, 1, 60,
+         "Zeitüberschreitung: der Server antwortet nicht oder zu langsam"},
+    };
+    for (const Case& c : cases) {
+        const QString host = startServer("trickle");
+        ASSERT_FALSE(host.isEmpty());
+        Session s(host, caFile());
+        s.install().lowSpeedBytes = c.lowSpeedBytes;
+        s.install().lowSpeedSeconds = c.lowSpeedSeconds;
+        s.install().totalTimeoutSeconds = c.totalTimeoutSeconds;
+        optionsWindow()->keepLocalCopyBox->setChecked(false);
+        saveWindow()->linkField->setCaption("https://img.example/frueher.jpg");
+        QElapsedTimer t;
+        t.start();
+        saveWindow()->saveButton->click();
+        EXPECT_EQ(saveWindow()->linkField->caption(), SaveWindow::kUploadingText) << c.what;
+        runEventsFor(500);
+        EXPECT_EQ(saveWindow()->linkField->caption(), SaveWindow::kUploadingText) << c.what;
+        ASSERT_TRUE(s.waitForUploads(10000)) << c.what;
+        EXPECT_LT(t.elapsed(), 5000) << c.what;
+        ASSERT_EQ(s.errorBoxes.size(), 1) << c.what;
+        EXPECT_TRUE(s.errorBoxes[0].contains(c.messagePart))
+            << c.what << ": " << s.errorBoxes[0].toStdString();
+        EXPECT_EQ(saveWindow()->linkField->caption(), "https://img.example/frueher.jpg") << c.what;
+        EXPECT_TRUE(QFileInfo(s.file()).isFile()) << c.what;
+        TearDown();
+    }
 }

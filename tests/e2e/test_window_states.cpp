@@ -1,0 +1,113 @@
+// The save window and the error window under a real window manager
+// (openbox): no minimise or maximise, shown normal and active whenever the
+// program shows them, and an upload switch that follows what the user sees.
+#include "support/XServer.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The probe's "windows" mode: the program's windows, driven over stdin.
+class Windows {
+public:
+    Windows(XServer& x, const QString& home)
+        : process_(x.start(builtProgram("bildfang-probe"), {"windows"}, {"HOME=" + home})) {}
+
+    // Sends a command and waits for its "ok"; returns everything it printed.
+    QString run(const QString& command) {
+        process_->write((command + "\n").toUtf8());
+        QString said;
+        const bool answered = waitFor([&] {
+            process_->waitForReadyRead(50);
+            said += QString::fromUtf8(process_->readAll());
+            return said.contains("ok " + command + "\n");
+        });
+        return answered ? said : QString();
+    }
+
+private:
+    QProcess* process_;
+};
+
+// Our two windows have the title " "; they differ in size.
+QString windowOfSize(const XServer& x, const QString& size) {
+    const QStringList ids = x.run("xdotool", {"search", "--onlyvisible", "--name", "^ $"})
+                                .out.split('\n', Qt::SkipEmptyParts);
+    for (const QString& id : ids)
+        if (x.run("xdotool", {"getwindowgeometry", id}).out.contains("Geometry: " + size))
+            return id;
+    return {};
+}
+
+QString property(const XServer& x, const QString& id, const QString& name) {
+    return x.run("xprop", {"-id", id, name}).out;
+}
+
+QString position(const XServer& x, const QString& id) {
+    const QString geometry = x.run("xdotool", {"getwindowgeometry", id}).out;
+    return geometry.section("Position: ", 1).section(' ', 0, 0);
+}
+
+// Asks the window manager to minimise the window, then to move it: once the
+// move shows, the manager has dealt with the first request too.
+void tryToMinimise(const XServer& x, const QString& id) {
+    const QString before = position(x, id);
+    x.run("xdotool", {"windowminimize", id});
+    x.run("xdotool", {"windowmove", id, "137", "91"});
+    EXPECT_TRUE(waitFor([&] { return position(x, id) != before; })) << id.toStdString();
+}
+
+// The window asks for neither function (Motif hints, which most managers
+// follow); openbox offers minimising anyway, so the window undoes it.
+void expectNoMinimiseOrMaximise(const XServer& x, const QString& id, const char* which) {
+    const QString hints = property(x, id, "_MOTIF_WM_HINTS");
+    bool ok = false;
+    const uint functions = hints.section(" = ", 1).section(',', 1, 1).trimmed().toUInt(&ok, 16);
+    ASSERT_TRUE(ok) << which << ": " << hints.toStdString();
+    EXPECT_EQ(functions & 0x8u, 0u) << which << ": minimise asked for";
+    EXPECT_EQ(functions & 0x10u, 0u) << which << ": maximise asked for";
+    EXPECT_FALSE(property(x, id, "_NET_WM_ALLOWED_ACTIONS").contains("MAXIMIZE")) << which;
+    tryToMinimise(x, id);
+    EXPECT_TRUE(waitFor([&] {
+        return property(x, id, "WM_STATE").contains("Normal") &&
+               !property(x, id, "_NET_WM_STATE").contains("HIDDEN");
+    })) << which;
+}
+
+QString activeWindow(const XServer& x) {
+    return x.run("xdotool", {"getactivewindow"}).out.trimmed();
+}
+
+} // namespace
+
+TEST(WindowStates, SaveAndErrorWindowCannotBeMinimisedAndComeForwardWhenShown) {
+    QTemporaryDir home;
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.startWindowManager());
+    Windows program(x, home.path());
+
+    ASSERT_FALSE(program.run("saveas").isEmpty());
+    QString save;
+    ASSERT_TRUE(waitFor([&] { return !(save = windowOfSize(x, "329x126")).isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return activeWindow(x) == save; }));
+    expectNoMinimiseOrMaximise(x, save, "save window");
+
+    // The folder is gone: the error window comes forward and is the active one.
+    ASSERT_FALSE(program.run("missing").isEmpty());
+    QString errors;
+    ASSERT_TRUE(waitFor([&] { return !(errors = windowOfSize(x, "409x165")).isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return activeWindow(x) == errors; }));
+    expectNoMinimiseOrMaximise(x, errors, "error window");
+
+    // "Speichern unter" again while the error window has the focus.
+    ASSERT_FALSE(program.run("saveas").isEmpty());
+    EXPECT_TRUE(waitFor([&] { return activeWindow(x) == save; }));
+    EXPECT_TRUE(property(x, save, "WM_STATE").contains("Normal"));
+
+    // The user sees the error window, so a save with the upload switch on
+    // turns it off (the window says why).
+    EXPECT_TRUE(program.run("upload").contains("upload off"));
+}
