@@ -155,6 +155,8 @@ TEST_F(OptionsWindowTest, ABadFrameColourIsReportedAndEverythingElseStillLoads) 
     auto w = create();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("kaputt")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("BorderColor")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(file())) << errors[0].toStdString();
     EXPECT_EQ(w->frameColorButton->color(), gfx::clSilver);
     EXPECT_EQ(w->stampFontName, "Arial");
     EXPECT_EQ(w->stampFontColor, "clRed");
