@@ -109,8 +109,8 @@ bool AtomicFile::linkTemporary() {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath_ = tempNameBeside(finalPath_);
-        int result =
-            ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, tempPath_.constData(), AT_SYMLINK_FOLLOW);
+        int result = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, tempPath_.constData(),
+                              AT_SYMLINK_FOLLOW);
         // Without /proc, the descriptor itself (which needs a privilege).
         if (result != 0 && errno == ENOENT)
             result = ::linkat(fd_, "", AT_FDCWD, tempPath_.constData(), AT_EMPTY_PATH);

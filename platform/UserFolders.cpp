@@ -11,7 +11,9 @@ namespace platform {
 
 namespace {
 
-bool isAbsolute(const QString& path) { return path.startsWith(QLatin1Char('/')); }
+bool isAbsolute(const QString& path) {
+    return path.startsWith(QLatin1Char('/'));
+}
 
 QString accountHome() {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -44,8 +46,12 @@ QString xdgBaseFolder(const QString& xdgValue, const QString& envHome, const QSt
     return QDir::cleanPath(home + QLatin1Char('/') + belowHome);
 }
 
-QString configHome() { return fromEnvironment("XDG_CONFIG_HOME", QStringLiteral(".config")); }
+QString configHome() {
+    return fromEnvironment("XDG_CONFIG_HOME", QStringLiteral(".config"));
+}
 
-QString dataHome() { return fromEnvironment("XDG_DATA_HOME", QStringLiteral(".local/share")); }
+QString dataHome() {
+    return fromEnvironment("XDG_DATA_HOME", QStringLiteral(".local/share"));
+}
 
 } // namespace platform

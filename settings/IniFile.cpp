@@ -47,12 +47,17 @@ void checkFitsOnItsLine(const QString& fileName, const QString& key, const QStri
                 .toStdString());
 }
 
-QString shown(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
+QString shown(const QString& fileName) {
+    return QDir::toNativeSeparators(fileName);
+}
+
+QString readFailure(const QString& fileName, const QString& why) {
+    return QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
+        .arg(shown(fileName), why);
+}
 
 [[noreturn]] void cannotRead(const QString& fileName, const QString& why) {
-    throw bildfang::FileError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
-                                  .arg(shown(fileName), why)
-                                  .toStdString());
+    throw bildfang::FileError(readFailure(fileName, why).toStdString());
 }
 
 [[noreturn]] void cannotWrite(const QString& fileName, const QString& why) {
@@ -80,8 +85,7 @@ const IniText& IniFile::text() const {
         const bool read = readFile(fileName_, &content, &why) == Outcome::Read;
         cache_ = read ? IniText::parse(content) : IniText();
         if (!why.isEmpty())
-            readError_ = QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
-                             .arg(shown(fileName_), why);
+            readError_ = readFailure(fileName_, why);
     }
     return *cache_;
 }

@@ -48,11 +48,11 @@ LoadedOptions loadOptions(const IniFile& ini, const OptionState& current) {
         s.frameColor = ini.ReadColor(keys::BorderColor.sectionText(), keys::BorderColor.nameText(),
                                      QStringLiteral("clSilver"));
     } catch (const bildfang::ConversionError&) {
-        loaded.error = QStringLiteral("Der Schlüssel \"%1\" in der Datei \"%2\" hat einen "
-                                          "ungültigen Wert: %3")
-                           .arg(keys::BorderColor.nameText(),
-                                QDir::toNativeSeparators(ini.fileName()),
-                                bildfang::describeCurrentException());
+        loaded.error =
+            QStringLiteral("Der Schlüssel \"%1\" in der Datei \"%2\" hat einen "
+                           "ungültigen Wert: %3")
+                .arg(keys::BorderColor.nameText(), QDir::toNativeSeparators(ini.fileName()),
+                     bildfang::describeCurrentException());
     }
     s.stamp.name =
         ini.ReadString(keys::fName.sectionText(), keys::fName.nameText(), QStringLiteral("Arial"));

@@ -20,8 +20,9 @@ TEST(AtomicFileTemporary, HasNoNameUntilItIsCompleteAndLeavesNoneWhenDropped) {
         ASSERT_TRUE(file.ok());
         ASSERT_TRUE(file.write("half", 4));
         // A program killed now leaves nothing in the folder.
-        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{});
+        EXPECT_EQ(
+            QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{});
     }
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{});

@@ -43,7 +43,8 @@ TEST(FolderNames, AStoredFolderInAnyScriptIsUsedAfterARestart) {
             saveWindow()->selectFolder(folder);
             saveWindow()->onFolderClicked();
             saveWindow()->storeFolderButton->click();
-            EXPECT_TRUE(program.errorBoxes.isEmpty()) << program.errorBoxes.join('\n').toStdString();
+            EXPECT_TRUE(program.errorBoxes.isEmpty())
+                << program.errorBoxes.join('\n').toStdString();
         }
         Program restarted;
         startAndOpenSaveWindow(restarted, home);

@@ -230,10 +230,9 @@ QByteArray utf16(const QString& text, bool little) {
 } // namespace
 
 TEST(IniFileText, ValuesInAnyScriptComeBackAsTheyWere) {
-    const QString values[] = {
-        QString::fromUtf8("/home/u/Снимки"), QString::fromUtf8("Φωτογραφίες"),
-        QString::fromUtf8("截图 スクリーン"), QString::fromUtf8("/home/u/Фото €"),
-        QString::fromUtf8("Größe 😀")};
+    const QString values[] = {QString::fromUtf8("/home/u/Снимки"), QString::fromUtf8("Φωτογραφίες"),
+                              QString::fromUtf8("截图 スクリーン"),
+                              QString::fromUtf8("/home/u/Фото €"), QString::fromUtf8("Größe 😀")};
     TempDir tmp;
     const QString path = tmp.file("Settings.ini");
     for (const QString& value : values) {
@@ -251,17 +250,16 @@ TEST(IniFileText, EightBitUtf16AndOddBytesAreReadAndNeverGarbledByAWrite) {
     struct Case {
         const char* name;
         QByteArray before;
-        QString readBefore;  // value of [A] k before the write
-        QString written;     // written to [A] w
+        QString readBefore; // value of [A] k before the write
+        QString written;    // written to [A] w
         QByteArray after;
     } cases[] = {
         {"Latin-1 stays Latin-1 while it can", "[A]\r\nk=M\xFCller\r\n", umlaut,
          QString::fromUtf8("ä"), "[A]\r\nk=M\xFCller\r\nw=\xE4\r\n"},
-        {"Latin-1 becomes UTF-8 when a value needs it", "[A]\r\nk=M\xFCller\r\n", umlaut,
-         cyrillic, "[A]\r\nk=M\xC3\xBCller\r\nw=" + cyrillic.toUtf8() + "\r\n"},
-        {"UTF-8 with a byte-order mark keeps it", "\xEF\xBB\xBF[A]\r\nk=M\xC3\xBCller\r\n",
-         umlaut, cyrillic,
-         "\xEF\xBB\xBF[A]\r\nk=M\xC3\xBCller\r\nw=" + cyrillic.toUtf8() + "\r\n"},
+        {"Latin-1 becomes UTF-8 when a value needs it", "[A]\r\nk=M\xFCller\r\n", umlaut, cyrillic,
+         "[A]\r\nk=M\xC3\xBCller\r\nw=" + cyrillic.toUtf8() + "\r\n"},
+        {"UTF-8 with a byte-order mark keeps it", "\xEF\xBB\xBF[A]\r\nk=M\xC3\xBCller\r\n", umlaut,
+         cyrillic, "\xEF\xBB\xBF[A]\r\nk=M\xC3\xBCller\r\nw=" + cyrillic.toUtf8() + "\r\n"},
         {"UTF-16 little-endian stays UTF-16", utf16("[A]\r\nk=" + cyrillic + "\r\n", true),
          cyrillic, umlaut, utf16("[A]\r\nk=" + cyrillic + "\r\nw=" + umlaut + "\r\n", true)},
         {"UTF-16 big-endian stays UTF-16", utf16("[A]\nk=" + cyrillic, false), cyrillic, umlaut,

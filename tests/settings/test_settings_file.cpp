@@ -106,10 +106,14 @@ TEST(LeftoverTemporaries, OnlyOursAndOnlyOldOnesGo) {
     using namespace std::chrono;
     TempDir tmp;
     const QStringList ours{".Settings.ini.3w5e11264sgsf", ".Settings.ini.0", ".Bild.png.k2j"};
-    const QStringList others{"Settings.ini",           ".Settings.ini.lock",
-                             ".Settings.ini.ABC",      ".Settings.ini.x-1",
-                             "Settings.ini.3w5e1",     "..abc",
-                             ".Settings.ini.12345678901234", ".hidden"};
+    const QStringList others{"Settings.ini",
+                             ".Settings.ini.lock",
+                             ".Settings.ini.ABC",
+                             ".Settings.ini.x-1",
+                             "Settings.ini.3w5e1",
+                             "..abc",
+                             ".Settings.ini.12345678901234",
+                             ".hidden"};
     for (const QString& name : ours + others)
         writeFile(tmp.file(name), "x");
     QDir().mkdir(tmp.file(".folder.abc"));
@@ -118,14 +122,15 @@ TEST(LeftoverTemporaries, OnlyOursAndOnlyOldOnesGo) {
     for (const QString& name : ours + others) {
         QFile f(tmp.file(name));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-600),
+                                  QFileDevice::FileModificationTime));
     }
     writeFile(tmp.file(young), "x"); // changed just now: a program may be writing it
 
     EXPECT_EQ(platform::removeStaleTemporaries(tmp.path(), now, settings::kStaleTemporaryAge),
               ours.size());
-    QStringList left = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden |
-                                                  QDir::NoDotAndDotDot);
+    QStringList left =
+        QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QStringList expected = others + QStringList{young, ".folder.abc"};
     left.sort();
     expected.sort();
