@@ -151,7 +151,7 @@ void CaptureOverlay::stampTime(gfx::Bitmap& picture, const settings::OptionState
     canvas.brush.style = gfx::BrushStyle::Clear;
     canvas.font.name = options.stamp.name;
     canvas.font.height = static_cast<int>(std::lround(
-        gfx::Font::heightForPoints(options.stamp.size) * platform::current().devicePixelRatio()));
+        gfx::Font::heightForPoints(options.stamp.points()) * platform::current().devicePixelRatio()));
     canvas.font.color = gfx::StringToColor(options.stamp.color);
     const QString text = stampText(stampClock());
     const QPoint at = stampPosition(QSize(picture.width(), picture.height()),

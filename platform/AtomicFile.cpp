@@ -1,7 +1,9 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileLock.h"
 #include "platform/SystemError.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -42,11 +44,14 @@ QByteArray finalPathOf(const QString& path) {
     return target;
 }
 
+QByteArray folderOf(const QByteArray& file) {
+    const qsizetype slash = file.lastIndexOf('/');
+    return slash > 0 ? file.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+}
+
 // The rename itself reaches the disk only with its folder.
 void syncFolderOf(const QByteArray& file) {
-    const qsizetype slash = file.lastIndexOf('/');
-    const QByteArray folder = slash > 0 ? file.left(slash) : QByteArray(slash == 0 ? "/" : ".");
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folderOf(file).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -73,30 +78,63 @@ AtomicFile::AtomicFile(const QString& path) : finalPath_(finalPathOf(path)) {
         return;
     }
     // The rename would succeed on a write-protected file; the protection is
-    // the user's word, so it is kept.
+    // the user's word, so it is kept. access() alone lets root through.
+    if (exists && (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        failed(EACCES);
+        return;
+    }
     if (exists && ::access(finalPath_.constData(), W_OK) != 0) {
         failed(errno);
         return;
     }
     // 0666 lets the umask and the folder's default ACL decide, as for any new
-    // file; a replaced file keeps its own mode.
-    for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
-        tempPath_ = tempNameBeside(finalPath_);
-        fd_ = ::open(tempPath_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd_ < 0) {
-        failed(errno);
-        tempPath_.clear();
+    // file; a replaced file keeps its own mode. Any failure of the unnamed
+    // kind (a file system without it, an old kernel) tries the named kind,
+    // which then tells the real reason.
+    fd_ = ::open(folderOf(finalPath_).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0 && !openNamedTemporary())
         return;
-    }
     if (exists) {
         ::fchmod(fd_, existing.st_mode & 07777);
         // Only root can hand the file back to its owner; anyone else owns it
         // already. Neither is a reason to refuse the write.
         [[maybe_unused]] const int ignored = ::fchown(fd_, existing.st_uid, existing.st_gid);
     }
+}
+
+bool AtomicFile::openNamedTemporary() {
+    for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+        tempPath_ = tempNameBeside(finalPath_);
+        fd_ = ::open(tempPath_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ >= 0)
+        return true;
+    failed(errno);
+    tempPath_.clear();
+    return false;
+}
+
+// The unnamed file gets its hidden name only now, complete and on the disk,
+// so that rename() can put it over the target.
+bool AtomicFile::linkTemporary() {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath_ = tempNameBeside(finalPath_);
+        int result = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, tempPath_.constData(),
+                              AT_SYMLINK_FOLLOW);
+        // Without /proc, the descriptor itself (which needs a privilege).
+        if (result != 0 && errno == ENOENT)
+            result = ::linkat(fd_, "", AT_FDCWD, tempPath_.constData(), AT_EMPTY_PATH);
+        if (result == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    const int error = errno;
+    tempPath_.clear();
+    return failed(error);
 }
 
 AtomicFile::~AtomicFile() {
@@ -153,6 +191,8 @@ bool AtomicFile::commit() {
         return failed(EBADF);
     if (error_ == 0 && flush() && ::fsync(fd_) != 0)
         failed(errno);
+    if (error_ == 0 && tempPath_.isEmpty())
+        linkTemporary();
     // close() is where some file systems (NFS) report a failed write.
     if (::close(fd_) != 0)
         failed(errno);
@@ -164,6 +204,44 @@ bool AtomicFile::commit() {
     committed_ = true;
     syncFolderOf(finalPath_);
     return true;
+}
+
+bool isAtomicFileTemporary(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    // A name of its own between the two dots.
+    if (!fileName.startsWith(u'.') || dot < 2)
+        return false;
+    const QStringView suffix = QStringView(fileName).mid(dot + 1);
+    // 13 letters hold any 64-bit number in base 36. A lock file beside a
+    // file is named like a temporary with the suffix "lock", and stays.
+    if (suffix.isEmpty() || suffix.size() > 13 || suffix == QStringView(kLockSuffix))
+        return false;
+    for (const QChar c : suffix)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z')))
+            return false;
+    return true;
+}
+
+int removeStaleTemporaries(const QString& folder, std::chrono::system_clock::time_point now,
+                           std::chrono::seconds minAge) {
+    int removed = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!isAtomicFileTemporary(it.fileName()))
+            continue;
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        // A younger one may belong to a program writing now.
+        if (std::chrono::system_clock::from_time_t(st.st_mtime) + minAge > now)
+            continue;
+        if (::unlink(native.constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace platform

@@ -1,15 +1,22 @@
 #pragma once
 // Writing a file so that it is either entirely old or entirely new: the bytes
-// go to a hidden temporary file in the target's folder, which is flushed to
-// the disk and renamed over the target only by commit(). Dropped without
-// commit(), the temporary file goes and the folder is as it was.
+// go to a temporary file in the target's folder, which is flushed to the disk
+// and renamed over the target only by commit(). Dropped without commit(), the
+// temporary file goes and the folder is as it was.
+//
+// Where the file system allows, the temporary file has no name (O_TMPFILE)
+// until commit() links it as a hidden file just before the rename, so a
+// program killed while writing leaves nothing behind; elsewhere it is a
+// hidden file from the start, which removeStaleTemporaries() clears later.
 //
 // A link is followed, so the file it points to is replaced, not the link; a
 // replaced file keeps its mode (and its owner, where we may set it); a file
-// the user made read-only, or a folder, is refused.
+// without any write permission bit (even for root, who may write anything),
+// one the user may not write, or a folder, is refused.
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <vector>
 
@@ -31,6 +38,8 @@ public:
     QString errorText() const;
 
 private:
+    bool openNamedTemporary();
+    bool linkTemporary();
     bool flush();
     bool writeAll(const char* data, std::size_t size);
     bool failed(int error);
@@ -42,5 +51,15 @@ private:
     bool committed_ = false;
     std::vector<char> buffer_;
 };
+
+// True for a name that AtomicFile gives its temporary files: ".", the
+// target's name, ".", and a random suffix of digits and small letters.
+bool isAtomicFileTemporary(const QString& fileName);
+
+// Removes, from `folder` only (not below), the temporary files of ours that a
+// killed program left: regular files of this user named as above, last
+// changed at least `minAge` before `now`. Returns how many went.
+int removeStaleTemporaries(const QString& folder, std::chrono::system_clock::time_point now,
+                           std::chrono::seconds minAge);
 
 } // namespace platform

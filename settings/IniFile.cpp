@@ -1,7 +1,8 @@
 #include "settings/IniFile.h"
 
 #include "base/Errors.h"
-#include "settings/AtomicFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "settings/ValueForms.h"
 
 #include <QDir>
@@ -46,7 +47,31 @@ void checkFitsOnItsLine(const QString& fileName, const QString& key, const QStri
                 .toStdString());
 }
 
+QString shown(const QString& fileName) {
+    return QDir::toNativeSeparators(fileName);
+}
+
+QString readFailure(const QString& fileName, const QString& why) {
+    return QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
+        .arg(shown(fileName), why);
+}
+
+[[noreturn]] void cannotRead(const QString& fileName, const QString& why) {
+    throw bildfang::FileError(readFailure(fileName, why).toStdString());
+}
+
+[[noreturn]] void cannotWrite(const QString& fileName, const QString& why) {
+    throw bildfang::FileError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+                                  .arg(shown(fileName), why)
+                                  .toStdString());
+}
+
 } // namespace
+
+void IniChanges::WriteString(const QString& section, const QString& key, const QString& value) {
+    checkFitsOnItsLine(fileName_, key, value);
+    text_.setValue(section, key, value);
+}
 
 bool IniFile::exists() const {
     return !fileName_.isEmpty() && QFileInfo(fileName_).isFile();
@@ -57,10 +82,17 @@ const IniText& IniFile::text() const {
         QByteArray content;
         QString why;
         // An unreadable file reads like a missing one: every reader has its default.
-        cache_ = readFile(fileName_, &content, &why) == Outcome::Read ? IniText::parse(content)
-                                                                      : IniText();
+        const bool read = readFile(fileName_, &content, &why) == Outcome::Read;
+        cache_ = read ? IniText::parse(content) : IniText();
+        if (!why.isEmpty())
+            readError_ = readFailure(fileName_, why);
     }
     return *cache_;
+}
+
+std::optional<QString> IniFile::readError() const {
+    text();
+    return readError_;
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key,
@@ -83,26 +115,49 @@ gfx::ColorValue IniFile::ReadColor(const QString& section, const QString& key,
     return parseColorText(ReadString(section, key, fallback));
 }
 
-void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    checkFitsOnItsLine(fileName_, key, value);
+bool IniFile::Update(const std::function<void(IniChanges&)>& change) {
+    // No lock file either while saving is off.
+    if (!exists()) {
+        cache_.reset();
+        return false;
+    }
+    const platform::FileLock lock(platform::lockFileBeside(fileName_));
     QByteArray content;
     QString why;
     switch (readFile(fileName_, &content, &why)) {
     case Outcome::Missing:
         cache_.reset();
-        return;
+        return false;
     case Outcome::Failed:
         // Writing now would throw away what could not be read.
-        throw bildfang::FileError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
-                                      .arg(QDir::toNativeSeparators(fileName_), why)
-                                      .toStdString());
+        cannotRead(fileName_, why);
     case Outcome::Read:
         break;
     }
     IniText updated = IniText::parse(content);
-    updated.setValue(section, key, value);
-    replaceFileContent(fileName_, updated.serialize());
+    if (!updated.writable())
+        cannotWrite(fileName_,
+                    QStringLiteral("Sie ist als UTF-16 gespeichert, enthält aber ungültige "
+                                   "Zeichen; sie wird nicht überschrieben, damit nichts "
+                                   "verloren geht."));
+    // Opened before the change is made, so a file that refuses the write is
+    // reported before the change has any effect of its own (a new key file, say).
+    platform::AtomicFile file(fileName_);
+    if (!file.ok())
+        cannotWrite(fileName_, file.errorText());
+    IniChanges changes(updated, fileName_);
+    change(changes);
+    const QByteArray bytes = updated.serialize();
+    if (!file.write(bytes.constData(), static_cast<std::size_t>(bytes.size())) || !file.commit())
+        cannotWrite(fileName_, file.errorText());
     cache_ = std::move(updated);
+    readError_.reset();
+    return true;
+}
+
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    checkFitsOnItsLine(fileName_, key, value);
+    Update([&](IniChanges& changes) { changes.WriteString(section, key, value); });
 }
 
 void IniFile::WriteBool(const QString& section, const QString& key, bool value) {

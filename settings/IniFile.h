@@ -3,14 +3,31 @@
 // back to the caller's default when the file, section or key is missing (or
 // the file cannot be read); every write reaches the disk at once and only
 // while the file exists: no write creates it.
+//
+// A write reads the file, changes it and replaces it whole while holding an
+// advisory lock (flock on ".<name>.lock" beside it), so two programs writing
+// different keys at once both keep their change.
 #include "gfx/Color.h"
 #include "settings/IniText.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace settings {
+
+// The changes one handler makes, applied to one read of the file.
+class IniChanges {
+public:
+    IniChanges(IniText& text, const QString& fileName) : text_(text), fileName_(fileName) {}
+    // Throws bildfang::Error for a value that would break its line.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+
+private:
+    IniText& text_;
+    const QString& fileName_;
+};
 
 class IniFile {
 public:
@@ -28,8 +45,20 @@ public:
     gfx::ColorValue ReadColor(const QString& section, const QString& key,
                               const QString& fallback) const;
 
-    // Throw bildfang::FileError naming the file when it cannot be written,
-    // and bildfang::Error for a value that would break its line.
+    // The message for a file that is there but cannot be read; nullopt when
+    // it was read or is missing.
+    std::optional<QString> readError() const;
+
+    // Reads the file once, lets `change` make its changes and replaces the
+    // file once with the result: the file is old or new as a whole, never in
+    // between. False, with nothing written and `change` not called, when the
+    // file does not exist. Throws bildfang::FileError naming the file when it
+    // cannot be read or written (then `change` is not called, or its result
+    // is dropped), and what `change` throws.
+    bool Update(const std::function<void(IniChanges&)>& change);
+
+    // Each is one Update. Throw bildfang::FileError naming the file when it
+    // cannot be written, and bildfang::Error for a value that would break its line.
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteBool(const QString& section, const QString& key, bool value);
     void WriteInteger(const QString& section, const QString& key, int value);
@@ -41,6 +70,7 @@ private:
     QString fileName_;
     // What the last read or write saw; a write always starts from the disk.
     mutable std::optional<IniText> cache_;
+    mutable std::optional<QString> readError_;
 };
 
 } // namespace settings

@@ -1,5 +1,8 @@
 #include "settings/IniText.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 namespace settings {
 
 namespace {
@@ -27,6 +30,81 @@ QString unquoted(const QString& value) {
     return value;
 }
 
+// Text and encoding of a file's bytes; `clean` is false when the bytes were
+// not all valid in the encoding they were read in.
+struct Decoded {
+    QString text;
+    IniText::Encoding encoding;
+    bool clean = true;
+};
+
+std::optional<QString> strictDecode(QStringConverter::Encoding encoding, QByteArrayView bytes) {
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+Decoded decode(const QByteArray& bytes) {
+    using E = IniText::Encoding;
+    const QByteArrayView view(bytes);
+    if (view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF")) {
+        const bool little = view.startsWith("\xFF\xFE");
+        const auto encoding = little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        const QByteArrayView body = view.sliced(2);
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+        const QString text = decoder.decode(body);
+        // Clean only when writing the text back gives these very bytes.
+        QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
+        const QByteArray again = encoder.encode(text);
+        return {text, little ? E::Utf16LE : E::Utf16BE,
+                !decoder.hasError() && !encoder.hasError() && again == body};
+    }
+    if (view.startsWith("\xEF\xBB\xBF")) {
+        if (std::optional<QString> text = strictDecode(QStringConverter::Utf8, view.sliced(3)))
+            return {*text, E::Utf8WithMark};
+    } else if (std::optional<QString> text = strictDecode(QStringConverter::Utf8, view)) {
+        return {*text, E::Utf8};
+    }
+    return {QString::fromLatin1(bytes), E::Latin1};
+}
+
+bool fitsLatin1(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+QByteArray encode(const QString& text, IniText::Encoding encoding) {
+    using E = IniText::Encoding;
+    switch (encoding) {
+    case E::Latin1:
+        // Kept 8-bit for older versions while that loses nothing and does not
+        // read back as UTF-8 (which it would once the only invalid byte went).
+        if (fitsLatin1(text)) {
+            QByteArray bytes = text.toLatin1();
+            if (!strictDecode(QStringConverter::Utf8, bytes) || bytes == text.toUtf8())
+                return bytes;
+        }
+        return text.toUtf8();
+    case E::Utf8WithMark:
+        return "\xEF\xBB\xBF" + text.toUtf8();
+    case E::Utf16LE:
+    case E::Utf16BE: {
+        const bool little = encoding == E::Utf16LE;
+        QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::Stateless);
+        return (little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) +
+               QByteArray(encoder.encode(text));
+    }
+    case E::Utf8:
+        break;
+    }
+    return text.toUtf8();
+}
+
 } // namespace
 
 IniText::Line IniText::classify(QString text) {
@@ -52,7 +130,10 @@ IniText::Line IniText::classify(QString text) {
 
 IniText IniText::parse(const QByteArray& bytes) {
     IniText result;
-    const QString text = QString::fromLatin1(bytes);
+    const Decoded decoded = decode(bytes);
+    result.encoding_ = decoded.encoding;
+    result.writable_ = decoded.clean;
+    const QString& text = decoded.text;
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start < n) {
@@ -68,12 +149,14 @@ IniText IniText::parse(const QByteArray& bytes) {
 }
 
 QByteArray IniText::serialize() const {
-    QByteArray out;
+    if (!writable_)
+        return {};
+    QString out;
     for (const Line& line : lines_) {
-        out += line.text.toLatin1();
-        out += "\r\n";
+        out += line.text;
+        out += QLatin1String("\r\n");
     }
-    return out;
+    return encode(out, encoding_);
 }
 
 int IniText::findSection(QStringView section, int* end) const {

@@ -13,10 +13,23 @@ namespace settings {
 
 class IniText {
 public:
-    // 8-bit text; CR LF, CR and LF all end a line.
+    // How the file's bytes stand for its text. Files are UTF-8; bytes that
+    // are no valid UTF-8 come from an older version or an 8-bit editor and
+    // are read as Latin-1; a file that starts with a UTF-16 byte-order mark
+    // is UTF-16 of that byte order.
+    enum class Encoding { Utf8, Utf8WithMark, Latin1, Utf16LE, Utf16BE };
+
+    // CR LF, CR and LF all end a line.
     static IniText parse(const QByteArray& bytes);
-    // Every line ends with CR LF; characters outside the 8-bit range become '?'.
+    // Every line ends with CR LF, in the file's own encoding, so the next
+    // read gives the same text: a Latin-1 file becomes UTF-8 only when a value
+    // needs it. Empty for text that cannot be written back unchanged (see
+    // writable()).
     QByteArray serialize() const;
+    Encoding encoding() const { return encoding_; }
+    // False for a UTF-16 file whose bytes are no valid UTF-16: its text is
+    // not all known, so a write would destroy the rest.
+    bool writable() const { return writable_; }
 
     // Section and key match without regard to case; a key standing twice in
     // its section is read from its first line. A present key with nothing
@@ -44,6 +57,8 @@ private:
     int findKey(int header, int end, QStringView key) const;
 
     QVector<Line> lines_;
+    Encoding encoding_ = Encoding::Utf8;
+    bool writable_ = true;
 };
 
 } // namespace settings

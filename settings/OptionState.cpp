@@ -5,6 +5,8 @@
 #include "settings/SettingsKeys.h"
 #include "settings/ValueForms.h"
 
+#include <QDir>
+
 namespace settings {
 
 namespace {
@@ -13,8 +15,26 @@ bool readBool(const IniFile& ini, const Key& key, bool fallback) {
     return ini.ReadBool(key.sectionText(), key.nameText(), fallback);
 }
 
-void write(IniFile& ini, const Key& key, const QString& value) {
-    ini.WriteString(key.sectionText(), key.nameText(), value);
+void write(IniChanges& changes, const Key& key, const QString& value) {
+    changes.WriteString(key.sectionText(), key.nameText(), value);
+}
+
+void changeMainSettings(IniChanges& changes, const OptionState& s) {
+    write(changes, keys::cbClipBoardWrite, boolText(s.clipboard));
+    write(changes, keys::cbTimeStamp, boolText(s.timestamp));
+    write(changes, keys::BorderColor, colorText(s.frameColor));
+    write(changes, keys::fName, s.stamp.name);
+    write(changes, keys::fColor, s.stamp.color);
+    write(changes, keys::fSize, QString::number(s.stamp.size));
+}
+
+void changeProxySettings(IniChanges& changes, const ProxyFields& proxy, const SecretBox& box) {
+    // Protected first: when the key is unusable, no proxy key is written.
+    const QString password = box.protect(proxy.password);
+    write(changes, keys::tfProxyUser, proxy.user);
+    write(changes, keys::tfProxyServer, proxy.server);
+    write(changes, keys::tfPort, proxy.port);
+    write(changes, keys::tfPW, password);
 }
 
 } // namespace
@@ -28,7 +48,11 @@ LoadedOptions loadOptions(const IniFile& ini, const OptionState& current) {
         s.frameColor = ini.ReadColor(keys::BorderColor.sectionText(), keys::BorderColor.nameText(),
                                      QStringLiteral("clSilver"));
     } catch (const bildfang::ConversionError&) {
-        loaded.error = bildfang::describeCurrentException();
+        loaded.error =
+            QStringLiteral("Der Schlüssel \"%1\" in der Datei \"%2\" hat einen "
+                           "ungültigen Wert: %3")
+                .arg(keys::BorderColor.nameText(), QDir::toNativeSeparators(ini.fileName()),
+                     bildfang::describeCurrentException());
     }
     s.stamp.name =
         ini.ReadString(keys::fName.sectionText(), keys::fName.nameText(), QStringLiteral("Arial"));
@@ -43,35 +67,26 @@ LoadedOptions loadOptions(const IniFile& ini, const OptionState& current) {
 }
 
 bool writeMainSettings(IniFile& ini, const OptionState& s) {
-    if (!ini.exists())
-        return false;
-    write(ini, keys::cbClipBoardWrite, boolText(s.clipboard));
-    write(ini, keys::cbTimeStamp, boolText(s.timestamp));
-    write(ini, keys::BorderColor, colorText(s.frameColor));
-    write(ini, keys::fName, s.stamp.name);
-    write(ini, keys::fColor, s.stamp.color);
-    write(ini, keys::fSize, QString::number(s.stamp.size));
-    return true;
+    return ini.Update([&](IniChanges& changes) { changeMainSettings(changes, s); });
 }
 
 bool writeUploadSettings(IniFile& ini, const OptionState& s) {
-    if (!ini.exists())
-        return false;
-    write(ini, keys::cbShare, boolText(s.keepLocalCopy));
-    write(ini, keys::cbBrowser, boolText(s.openInBrowser));
-    return true;
+    return ini.Update([&](IniChanges& changes) {
+        write(changes, keys::cbShare, boolText(s.keepLocalCopy));
+        write(changes, keys::cbBrowser, boolText(s.openInBrowser));
+    });
 }
 
 bool writeProxySettings(IniFile& ini, const ProxyFields& proxy, const SecretBox& box) {
-    if (!ini.exists())
-        return false;
-    // Protected first: when the key is unusable, no proxy key is written.
-    const QString password = box.protect(proxy.password);
-    write(ini, keys::tfProxyUser, proxy.user);
-    write(ini, keys::tfProxyServer, proxy.server);
-    write(ini, keys::tfPort, proxy.port);
-    write(ini, keys::tfPW, password);
-    return true;
+    return ini.Update([&](IniChanges& changes) { changeProxySettings(changes, proxy, box); });
+}
+
+bool writeMainAndProxySettings(IniFile& ini, const OptionState& s, const ProxyFields& proxy,
+                               const SecretBox& box) {
+    return ini.Update([&](IniChanges& changes) {
+        changeMainSettings(changes, s);
+        changeProxySettings(changes, proxy, box);
+    });
 }
 
 } // namespace settings

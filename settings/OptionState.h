@@ -15,9 +15,13 @@
 namespace settings {
 
 struct StampFont {
+    static constexpr std::uint8_t kDefaultSize = 10;
     QString name = QStringLiteral("Arial");
     QString color = QStringLiteral("clRed"); // colour text, converted when a stamp is drawn
-    std::uint8_t size = 10;                  // points
+    std::uint8_t size = kDefaultSize;        // points, as stored
+    // The points a stamp is drawn with. A size of 0 (what 256 to 511 leave in
+    // the byte) means the default size, as in the font dialog.
+    int points() const { return size != 0 ? size : kDefaultSize; }
 };
 
 struct ProxyFields {
@@ -42,7 +46,8 @@ using OptionSource = std::function<OptionState()>;
 
 struct LoadedOptions {
     OptionState state;
-    // A frame colour that is no colour: the message for the error box. The
+    // A frame colour that is no colour: the message for the error box, naming
+    // the key and the file. The
     // frame colour then keeps its value and the keys after it still load.
     std::optional<QString> error;
 };
@@ -50,13 +55,18 @@ struct LoadedOptions {
 // The window's start-up read, in the file's key order, over `current`.
 LoadedOptions loadOptions(const IniFile& ini, const OptionState& current);
 
-// "Einstellungen speichern": the main and time-stamp keys, in this order.
-// False, with nothing written, when the file does not exist.
+// Each writes its keys with one read and one replace of the file (see
+// IniFile::Update), and is false, with nothing written, when the file does
+// not exist.
+// The main and time-stamp keys, in this order.
 bool writeMainSettings(IniFile& ini, const OptionState& state);
-// The account/upload panel's keys; false when the file does not exist.
+// The account/upload panel's keys.
 bool writeUploadSettings(IniFile& ini, const OptionState& state);
-// The proxy keys; the password only protected. False when the file does not
-// exist, and then the key file is not touched either.
+// The proxy keys; the password only protected. The key file is not touched
+// when the settings file does not exist or refuses the write.
 bool writeProxySettings(IniFile& ini, const ProxyFields& proxy, const SecretBox& box);
+// "Einstellungen speichern": the main keys, then the proxy keys.
+bool writeMainAndProxySettings(IniFile& ini, const OptionState& state, const ProxyFields& proxy,
+                               const SecretBox& box);
 
 } // namespace settings

@@ -83,6 +83,7 @@ void OptionsWindow::loadSettings() {
                                                      productFolderName, settingsFolderName);
     setFixedSize(panel->width(), panel->height());
 
+    settings::removeLeftoverTemporaries(settingsFolder);
     const settings::IniFile ini(settingsFile());
     if (!ini.exists()) {
         // The controls keep their designed values; the stamp fields have none.
@@ -93,6 +94,9 @@ void OptionsWindow::loadSettings() {
         return;
     }
     showSavingLook();
+    // Said once, here: every later read quietly takes its default.
+    if (const std::optional<QString> unreadable = ini.readError())
+        bildfang::showErrorBox(*unreadable);
     const settings::LoadedOptions loaded = settings::loadOptions(ini, optionState());
     applyOptionState(loaded.state);
     if (loaded.error)
@@ -130,9 +134,11 @@ void OptionsWindow::onSavingLookTimer() {
 
 void OptionsWindow::onSaveSettingsClicked(QObject*) {
     settings::IniFile ini(settingsFile());
-    if (settings::writeMainSettings(ini, optionState()))
+    if (settings::writeMainAndProxySettings(
+            ini, optionState(), proxyFields(),
+            settings::SecretBox(settings::SecretBox::defaultKeyFile())))
         hide();
-    proxySaveButton->click();
+    proxyPanel->hide();
 }
 
 void OptionsWindow::onProxySaveClicked(QObject*) {
@@ -151,6 +157,8 @@ void OptionsWindow::onDeleteSettingsClicked(QObject*) {
         settings::productFolder(platform::current().appDataFolder(), productFolderName);
     if (!product.isEmpty())
         platform::current().deleteForGood(product);
+    // Only the stored proxy password needed it, and that is gone now.
+    settings::SecretBox::removeKeyFile(settings::SecretBox::defaultKeyFile());
     deleteSettingsButton->hide();
     saveSettingsButton->hide();
     showFileButton->hide();

@@ -1,11 +1,11 @@
 #include "settings/SecretBox.h"
 
 #include "base/Errors.h"
+#include "platform/UserFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -161,10 +161,17 @@ bool seal(const QByteArray& key, const unsigned char* nonce, const QByteArray& p
 } // namespace
 
 QString SecretBox::defaultKeyFile() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString data = platform::dataHome();
     if (data.isEmpty())
         return {};
     return QDir::toNativeSeparators(data + QStringLiteral("/Bildfang/secret.key"));
+}
+
+void SecretBox::removeKeyFile(const QString& keyFile) {
+    if (keyFile.isEmpty())
+        return;
+    QFile::remove(keyFile);
+    QDir().rmdir(QFileInfo(keyFile).path()); // only when empty
 }
 
 QByteArray SecretBox::loadOrCreateKey() const {

@@ -21,6 +21,8 @@ public:
     // "Bildfang/secret.key" in the user's data folder.
     static QString defaultKeyFile();
     const QString& keyFile() const { return keyFile_; }
+    // Removes the key file, and its folder when nothing else is in it.
+    static void removeKeyFile(const QString& keyFile);
 
     // Base64 of format, nonce, cipher text and tag. Makes the key (and its
     // folder, for the user alone) on first use. Throws bildfang::Error naming

@@ -1,6 +1,7 @@
 #include "settings/SettingsFile.h"
 
 #include "base/Errors.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace settings {
@@ -27,12 +29,28 @@ void createSettingsFile(const QString& folder) {
         ::close(fd);
         return;
     }
-    if (errno == EEXIST)
-        return;
+    if (errno == EEXIST) {
+        // A folder, a FIFO or a link to nothing in its place would take every
+        // later write without a word and keep none.
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return;
+        throw bildfang::FileError(
+            QStringLiteral("\"%1\" ist keine gewöhnliche Datei; die Einstellungen können dort "
+                           "nicht gespeichert werden.")
+                .arg(QDir::toNativeSeparators(QString::fromStdString(file)))
+                .toStdString());
+    }
     throw bildfang::FileError(QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2")
                                   .arg(QDir::toNativeSeparators(QString::fromStdString(file)),
                                        QString::fromLocal8Bit(std::strerror(errno)))
                                   .toStdString());
+}
+
+void removeLeftoverTemporaries(const QString& folder) {
+    if (!folder.isEmpty())
+        platform::removeStaleTemporaries(folder, std::chrono::system_clock::now(),
+                                         kStaleTemporaryAge);
 }
 
 } // namespace settings

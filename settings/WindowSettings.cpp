@@ -11,8 +11,8 @@ QString read(const IniFile& ini, const Key& key, const QString& fallback) {
     return ini.ReadString(key.sectionText(), key.nameText(), fallback);
 }
 
-void write(IniFile& ini, const Key& key, const QString& value) {
-    ini.WriteString(key.sectionText(), key.nameText(), value);
+void write(IniChanges& changes, const Key& key, const QString& value) {
+    changes.WriteString(key.sectionText(), key.nameText(), value);
 }
 
 } // namespace
@@ -25,10 +25,10 @@ PenSettings readPenSettings(const IniFile& ini) {
 }
 
 void writePenSettings(IniFile& ini, const PenSettings& pen) {
-    if (!ini.exists())
-        return;
-    write(ini, keys::PenColor, colorText(pen.color));
-    write(ini, keys::PenSize, QString::number(pen.size));
+    ini.Update([&](IniChanges& changes) {
+        write(changes, keys::PenColor, colorText(pen.color));
+        write(changes, keys::PenSize, QString::number(pen.size));
+    });
 }
 
 QString readSaveAsFolder(const IniFile& ini, const QString& desktopFolder) {
@@ -40,10 +40,10 @@ QString readCancelFolder(const IniFile& ini, const QString& desktopFolder) {
 }
 
 void writeChosenFolders(IniFile& ini, const QString& currentFolder, const QString& chosenFolder) {
-    if (!ini.exists())
-        return;
-    write(ini, keys::Path, currentFolder);
-    write(ini, keys::PfadeTeilPfad, chosenFolder);
+    ini.Update([&](IniChanges& changes) {
+        write(changes, keys::Path, currentFolder);
+        write(changes, keys::PfadeTeilPfad, chosenFolder);
+    });
 }
 
 QString readMainFolder(const IniFile& ini, const QString& targetFolder) {

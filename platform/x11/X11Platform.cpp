@@ -1,5 +1,7 @@
 #include "platform/x11/X11Platform.h"
 
+#include "platform/UserFolders.h"
+
 #include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
@@ -232,7 +234,7 @@ QString X11Platform::desktopFolder() const {
 }
 
 QString X11Platform::appDataFolder() const {
-    return nativeFolder(QStandardPaths::GenericConfigLocation);
+    return QDir::toNativeSeparators(configHome());
 }
 
 bool X11Platform::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }

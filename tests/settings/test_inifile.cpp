@@ -103,8 +103,8 @@ TEST(IniFileWrite, ChangesOnlyWhatItMust) {
          "; note\r\n[A]\r\njunk\r\nk=2\r\n"},
         {"blanks around a replaced value go", "[A]\r\n  k =  1  \r\n", "A", "k", "2",
          "[A]\r\nk=2\r\n"},
-        {"8-bit text", "", "A", "k", QString::fromUtf8("Größe"),
-         "[A]\r\nk=Gr\xF6\xDF"
+        {"UTF-8 text", "", "A", "k", QString::fromUtf8("Größe"),
+         "[A]\r\nk=Gr\xC3\xB6\xC3\x9F"
          "e\r\n"},
         {"an empty value", "[A]\r\nk=1\r\n", "A", "k", "", "[A]\r\nk=\r\n"},
     };
@@ -207,9 +207,155 @@ TEST(IniFileWrite, AFullDiskMidWriteLeavesTheOldFileWhole) {
     EXPECT_THROW(ini.WriteString("MainSettings", "big", QString(256 * 1024, u'x')),
                  bildfang::FileError);
     EXPECT_EQ(readBytes(path), old);
+    // No temporary; the lock file writers share stays.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{"Settings.ini"});
+              (QStringList{".Settings.ini.lock", "Settings.ini"}));
     // The disk has room for small writes again at once.
     ini.WriteString("MainSettings", "cbTimeStamp", "0");
     EXPECT_EQ(readBytes(path), "[MainSettings]\r\ncbTimeStamp=0\r\n");
+}
+
+namespace {
+
+QByteArray utf16(const QString& text, bool little) {
+    QByteArray bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char high = static_cast<char>(c.unicode() >> 8);
+        const char low = static_cast<char>(c.unicode() & 0xFF);
+        bytes.append(little ? low : high).append(little ? high : low);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(IniFileText, ValuesInAnyScriptComeBackAsTheyWere) {
+    const QString values[] = {QString::fromUtf8("/home/u/Снимки"), QString::fromUtf8("Φωτογραφίες"),
+                              QString::fromUtf8("截图 スクリーン"),
+                              QString::fromUtf8("/home/u/Фото €"), QString::fromUtf8("Größe 😀")};
+    TempDir tmp;
+    const QString path = tmp.file("Settings.ini");
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        ASSERT_TRUE(writeBytes(path, "[Pfade]\r\nPath=old\r\n"));
+        IniFile(path).WriteString("Pfade", "teilPfad", value);
+        EXPECT_EQ(IniFile(path).ReadString("Pfade", "teilPfad", "<default>"), value);
+        EXPECT_EQ(readBytes(path), "[Pfade]\r\nPath=old\r\nteilPfad=" + value.toUtf8() + "\r\n");
+    }
+}
+
+TEST(IniFileText, EightBitUtf16AndOddBytesAreReadAndNeverGarbledByAWrite) {
+    const QString cyrillic = QString::fromUtf8("Снимки €");
+    const QString umlaut = QString::fromUtf8("Müller");
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QString readBefore; // value of [A] k before the write
+        QString written;    // written to [A] w
+        QByteArray after;
+    } cases[] = {
+        {"Latin-1 stays Latin-1 while it can", "[A]\r\nk=M\xFCller\r\n", umlaut,
+         QString::fromUtf8("ä"), "[A]\r\nk=M\xFCller\r\nw=\xE4\r\n"},
+        {"Latin-1 becomes UTF-8 when a value needs it", "[A]\r\nk=M\xFCller\r\n", umlaut, cyrillic,
+         "[A]\r\nk=M\xC3\xBCller\r\nw=" + cyrillic.toUtf8() + "\r\n"},
+        {"UTF-8 with a byte-order mark keeps it", "\xEF\xBB\xBF[A]\r\nk=M\xC3\xBCller\r\n", umlaut,
+         cyrillic, "\xEF\xBB\xBF[A]\r\nk=M\xC3\xBCller\r\nw=" + cyrillic.toUtf8() + "\r\n"},
+        {"UTF-16 little-endian stays UTF-16", utf16("[A]\r\nk=" + cyrillic + "\r\n", true),
+         cyrillic, umlaut, utf16("[A]\r\nk=" + cyrillic + "\r\nw=" + umlaut + "\r\n", true)},
+        {"UTF-16 big-endian stays UTF-16", utf16("[A]\nk=" + cyrillic, false), cyrillic, umlaut,
+         utf16("[A]\r\nk=" + cyrillic + "\r\nw=" + umlaut + "\r\n", false)},
+        {"a NUL is text like any other", QByteArray("[A]\r\nk=a\0b\r\n", 12),
+         QString::fromUtf8("a\0b", 3), "1", QByteArray("[A]\r\nk=a\0b\r\nw=1\r\n", 17)},
+        {"a lone CR ends a line", "[A]\rk=v\r\r\n[B]\rx=1", "v", "1",
+         "[A]\r\nk=v\r\nw=1\r\n\r\n[B]\r\nx=1\r\n"},
+    };
+    TempDir tmp;
+    const QString path = tmp.file("Settings.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeBytes(path, c.before));
+        EXPECT_EQ(IniFile(path).ReadString("A", "k", "<default>"), c.readBefore);
+        IniFile(path).WriteString("A", "w", c.written);
+        EXPECT_EQ(readBytes(path), c.after);
+        const IniFile again(path);
+        EXPECT_EQ(again.ReadString("A", "k", "<default>"), c.readBefore);
+        EXPECT_EQ(again.ReadString("A", "w", "<default>"), c.written);
+    }
+}
+
+TEST(IniFileText, BrokenUtf16IsRefusedWithAMessageAndLeftAsItWas) {
+    // An odd number of bytes: the last is no character.
+    const QByteArray broken[] = {utf16("[A]\r\nk=1\r\n", true) + "x",
+                                 utf16("[A]\r\nk=1\r\n", false) + "x"};
+    TempDir tmp;
+    const QString path = tmp.file("Settings.ini");
+    for (const QByteArray& bytes : broken) {
+        ASSERT_TRUE(writeBytes(path, bytes));
+        IniFile ini(path);
+        try {
+            ini.WriteString("A", "k", "2");
+            ADD_FAILURE() << "no error";
+        } catch (const bildfang::FileError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("UTF-16")) << e.what();
+        }
+        EXPECT_EQ(readBytes(path), bytes);
+    }
+}
+
+TEST(IniFileWrite, SeveralKeysOfOneUpdateLandTogetherOrNotAtAll) {
+    TempDir tmp;
+    const QString path = tmp.file("Settings.ini");
+    ASSERT_TRUE(writeBytes(path, "[A]\r\nk=0\r\n"));
+    IniFile ini(path);
+    EXPECT_TRUE(ini.Update([](settings::IniChanges& c) {
+        c.WriteString("A", "k", "1");
+        c.WriteString("B", "x", "2");
+    }));
+    EXPECT_EQ(readBytes(path), "[A]\r\nk=1\r\n[B]\r\nx=2\r\n");
+
+    // A change that fails half-way leaves the file as it was, and no temporary.
+    EXPECT_THROW(ini.Update([](settings::IniChanges& c) {
+        c.WriteString("A", "k", "3");
+        c.WriteString("A", "bad", "line\nbreak");
+    }),
+                 bildfang::Error);
+    EXPECT_EQ(readBytes(path), "[A]\r\nk=1\r\n[B]\r\nx=2\r\n");
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".Settings.ini.lock", "Settings.ini"}));
+
+    // Without the file nothing is called and nothing is made.
+    IniFile missing(tmp.file("none.ini"));
+    bool called = false;
+    EXPECT_FALSE(missing.Update([&](settings::IniChanges&) { called = true; }));
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(".none.ini.lock")));
+}
+
+TEST(IniFileWrite, AFileWithoutWritePermissionIsKeptEvenForRoot) {
+    TempDir tmp;
+    const QString path = tmp.file("Settings.ini");
+    ASSERT_TRUE(writeBytes(path, "[A]\r\nk=0\r\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    IniFile ini(path);
+    EXPECT_THROW(ini.WriteString("A", "k", "1"), bildfang::FileError);
+    EXPECT_EQ(readBytes(path), "[A]\r\nk=0\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+TEST(IniFileRead, AnUnreadableFileGivesDefaultsAndSaysWhy) {
+    TempDir tmp;
+    const QString path = tmp.file("Settings.ini");
+    ASSERT_TRUE(writeBytes(path, "[A]\r\nk=1\r\n"));
+    // Bigger than any settings file is read; sparse, so it costs no disk.
+    ASSERT_TRUE(QFile::resize(path, qint64(65) * 1024 * 1024));
+    const IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("A", "k", "d"), "d");
+    ASSERT_TRUE(ini.readError());
+    EXPECT_TRUE(ini.readError()->contains(path)) << ini.readError()->toStdString();
+    EXPECT_FALSE(IniFile(tmp.file("none.ini")).readError());
+    ASSERT_TRUE(writeBytes(path, "[A]\r\nk=1\r\n"));
+    EXPECT_FALSE(IniFile(path).readError());
 }

@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -155,6 +156,8 @@ TEST_F(OptionsWindowTest, ABadFrameColourIsReportedAndEverythingElseStillLoads) 
     auto w = create();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("kaputt")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("BorderColor")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(file())) << errors[0].toStdString();
     EXPECT_EQ(w->frameColorButton->color(), gfx::clSilver);
     EXPECT_EQ(w->stampFontName, "Arial");
     EXPECT_EQ(w->stampFontColor, "clRed");
@@ -290,6 +293,42 @@ TEST_F(OptionsWindowTest, DeletingRemovesTheProductFolderKeepsTheValuesAndSaving
     click(w->enableSavingBox);
     EXPECT_TRUE(QFileInfo(file()).isFile());
     EXPECT_EQ(QFileInfo(file()).size(), 0);
+}
+
+TEST_F(OptionsWindowTest, DeletingAlsoRemovesTheProxyKeyFile) {
+    putFile("[MainSettings]\r\n");
+    auto w = create();
+    click(w->saveSettingsButton);
+    ASSERT_TRUE(QFileInfo(home.file("data/Bildfang/secret.key")).isFile());
+    click(w->deleteSettingsButton);
+    EXPECT_FALSE(QFileInfo::exists(home.file("data/Bildfang")));
+    EXPECT_TRUE(QFileInfo(home.file("data")).isDir());
+}
+
+TEST_F(OptionsWindowTest, AnUnreadableFileIsReportedOnceAtStart) {
+    putFile("[MainSettings]\r\ncbTimeStamp=1\r\n");
+    // Bigger than any settings file is read; sparse, so it costs no disk.
+    ASSERT_TRUE(QFile::resize(file(), qint64(65) * 1024 * 1024));
+    auto w = create();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(file())) << errors[0].toStdString();
+    expectSavingLook(*w);
+    EXPECT_FALSE(w->timestampBox->checked());
+}
+
+TEST_F(OptionsWindowTest, AStartClearsStaleTemporariesOfTheSettingsFile) {
+    putFile("[MainSettings]\r\n");
+    const QString stale = home.file("config/Bildfang/Settings/.Settings.ini.k3x9a1");
+    const QString fresh = home.file("config/Bildfang/Settings/.Settings.ini.b7q2");
+    for (const QString& name : {stale, fresh})
+        ASSERT_TRUE(writeBytes(name, "[MainSettings]\r\n"));
+    QFile old(stale);
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                QFileDevice::FileModificationTime));
+    auto w = create();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(fresh)); // a program may be writing it
 }
 
 TEST_F(OptionsWindowTest, ShowingTheFileOpensItsFolder) {

@@ -95,6 +95,20 @@ TEST(OptionState, LoadsStoredFormsAsTheyStand) {
     EXPECT_TRUE(s.keepLocalCopy); // "yes" is no integer: the default
 }
 
+TEST(OptionState, AStampSizeThatLeavesZeroInItsByteDrawsAtTheDefaultSize) {
+    const struct {
+        const char* stored;
+        int points;
+    } cases[] = {{"256", 10}, {"300", 44}, {"511", 255}, {"512", 10}, {"0", 10}, {"1", 1}};
+    TempDir tmp;
+    const QString path = tmp.file("Settings.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(writeBytes(path, QByteArray("[SnippetSettings]\r\nfSize=") + c.stored));
+        EXPECT_EQ(loadOptions(IniFile(path), OptionState()).state.stamp.points(), c.points);
+    }
+}
+
 TEST(OptionState, ABadFrameColourIsReportedAndTheKeysAfterItStillLoad) {
     TempDir tmp;
     const QString path = tmp.file("Settings.ini");
