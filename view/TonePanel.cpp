@@ -76,7 +76,10 @@ void TonePanel::onSliderMoved(QObject*, std::int32_t position) {
     const tone::Mode m = mode();
     // Always from the drawn picture, never from the last preview, so steps
     // do not pile up.
-    view_.workPicture = tone::adjusted(view_.snippetView->picture(), m, position);
+    // The preview view lets go of the preview's pixels first, so the step
+    // writes them in place instead of copying 33 MB at 4K.
+    view_.previewView->setPicture(gfx::Bitmap());
+    tone::adjustInto(view_.snippetView->picture(), m, position, view_.workPicture);
     valueLabel->setCaption(tone::percentLabel(m, position, valueLabel->caption()));
     view_.previewView->setGeometry(view_.snippetView->geometry());
     view_.previewView->setPicture(view_.workPicture);

@@ -58,13 +58,21 @@ Table tableFor(Mode mode, std::int32_t p) {
 }
 
 gfx::Bitmap adjusted(const gfx::Bitmap& picture, Mode mode, std::int32_t p) {
+    gfx::Bitmap preview;
+    adjustInto(picture, mode, p, preview);
+    return preview;
+}
+
+void adjustInto(const gfx::Bitmap& picture, Mode mode, std::int32_t p, gfx::Bitmap& preview) {
     const Table table = tableFor(mode, p);
     gfx::Bitmap source = picture;
     source.setDepth(gfx::PixelDepth::Bits32); // shares the pixels when they are 32-bit already
     const QImage& in = source.image();
+    if (preview.image().size() != in.size() || preview.image().format() != QImage::Format_RGB32)
+        preview = gfx::Bitmap::fromImage(QImage(in.size(), QImage::Format_RGB32));
     // Read from the picture and write the result in the same pass, rather
     // than copying first and mapping the copy in place.
-    QImage out(in.size(), QImage::Format_RGB32);
+    QImage& out = preview.image();
     const int width = in.width();
     const uchar* const inFirst = in.constBits();
     uchar* const outFirst = out.bits();
@@ -77,7 +85,6 @@ gfx::Bitmap adjusted(const gfx::Bitmap& picture, Mode mode, std::int32_t p) {
                     (QRgb{table[(v >> 8) & 0xFF]} << 8) | QRgb{table[v & 0xFF]};
         }
     }
-    return gfx::Bitmap::fromImage(out);
 }
 
 SliderSetting sliderSettingFor(Mode mode) {
