@@ -1,6 +1,7 @@
 #include "view/ToneTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace tone {
@@ -76,14 +77,15 @@ void adjustInto(const gfx::Bitmap& picture, Mode mode, std::int32_t p, gfx::Bitm
     const int width = in.width();
     const uchar* const inFirst = in.constBits();
     uchar* const outFirst = out.bits();
+    // The three colours share the table, so a pixel is taken byte by byte;
+    // only the fourth byte, wherever the machine keeps it, is copied as it is.
+    constexpr int kept = std::endian::native == std::endian::little ? 3 : 0;
     for (int y = 0; y < in.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(inFirst + y * in.bytesPerLine());
-        auto* to = reinterpret_cast<QRgb*>(outFirst + y * out.bytesPerLine());
-        for (int x = 0; x < width; ++x) {
-            const QRgb v = from[x];
-            to[x] = (v & 0xFF000000u) | (QRgb{table[(v >> 16) & 0xFF]} << 16) |
-                    (QRgb{table[(v >> 8) & 0xFF]} << 8) | QRgb{table[v & 0xFF]};
-        }
+        const uchar* from = inFirst + y * in.bytesPerLine();
+        uchar* to = outFirst + y * out.bytesPerLine();
+        for (int x = 0; x < 4 * width; x += 4)
+            for (int b = 0; b < 4; ++b)
+                to[x + b] = b == kept ? from[x + b] : table[from[x + b]];
     }
 }
 
