@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 
 namespace {
@@ -138,7 +139,8 @@ void historyStep(benchmark::State& state) {
     // In the label, not as a counter: a counter only some benchmarks set
     // makes the CSV output abort.
     state.SetLabel(labelFor(size) + " " +
-                   std::to_string(history.bytesHeld() >> 20) + " MiB held");
+                   std::to_string(std::lround(double(history.bytesHeld()) / (1 << 20))) +
+                   " MiB held");
 }
 BENCHMARK(historyStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
