@@ -28,7 +28,9 @@ gfx::Bitmap screenshotLike(int w, int h) {
     return b;
 }
 
-QSize sizeFor(std::int64_t index) { return index == 0 ? QSize(1920, 1080) : QSize(3840, 2160); }
+QSize sizeFor(std::int64_t index) {
+    return index == 0 ? QSize(1920, 1080) : QSize(3840, 2160);
+}
 
 std::string labelFor(const QSize& s) {
     return std::to_string(s.width()) + "x" + std::to_string(s.height());
@@ -133,7 +135,8 @@ void historyStep(benchmark::State& state) {
     const QSize size = sizeFor(state.range(0));
     EditHistory history = fullHistory(screenshotLike(size.width(), size.height()));
     for (auto _ : state) {
-        const gfx::Bitmap& shown = history.canStepForward() ? history.stepForward() : history.stepBack();
+        const gfx::Bitmap& shown =
+            history.canStepForward() ? history.stepForward() : history.stepBack();
         benchmark::DoNotOptimize(shown.image().constBits());
     }
     // In the label, not as a counter: a counter only some benchmarks set

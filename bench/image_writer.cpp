@@ -95,10 +95,11 @@ void saveWithPillow(benchmark::State& state, const char* format) {
     const QString raw = folder().filePath("picture.rgb");
     writeRawRgb(image, raw);
     QByteArray error;
-    const QJsonObject result = runPython(
-        pillowScript, {raw, QString::number(image.width()), QString::number(image.height()),
-                       folder().filePath("pillow.out"), format, QString::number(iterations)},
-        error);
+    const QJsonObject result =
+        runPython(pillowScript,
+                  {raw, QString::number(image.width()), QString::number(image.height()),
+                   folder().filePath("pillow.out"), format, QString::number(iterations)},
+                  error);
     const QJsonArray times = result["times"].toArray();
     if (times.size() != iterations) {
         state.SkipWithError(("Pillow did not run: " + error).constData());

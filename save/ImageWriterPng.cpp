@@ -33,7 +33,7 @@ constexpr int kMaxSide = 1000000;
 struct Layout {
     int width;
     int height;
-    int bytesPerPixel; // 3 for truecolour, 1 for a palette
+    int bytesPerPixel;    // 3 for truecolour, 1 for a palette
     std::size_t rowBytes; // with its filter byte
 };
 
@@ -75,13 +75,14 @@ struct Segment {
 // Filters and deflates one segment; `scratch` is the thread's own buffer.
 void deflateSegment(const QImage& image, const Layout& layout, Segment& segment, bool last,
                     std::vector<unsigned char>& scratch) {
-    const int primingRows =
-        std::min(segment.firstRow, static_cast<int>((kWindow + layout.rowBytes - 1) / layout.rowBytes));
+    const int primingRows = std::min(
+        segment.firstRow, static_cast<int>((kWindow + layout.rowBytes - 1) / layout.rowBytes));
     const int from = segment.firstRow - primingRows;
     const std::size_t total = static_cast<std::size_t>(segment.endRow - from) * layout.rowBytes;
     scratch.resize(total);
     for (int y = from; y < segment.endRow; ++y)
-        filterRow(image, layout, y, scratch.data() + static_cast<std::size_t>(y - from) * layout.rowBytes);
+        filterRow(image, layout, y,
+                  scratch.data() + static_cast<std::size_t>(y - from) * layout.rowBytes);
     const std::size_t priming = static_cast<std::size_t>(primingRows) * layout.rowBytes;
     const unsigned char* rows = scratch.data() + priming;
     segment.length = total - priming;
@@ -158,8 +159,9 @@ std::array<unsigned char, 2> zlibHeader() {
 
 void encodePng(const QImage& image, PictureTarget& target) {
     if (image.width() > kMaxSide || image.height() > kMaxSide)
-        target.fail(QStringLiteral("Breite oder Höhe über %1 Pixel, mehr als Leser im IHDR annehmen")
-                        .arg(kMaxSide));
+        target.fail(
+            QStringLiteral("Breite oder Höhe über %1 Pixel, mehr als Leser im IHDR annehmen")
+                .arg(kMaxSide));
     const bool indexed = image.format() == QImage::Format_Indexed8;
     Layout layout{image.width(), image.height(), indexed ? 1 : 3, 0};
     layout.rowBytes = 1 + static_cast<std::size_t>(layout.width) * layout.bytesPerPixel;
@@ -175,8 +177,8 @@ void encodePng(const QImage& image, PictureTarget& target) {
     unsigned char header[13];
     putBig32(header, static_cast<std::uint32_t>(layout.width));
     putBig32(header + 4, static_cast<std::uint32_t>(layout.height));
-    header[8] = 8;                // bits per channel
-    header[9] = indexed ? 3 : 2;  // palette or truecolour
+    header[8] = 8;                            // bits per channel
+    header[9] = indexed ? 3 : 2;              // palette or truecolour
     header[10] = header[11] = header[12] = 0; // deflate, adaptive filters, not interlaced
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     bool ok = target.write(signature, sizeof signature) &&

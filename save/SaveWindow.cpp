@@ -318,7 +318,7 @@ void SaveWindow::onSaveClicked() {
 
 bool SaveWindow::writePicture(bool thenUpload) {
     static constexpr void (*writers[])(const gfx::Bitmap&, const QString&) = {writeBmp, writeJpeg,
-                                                                               writePng};
+                                                                              writePng};
     const int type = fileTypeBox->currentIndex();
     const QString target = targetPath();
     const QString folder = targetpath::folderPart(target);
@@ -340,8 +340,7 @@ bool SaveWindow::writePicture(bool thenUpload) {
             error = std::current_exception();
         }
         QMetaObject::invokeMethod(
-            this, [=, this] { saveDone(error, target, type, thenUpload); },
-            Qt::QueuedConnection);
+            this, [=, this] { saveDone(error, target, type, thenUpload); }, Qt::QueuedConnection);
     });
     saveButton->setCaption(QStringLiteral("Speichert …"));
     saver_->start();
