@@ -4,13 +4,12 @@
 // disk before the clock stops. Run:
 //   build/release/bench/bench_image_writer --benchmark_counters_tabular=true
 #include "save/ImageWriter.h"
+#include "support/Pillow.h"
 #include "support/Screenshot.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -52,8 +51,17 @@ void saveWithBildfang(benchmark::State& state, void (*save)(const gfx::Bitmap&, 
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The file written on every core must still be one that pngcheck passes.
 void BM_Png(benchmark::State& state) {
     saveWithBildfang(state, writePng, "png");
+    QProcess check;
+    check.start("pngcheck", {"-vv", folder().filePath("bildfang.png")});
+    check.waitForFinished(-1);
+    const QByteArray out = check.readAllStandardOutput();
+    if (check.exitCode() != 0 || !out.contains("No errors detected"))
+        state.SkipWithError(("pngcheck -vv fails: " + out.right(300)).constData());
+    else
+        state.SetLabel("pngcheck -vv: no errors");
 }
 void BM_Jpg(benchmark::State& state) {
     saveWithBildfang(state, writeJpeg, "jpg");
@@ -85,23 +93,16 @@ print(json.dumps({"times": times, "size": os.path.getsize(path)}))
 void saveWithPillow(benchmark::State& state, const char* format) {
     const gfx::Bitmap& image = picture(int(state.range(0)));
     const QString raw = folder().filePath("picture.rgb");
-    QFile file(raw);
-    file.open(QIODevice::WriteOnly);
-    const QImage rgb = image.image().convertToFormat(QImage::Format_RGB888);
-    for (int y = 0; y < rgb.height(); ++y)
-        file.write(reinterpret_cast<const char*>(rgb.constScanLine(y)), 3 * rgb.width());
-    file.close();
-
-    QProcess python;
-    python.start(QFileInfo::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
-                 {"-c", pillowScript, raw, QString::number(image.width()),
-                  QString::number(image.height()), folder().filePath("pillow.out"), format,
-                  QString::number(iterations)});
-    python.waitForFinished(-1);
-    const QJsonObject result = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    writeRawRgb(image, raw);
+    QByteArray error;
+    const QJsonObject result =
+        runPython(pillowScript,
+                  {raw, QString::number(image.width()), QString::number(image.height()),
+                   folder().filePath("pillow.out"), format, QString::number(iterations)},
+                  error);
     const QJsonArray times = result["times"].toArray();
     if (times.size() != iterations) {
-        state.SkipWithError(("Pillow did not run: " + python.readAllStandardError()).constData());
+        state.SkipWithError(("Pillow did not run: " + error).constData());
         return;
     }
     int i = 0;

@@ -50,7 +50,7 @@ CaptureOverlay::CaptureOverlay(settings::OptionSource options) : options_(std::m
     coverDesktop();
     // Designed visible: the overlay covers the desktop as soon as it exists.
     if (!translucent)
-        takeStillCopy();
+        takeStillCopy(false);
     show();
 }
 
@@ -72,8 +72,9 @@ bool CaptureOverlay::needsStillCopy() const {
     return !surface->translucent() && !isVisible();
 }
 
-void CaptureOverlay::takeStillCopy() {
-    platform::current().waitForRepaint();
+void CaptureOverlay::takeStillCopy(bool settle) {
+    if (settle)
+        platform::current().waitForRepaint();
     screenCopy = platform::current().grabScreen();
     QImage copy = screenCopy.image();
     copy.setDevicePixelRatio(platform::current().devicePixelRatio());

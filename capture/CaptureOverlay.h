@@ -39,7 +39,9 @@ public:
     // it comes up, and cuts from that copy; it must be taken with the other
     // windows out of the way.
     bool needsStillCopy() const;
-    void takeStillCopy();
+    // `settle`: first give the windows just hidden time to leave the screen.
+    // At the start none of ours has been shown, so the copy is taken at once.
+    void takeStillCopy(bool settle = true);
     // Brings the overlay up wiped, with its "Ende" button.
     void showForCapture();
 

@@ -18,7 +18,7 @@ void writeBmp(const gfx::Bitmap& image, const QString& path);
 
 // 8-bit truecolour without alpha for 24 and 32 bits, a palette image for
 // 8 bits; not interlaced, deflate level 7, the Sub filter on every row, IDAT
-// chunks of at most 65535 bytes.
+// chunks of at most 65535 bytes. The deflating runs on every core.
 void writePng(const gfx::Bitmap& image, const QString& path);
 
 // Baseline colour JPEG at quality 90.

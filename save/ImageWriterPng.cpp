@@ -1,103 +1,229 @@
 #include "save/ImageWriterEncoders.h"
 
-#include <png.h>
+#include <zlib.h>
 
-#include <bit>
-#include <cstdio>
+#include <QtEndian>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <thread>
 #include <vector>
+
+// The picture's rows are filtered and deflated in segments of about a
+// mebibyte, on as many threads as the machine has cores. Each segment is a
+// deflate stream of its own, primed with the 32 KiB of filtered rows before
+// it (so the file is hardly larger than one made in one piece) and ended with
+// a full flush, which leaves it on a byte boundary; one zlib header before
+// the first and the Adler-32 of all rows after the last make them one zlib
+// stream. The segments do not depend on the number of threads, so the file's
+// bytes are the same on every machine.
 
 namespace {
 
-// Everything libpng's callbacks reach. Plain data only: libpng leaves by
-// longjmp, which must not skip a destructor.
-struct PngJob {
-    PictureTarget* target;
-    char message[200];
+constexpr int kLevel = 7;
+constexpr std::size_t kSegmentBytes = 1 << 20;
+constexpr std::size_t kWindow = 32768;
+constexpr std::size_t kMaxChunk = 65535;
+// libpng, and so most readers, refuse a picture wider or higher than this.
+constexpr int kMaxSide = 1000000;
+
+struct Layout {
+    int width;
+    int height;
+    int bytesPerPixel;    // 3 for truecolour, 1 for a palette
+    std::size_t rowBytes; // with its filter byte
 };
 
-void onError(png_structp png, png_const_charp message) {
-    auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
-    std::snprintf(job->message, sizeof job->message, "%s", message);
-    png_longjmp(png, 1);
-}
-
-// Warnings would only go to stderr; the result is checked by the error path.
-void onWarning(png_structp, png_const_charp) {}
-
-void onWrite(png_structp png, png_bytep data, size_t size) {
-    auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
-    if (!job->target->write(data, size))
-        png_error(png, "write failed");
-}
-
-void onFlush(png_structp) {}
-
-void describe(png_structp png, png_infop info, const QImage& image, const png_color* palette,
-              int paletteSize) {
-    const bool indexed = image.format() == QImage::Format_Indexed8;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()),
-                 static_cast<png_uint_32>(image.height()), 8,
-                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    if (indexed)
-        png_set_PLTE(png, info, palette, paletteSize);
-    png_set_compression_level(png, 7);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    // libpng closes an IDAT chunk each time its output buffer is full.
-    png_set_compression_buffer_size(png, 65535);
-}
-
-// The rows go to libpng straight from the picture's memory; for 32 bits it
-// drops the unused fourth byte and reorders the colours itself.
-void readRowsAsTheyLie(png_structp png, const QImage& image) {
-    if (image.format() != QImage::Format_RGB32)
+// One row as PNG holds it, after its filter byte: the Sub filter, except in
+// a one-pixel row, where it would give the same bytes and readers expect the
+// type of no filter.
+void filterRow(const QImage& image, const Layout& layout, int y, unsigned char* out) {
+    unsigned char* raw = out + 1;
+    const int w = layout.width;
+    out[0] = w > 1 ? 1 : 0;
+    if (image.format() == QImage::Format_RGB32) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QRgb left = 0;
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = pixels[x];
+            raw[3 * x] = static_cast<unsigned char>(qRed(p) - qRed(left));
+            raw[3 * x + 1] = static_cast<unsigned char>(qGreen(p) - qGreen(left));
+            raw[3 * x + 2] = static_cast<unsigned char>(qBlue(p) - qBlue(left));
+            left = p;
+        }
         return;
-    if constexpr (std::endian::native == std::endian::little) {
-        png_set_bgr(png);
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-    } else {
-        png_set_filler(png, 0, PNG_FILLER_BEFORE);
     }
+    std::memcpy(raw, image.constScanLine(y), layout.rowBytes - 1);
+    // Backwards, so each byte is taken from its unfiltered left neighbour.
+    const std::size_t bpp = static_cast<std::size_t>(layout.bytesPerPixel);
+    for (std::size_t i = layout.rowBytes - 2; i >= bpp; --i)
+        raw[i] = static_cast<unsigned char>(raw[i] - raw[i - bpp]);
 }
 
-// False with job.message set when libpng gave up. The write struct is
-// released on both paths.
-bool encode(const QImage& image, PngJob& job, const png_color* palette, int paletteSize) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, onError, onWarning);
-    if (!png) {
-        std::snprintf(job.message, sizeof job.message, "libpng cannot start");
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        std::snprintf(job.message, sizeof job.message, "libpng cannot start");
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &job, onWrite, onFlush);
-    describe(png, info, image, palette, paletteSize);
-    png_write_info(png, info);
-    readRowsAsTheyLie(png, image);
-    for (int y = 0; y < image.height(); ++y)
-        png_write_row(png, image.constScanLine(y));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+struct Segment {
+    int firstRow;
+    int endRow;
+    std::vector<unsigned char> deflated;
+    uLong adler = 0;
+    std::size_t length = 0; // filtered bytes before deflating
+    bool ok = false;
+};
+
+// Filters and deflates one segment; `scratch` is the thread's own buffer.
+void deflateSegment(const QImage& image, const Layout& layout, Segment& segment, bool last,
+                    std::vector<unsigned char>& scratch) {
+    const int primingRows = std::min(
+        segment.firstRow, static_cast<int>((kWindow + layout.rowBytes - 1) / layout.rowBytes));
+    const int from = segment.firstRow - primingRows;
+    const std::size_t total = static_cast<std::size_t>(segment.endRow - from) * layout.rowBytes;
+    scratch.resize(total);
+    for (int y = from; y < segment.endRow; ++y)
+        filterRow(image, layout, y,
+                  scratch.data() + static_cast<std::size_t>(y - from) * layout.rowBytes);
+    const std::size_t priming = static_cast<std::size_t>(primingRows) * layout.rowBytes;
+    const unsigned char* rows = scratch.data() + priming;
+    segment.length = total - priming;
+    segment.adler = adler32(adler32(0, nullptr, 0), rows, static_cast<uInt>(segment.length));
+
+    z_stream z{};
+    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
+        return;
+    const std::size_t dictionary = std::min(priming, kWindow);
+    if (dictionary > 0)
+        deflateSetDictionary(&z, rows - dictionary, static_cast<uInt>(dictionary));
+    segment.deflated.resize(deflateBound(&z, static_cast<uLong>(segment.length)) + 16);
+    z.next_in = const_cast<unsigned char*>(rows);
+    z.avail_in = static_cast<uInt>(segment.length);
+    z.next_out = segment.deflated.data();
+    z.avail_out = static_cast<uInt>(segment.deflated.size());
+    const int result = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
+    segment.ok = last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0;
+    segment.deflated.resize(z.total_out);
+    deflateEnd(&z);
+}
+
+// Runs every segment, the calling thread among the workers. False when one failed.
+bool deflateAll(const QImage& image, const Layout& layout, std::vector<Segment>& segments) {
+    std::atomic_size_t next{0};
+    const auto work = [&] {
+        std::vector<unsigned char> scratch;
+        for (std::size_t i = next++; i < segments.size(); i = next++) {
+            try {
+                deflateSegment(image, layout, segments[i], i + 1 == segments.size(), scratch);
+            } catch (const std::bad_alloc&) {
+                segments[i].ok = false;
+            }
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min<std::size_t>(cores, segments.size()) - 1;
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    return std::all_of(segments.begin(), segments.end(), [](const Segment& s) { return s.ok; });
+}
+
+void putBig32(unsigned char* at, std::uint32_t value) {
+    qToBigEndian(value, at);
+}
+
+bool writeChunk(PictureTarget& target, const char type[4], const unsigned char* data,
+                std::size_t size) {
+    unsigned char head[8];
+    putBig32(head, static_cast<std::uint32_t>(size));
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32(0, head + 4, 4);
+    if (size > 0)
+        crc = crc32(crc, data, static_cast<uInt>(size));
+    unsigned char tail[4];
+    putBig32(tail, static_cast<std::uint32_t>(crc));
+    return target.write(head, sizeof head) && (size == 0 || target.write(data, size)) &&
+           target.write(tail, sizeof tail);
+}
+
+// The zlib header for a 32 KiB window at level 7 ("maximum compression").
+std::array<unsigned char, 2> zlibHeader() {
+    const unsigned cmf = 0x78;
+    unsigned flg = 3u << 6;
+    flg += 31 - (cmf * 256 + flg) % 31;
+    return {static_cast<unsigned char>(cmf), static_cast<unsigned char>(flg)};
 }
 
 } // namespace
 
 void encodePng(const QImage& image, PictureTarget& target) {
-    std::vector<png_color> palette;
-    if (image.format() == QImage::Format_Indexed8)
+    if (image.width() > kMaxSide || image.height() > kMaxSide)
+        target.fail(
+            QStringLiteral("Breite oder Höhe über %1 Pixel, mehr als Leser im IHDR annehmen")
+                .arg(kMaxSide));
+    const bool indexed = image.format() == QImage::Format_Indexed8;
+    Layout layout{image.width(), image.height(), indexed ? 1 : 3, 0};
+    layout.rowBytes = 1 + static_cast<std::size_t>(layout.width) * layout.bytesPerPixel;
+
+    const int rowsPerSegment =
+        static_cast<int>(std::max<std::size_t>(1, kSegmentBytes / layout.rowBytes));
+    std::vector<Segment> segments;
+    for (int y = 0; y < layout.height; y += rowsPerSegment)
+        segments.push_back({y, std::min(layout.height, y + rowsPerSegment), {}});
+    if (!deflateAll(image, layout, segments))
+        target.fail(QStringLiteral("der Speicher reicht nicht zum Komprimieren"));
+
+    unsigned char header[13];
+    putBig32(header, static_cast<std::uint32_t>(layout.width));
+    putBig32(header + 4, static_cast<std::uint32_t>(layout.height));
+    header[8] = 8;                            // bits per channel
+    header[9] = indexed ? 3 : 2;              // palette or truecolour
+    header[10] = header[11] = header[12] = 0; // deflate, adaptive filters, not interlaced
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    bool ok = target.write(signature, sizeof signature) &&
+              writeChunk(target, "IHDR", header, sizeof header);
+    if (indexed) {
+        std::vector<unsigned char> palette;
         for (const QRgb c : paletteCoveringEveryIndex(image))
-            palette.push_back({static_cast<png_byte>(qRed(c)), static_cast<png_byte>(qGreen(c)),
-                               static_cast<png_byte>(qBlue(c))});
-    PngJob job{&target, {}};
-    if (!encode(image, job, palette.data(), static_cast<int>(palette.size())))
-        target.fail(QString::fromUtf8(job.message));
+            palette.insert(palette.end(), {static_cast<unsigned char>(qRed(c)),
+                                           static_cast<unsigned char>(qGreen(c)),
+                                           static_cast<unsigned char>(qBlue(c))});
+        ok = ok && writeChunk(target, "PLTE", palette.data(), palette.size());
+    }
+
+    // The stream goes out in IDAT chunks of at most 65535 bytes, whatever
+    // the segments' sizes.
+    std::vector<unsigned char> stream;
+    stream.reserve(kMaxChunk);
+    const auto flushFull = [&](bool all) {
+        while (ok && (stream.size() >= kMaxChunk || (all && !stream.empty()))) {
+            const std::size_t n = std::min(stream.size(), kMaxChunk);
+            ok = writeChunk(target, "IDAT", stream.data(), n);
+            stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(n));
+        }
+    };
+    const auto header2 = zlibHeader();
+    stream.insert(stream.end(), header2.begin(), header2.end());
+    uLong adler = adler32(0, nullptr, 0);
+    for (Segment& s : segments) {
+        adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.length));
+        const unsigned char* p = s.deflated.data();
+        std::size_t left = s.deflated.size();
+        while (ok && left > 0) {
+            const std::size_t n = std::min(left, kMaxChunk - stream.size());
+            stream.insert(stream.end(), p, p + n);
+            p += n;
+            left -= n;
+            flushFull(false);
+        }
+        std::vector<unsigned char>().swap(s.deflated);
+    }
+    unsigned char trailer[4];
+    putBig32(trailer, static_cast<std::uint32_t>(adler));
+    stream.insert(stream.end(), trailer, trailer + 4);
+    flushFull(true);
+    ok = ok && writeChunk(target, "IEND", nullptr, 0);
+    if (!ok)
+        target.fail(QString());
 }

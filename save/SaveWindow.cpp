@@ -29,6 +29,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <iterator>
 
 using controls::FlatButton;
 using controls::newFlatButton;
@@ -77,6 +78,11 @@ SaveWindow::SaveWindow(const InstallSettings& install, Sources sources)
 }
 
 SaveWindow::~SaveWindow() {
+    // A save under way is finished: the file must not be cut off.
+    if (saver_) {
+        saver_->wait();
+        delete saver_;
+    }
     // An upload still under way is cut short; its outcome has nobody to go to.
     cancelUploads_ = true;
     for (QThread* thread : uploads_) {
@@ -295,40 +301,64 @@ void SaveWindow::onCancelClicked() {
 }
 
 void SaveWindow::onSaveClicked() {
+    // One save at a time: the button shows the one under way.
+    if (saving())
+        return;
     if (uploadBox->checked())
         emit uploadLibrariesChecked(upload::missingFiles(upload::tlsLibraryFiles(install_),
                                                          QCoreApplication::applicationDirPath()));
     // Whatever the error window reports, an upload does not go while it shows.
     if (sources_.errorsShown())
         uploadBox->setChecked(false);
-    const bool saved = writePicture();
-    savedFlashTimer->start();
-    if (saved && uploadBox->checked() && QFileInfo(targetPath()).isFile())
-        startUpload();
+    if (!writePicture(uploadBox->checked()))
+        savedFlashTimer->start();
 }
 
-bool SaveWindow::writePicture() {
-    const gfx::Bitmap& picture = sources_.picture();
+bool SaveWindow::writePicture(bool thenUpload) {
+    static constexpr void (*writers[])(const gfx::Bitmap&, const QString&) = {writeBmp, writeJpeg,
+                                                                              writePng};
+    const int type = fileTypeBox->currentIndex();
     const QString target = targetPath();
     const QString folder = targetpath::folderPart(target);
     // A target without a folder would land wherever the program was started.
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        switch (fileTypeBox->currentIndex()) {
-        case 0:
-            writeBmp(picture, target);
-            return true;
-        case 1:
-            writeJpeg(picture, target);
-            return true;
-        case 2:
-            writePng(picture, target);
-            return true;
-        default:
-            return false;
-        }
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        emit folderMissing(pathErrorMessage);
+        return false;
     }
-    emit folderMissing(pathErrorMessage);
-    return false;
+    if (type < 0 || type >= static_cast<int>(std::size(writers)))
+        return false;
+    // The copy shares the pixels; an edit meanwhile makes its own.
+    const gfx::Bitmap picture = sources_.picture();
+    const auto write = writers[type];
+    saver_ = QThread::create([this, write, picture, target, thenUpload, type = selectedType()] {
+        std::exception_ptr error;
+        try {
+            write(picture, target);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [=, this] { saveDone(error, target, type, thenUpload); }, Qt::QueuedConnection);
+    });
+    saveButton->setCaption(QStringLiteral("Speichert …"));
+    saver_->start();
+    return true;
+}
+
+void SaveWindow::saveDone(std::exception_ptr error, const QString& file, const QString& type,
+                          bool thenUpload) {
+    saver_->wait();
+    delete saver_;
+    saver_ = nullptr;
+    saveButton->setCaption(QStringLiteral("Speichern"));
+    // The error reaches the same box as it did when the save ran on this thread.
+    if (error)
+        bildfang::runGuarded([&] { std::rethrow_exception(error); });
+    else
+        savedFlashTimer->start();
+    if (!error && thenUpload && QFileInfo(file).isFile())
+        startUpload(file, type);
+    emit saveFinished();
 }
 
 void SaveWindow::onFileNameEntered() {
@@ -453,7 +483,7 @@ void SaveWindow::showEvent(QShowEvent* event) {
     }
 }
 
-void SaveWindow::startUpload() {
+void SaveWindow::startUpload(const QString& file, const QString& type) {
     const InstallSettings& install = install_;
     upload::Request request;
     request.host = install.uploadHost;
@@ -464,8 +494,8 @@ void SaveWindow::startUpload() {
     request.lowSpeedSeconds = install.lowSpeedSeconds;
     request.lowSpeedBytes = install.lowSpeedBytes;
     request.totalTimeoutSeconds = install.totalTimeoutSeconds;
-    request.file = targetPath();
-    request.type = selectedType();
+    request.file = file;
+    request.type = type;
 
     // The exchange runs on its own thread so the windows keep working; its
     // outcome is handed back to this window's thread.

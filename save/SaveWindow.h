@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -93,8 +94,12 @@ public:
     void refreshFolderTree();
 
     void onSaveClicked();
-    // False when nothing was written: the folder is gone (the error window says so).
-    bool writePicture();
+    // Starts writing the picture on a thread of its own; false when nothing
+    // is written: the folder is gone (the error window says so). The outcome
+    // (an error box, or the upload) follows on this window's thread.
+    bool writePicture(bool thenUpload);
+    // A save under way; the save button says so meanwhile and takes no click.
+    bool saving() const { return saver_ != nullptr; }
     void onFileNameEdited();
     void onFileNameEntered();
     void onFileTypeChanged();
@@ -110,13 +115,13 @@ public:
     void storeChosenFolder();
     void cancelFolderChooser();
 
-    // Starts sending the file at the target path; the outcome arrives on this
-    // window's thread later.
-    void startUpload();
+    // Starts sending the file; the outcome arrives on this window's thread later.
+    void startUpload(const QString& file, const QString& type);
     void processReply(const QString& reply, const QString& file, const QString& type);
     int uploadsRunning() const { return static_cast<int>(uploads_.size()); }
 
 signals:
+    void saveFinished();
     void uploadFinished();
     void newCaptureRequested();
     // The target folder is gone; `message` says so to the user.
@@ -134,6 +139,8 @@ private:
     void setTarget(const QString& path);
     void openWebLink(const QString& link);
     QString settingsFile() const;
+    void saveDone(std::exception_ptr error, const QString& file, const QString& type,
+                  bool thenUpload);
     void uploadDone(QThread* thread, const upload::Outcome& outcome, const QString& file,
                     const QString& type);
 
@@ -143,5 +150,6 @@ private:
     std::atomic_bool cancelUploads_{false};
     std::vector<QThread*> uploads_;
     QString lastLink_; // what the link field shows once no upload is under way
+    QThread* saver_ = nullptr;
     bool placed_ = false;
 };

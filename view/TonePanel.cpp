@@ -76,7 +76,10 @@ void TonePanel::onSliderMoved(QObject*, std::int32_t position) {
     const tone::Mode m = mode();
     // Always from the drawn picture, never from the last preview, so steps
     // do not pile up.
-    state_.workPicture = tone::adjusted(parts_.snippetView->picture(), m, position);
+    // The preview view lets go of the preview's pixels first, so the step
+    // writes them in place instead of copying 33 MB at 4K.
+    parts_.previewView->setPicture(gfx::Bitmap());
+    tone::adjustInto(parts_.snippetView->picture(), m, position, state_.workPicture);
     valueLabel->setCaption(tone::percentLabel(m, position, valueLabel->caption()));
     parts_.previewView->setGeometry(parts_.snippetView->geometry());
     parts_.previewView->setPicture(state_.workPicture);

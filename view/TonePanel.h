@@ -1,7 +1,8 @@
 #pragma once
 // The viewer's edit panel, tone half: three mode boxes that act as radio
 // buttons, the slider and the value label. Every slider step computes the
-// preview afresh from the snippet with its drawings and shows it above it.
+// preview afresh from the snippet with its drawings, into the one preview
+// buffer the viewer keeps for the snippet, and shows it above it.
 #include "view/ToneTable.h"
 #include "view/ViewerParts.h"
 

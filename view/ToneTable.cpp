@@ -1,6 +1,7 @@
 #include "view/ToneTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace tone {
@@ -60,26 +61,34 @@ Table tableFor(Mode mode, std::int32_t p) {
 }
 
 gfx::Bitmap adjusted(const gfx::Bitmap& picture, Mode mode, std::int32_t p) {
+    gfx::Bitmap preview;
+    adjustInto(picture, mode, p, preview);
+    return preview;
+}
+
+void adjustInto(const gfx::Bitmap& picture, Mode mode, std::int32_t p, gfx::Bitmap& preview) {
     const Table table = tableFor(mode, p);
     gfx::Bitmap source = picture;
     source.setDepth(gfx::PixelDepth::Bits32); // shares the pixels when they are 32-bit already
     const QImage& in = source.image();
+    if (preview.image().size() != in.size() || preview.image().format() != QImage::Format_RGB32)
+        preview = gfx::Bitmap::fromImage(QImage(in.size(), QImage::Format_RGB32));
     // Read from the picture and write the result in the same pass, rather
     // than copying first and mapping the copy in place.
-    QImage out(in.size(), QImage::Format_RGB32);
+    QImage& out = preview.image();
     const int width = in.width();
     const uchar* const inFirst = in.constBits();
     uchar* const outFirst = out.bits();
+    // The three colours share the table, so a pixel is taken byte by byte;
+    // only the fourth byte, wherever the machine keeps it, is copied as it is.
+    constexpr int kept = std::endian::native == std::endian::little ? 3 : 0;
     for (int y = 0; y < in.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(inFirst + y * in.bytesPerLine());
-        auto* to = reinterpret_cast<QRgb*>(outFirst + y * out.bytesPerLine());
-        for (int x = 0; x < width; ++x) {
-            const QRgb v = from[x];
-            to[x] = (v & 0xFF000000u) | (QRgb{table[(v >> 16) & 0xFF]} << 16) |
-                    (QRgb{table[(v >> 8) & 0xFF]} << 8) | QRgb{table[v & 0xFF]};
-        }
+        const uchar* from = inFirst + y * in.bytesPerLine();
+        uchar* to = outFirst + y * out.bytesPerLine();
+        for (int x = 0; x < 4 * width; x += 4)
+            for (int b = 0; b < 4; ++b)
+                to[x + b] = b == kept ? from[x + b] : table[from[x + b]];
     }
-    return gfx::Bitmap::fromImage(out);
 }
 
 SliderSetting sliderSettingFor(Mode mode) {

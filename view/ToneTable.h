@@ -27,6 +27,10 @@ Table tableFor(Mode mode, std::int32_t p);
 // The adjusted copy of a picture of any depth, at 32 bits per pixel: the
 // three colour bytes of every pixel go through the table, the fourth is kept.
 gfx::Bitmap adjusted(const gfx::Bitmap& picture, Mode mode, std::int32_t p);
+// The same into `preview`, whose pixels are reused when they already have the
+// picture's size at 32 bits and nothing else shares them: a slider step then
+// allocates nothing.
+void adjustInto(const gfx::Bitmap& picture, Mode mode, std::int32_t p, gfx::Bitmap& preview);
 
 struct SliderSetting {
     std::int32_t low;

@@ -4,8 +4,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -159,9 +161,31 @@ gfx::Bitmap ScreenGrabber::grab(const QRect& wanted, Method method) {
     return out;
 }
 
+namespace {
+
+// A desktop-sized copy is megabytes of fresh memory, and the kernel fills
+// fresh memory a page at a time; in 2 MiB pages that is a few faults
+// instead of thousands (the first copy is taken while the program starts).
+QImage freshScreenImage(int width, int height) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t line = static_cast<std::size_t>(width) * 4;
+    const std::size_t bytes = line * static_cast<std::size_t>(height);
+    void* memory = nullptr;
+    if (bytes >= kHugePage)
+        memory = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+    if (!memory)
+        return QImage(width, height, QImage::Format_RGB32);
+    madvise(memory, (bytes + kHugePage - 1) / kHugePage * kHugePage, MADV_HUGEPAGE);
+    return QImage(
+        static_cast<uchar*>(memory), width, height, static_cast<qsizetype>(line),
+        QImage::Format_RGB32, [](void* p) { std::free(p); }, memory);
+}
+
+} // namespace
+
 void copyXImage(const XImage& image, gfx::Bitmap& out) {
     // Not filled first: every pixel is written below.
-    QImage dest(image.width, image.height, QImage::Format_RGB32);
+    QImage dest = freshScreenImage(image.width, image.height);
     const bool bgrx = image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 &&
                       image.green_mask == 0xFF00 && image.blue_mask == 0xFF &&
                       image.byte_order == LSBFirst;

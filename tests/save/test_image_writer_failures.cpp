@@ -178,8 +178,8 @@ TEST(PictureConvert, ReadOnlyFolderRaisesAndKeepsTheEarlierFile) {
 
 TEST(PictureConvert, EncoderErrorRaisesAndKeepsTheEarlierFile) {
     TempDir tmp;
-    // Wider than either format allows: JPEG stops at 65500 pixels, libpng
-    // at a million.
+    // Wider than either format allows: JPEG stops at 65500 pixels, PNG
+    // (as libpng and most readers take it) at a million.
     const struct {
         const Writer& writer;
         int width;

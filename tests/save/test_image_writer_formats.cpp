@@ -99,6 +99,12 @@ TEST(SaveAsBmpAndPng, GiveBackEveryPixelExactly) {
         writePng(picture, tmp.file("a.png"));
         expectSamePixels(picture, tmp.file("a.png"));
     }
+    // Rows deflated in several segments, each primed with the rows before it.
+    for (const PixelDepth depth : {PixelDepth::Bits32, PixelDepth::Bits24, PixelDepth::Bits8}) {
+        const Bitmap picture = pattern(1500, 1200, depth);
+        writePng(picture, tmp.file("big.png"));
+        expectSamePixels(picture, tmp.file("big.png"));
+    }
 }
 
 TEST(writeBmp, IsAVersion3BitmapInTheBitmapsOwnDepth) {
@@ -127,6 +133,8 @@ TEST(writePng, PassesPngcheckWithTheRequiredSettings) {
         pictures.emplace_back(describe(s), pattern(s.width, s.height, s.depth));
     // Big enough that the data needs several IDAT chunks.
     pictures.emplace_back("noise 320x240", noise(320, 240));
+    // Several deflate segments joined into one stream.
+    pictures.emplace_back("noise 800x600", noise(800, 600));
 
     for (const auto& [name, picture] : pictures) {
         SCOPED_TRACE(name.toStdString());
@@ -153,10 +161,10 @@ TEST(writePng, PassesPngcheckWithTheRequiredSettings) {
         // zlib's header records levels 7 to 9 as "maximum compression".
         EXPECT_TRUE(check.zlib.endsWith("maximum compression")) << check.zlib.toStdString();
         // In a one-pixel row Sub has no left neighbour and gives the same
-        // bytes as no filter; libpng then writes the type of the latter.
+        // bytes as no filter; the row is then marked as unfiltered.
         EXPECT_EQ(check.rowFilters, QString(picture.height(), picture.width() == 1 ? '0' : '1'));
     }
-    EXPECT_GE(pngcheck(tmp.file("a.png")).idatLengths.size(), 3);
+    EXPECT_GE(pngcheck(tmp.file("a.png")).idatLengths.size(), 20);
 }
 
 TEST(writeJpeg, IsABaselineColourJpegAtQuality90CloseToThePicture) {

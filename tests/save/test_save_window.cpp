@@ -9,6 +9,7 @@
 #include "controls/ImageView.h"
 #include "controls/RingPanel.h"
 #include "errors/ErrorWindow.h"
+#include "save/Pictures.h"
 #include "save/SaveWindow.h"
 #include "save/TargetPath.h"
 #include "settings/OptionsWindow.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -101,7 +103,7 @@ TEST(SaveAs, UsesTheStoredFolderAndChangingTheTypeKeepsIt) {
     EXPECT_EQ(target(), stored.path() + "/Snippet.jpg");
     saveWindow()->fileTypeBox->setCurrentIndex(0);
     EXPECT_EQ(target(), stored.path() + "/Snippet.bmp");
-    saveWindow()->saveButton->click();
+    clickSave();
     EXPECT_EQ(QImage(stored.path() + "/Snippet.bmp").size(), QSize(40, 30));
 }
 
@@ -111,8 +113,8 @@ TEST(SaveCommand, WritesEachTypeAndReplacesAnExistingFile) {
     const char* formats[] = {"BMP", "JPEG", "PNG"};
     for (int i = 0; i < 3; ++i) {
         saveWindow()->fileTypeBox->setCurrentIndex(i);
-        saveWindow()->saveButton->click();
-        saveWindow()->saveButton->click(); // again onto the same file, no question
+        clickSave();
+        clickSave(); // again onto the same file, no question
         const QImage written(target(), formats[i]);
         EXPECT_EQ(written.size(), QSize(40, 30)) << formats[i];
     }
@@ -120,7 +122,7 @@ TEST(SaveCommand, WritesEachTypeAndReplacesAnExistingFile) {
 
     // An empty name is only the dot and the type.
     saveWindow()->fileNameField->setText("");
-    saveWindow()->saveButton->click();
+    clickSave();
     EXPECT_TRUE(QFileInfo(program.desktop + "/.png").isFile());
 }
 
@@ -132,18 +134,57 @@ TEST(SaveCommand, TakesTheTonePreviewWhileItShows) {
     red.image().fill(Qt::red);
     viewerWindow()->previewView->setPicture(red);
     viewerWindow()->previewView->show();
-    saveWindow()->saveButton->click();
+    clickSave();
     EXPECT_EQ(QImage(target()).pixel(5, 5), qRgb(255, 0, 0));
     viewerWindow()->previewView->hide();
-    saveWindow()->saveButton->click();
+    clickSave();
     EXPECT_EQ(QImage(target()).pixel(5, 5),
               viewerWindow()->snippetView->picture().image().pixel(5, 5) | 0xff000000);
+}
+
+TEST(SaveCommand, WritesABigPictureWhileTheWindowsKeepHandlingEvents) {
+    SaveProgram program;
+    program.saveAs();
+    saveWindow()->fileTypeBox->setCurrentIndex(2);
+    const gfx::Bitmap big = noise(3840, 2160);
+    viewerWindow()->previewView->setPicture(big);
+    viewerWindow()->previewView->show();
+
+    // Ticks that arrive while the file is being written, and what the
+    // button said meanwhile.
+    int ticksDuringSave = 0;
+    QStringList captions;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (saveWindow()->saving()) {
+            ++ticksDuringSave;
+            captions << saveWindow()->saveButton->caption();
+        }
+    });
+    ticker.start(5);
+    saveWindow()->saveButton->click();
+    EXPECT_TRUE(saveWindow()->saving());
+    saveWindow()->saveButton->click(); // taken by the save under way, not a second one
+    waitForSave();
+    ticker.stop();
+
+    EXPECT_GE(ticksDuringSave, 1);
+    EXPECT_EQ(captions.value(0), QStringLiteral("Speichert …"));
+    EXPECT_EQ(saveWindow()->saveButton->caption(), QStringLiteral("Speichern"));
+    const QImage written(target(), "PNG");
+    ASSERT_EQ(written.size(), QSize(3840, 2160));
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
+              big.image().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(filesIn(program.desktop), QStringList{"Snippet.png"}); // no temporary left
+    EXPECT_TRUE(program.errorBoxes.isEmpty());
+    viewerWindow()->previewView->hide();
 }
 
 TEST(SaveCommand, EnterSavesAndShowsTheNameInGreenForAMoment) {
     SaveProgram program;
     program.saveAs();
     emit saveWindow()->fileNameField->returnPressed();
+    waitForSave();
     EXPECT_TRUE(QFileInfo(target()).isFile());
     const auto textColour = [] {
         return saveWindow()->fileNameField->palette().color(QPalette::Text);
@@ -162,7 +203,7 @@ TEST(SaveFailures, AVanishedFolderGoesToTheErrorWindowAndBackToTheChooser) {
     saveWindow()->selectFolder(folder);
     QDir(folder).removeRecursively();
     saveWindow()->uploadBox->setChecked(true);
-    saveWindow()->saveButton->click();
+    clickSave();
     EXPECT_TRUE(errorWindow()->isVisible());
     EXPECT_EQ(errorWindow()->lines(), QStringList{saveWindow()->pathErrorMessage});
     EXPECT_TRUE(errorWindow()->solveButton->isVisibleTo(errorWindow()));
@@ -197,7 +238,7 @@ TEST(SaveFailures, AVanishedFolderGoesToTheErrorWindowAndBackToTheChooser) {
     errorWindow()->hide();
     saveWindow()->chooserOkButton->click();
     saveWindow()->fileNameField->setText("fehlt/Snippet");
-    saveWindow()->saveButton->click();
+    clickSave();
     EXPECT_TRUE(errorWindow()->isVisible());
 }
 
@@ -221,6 +262,7 @@ TEST(SaveFailures, ARefusingFolderReachesTheErrorBoxAndLeavesNoFile) {
         // A user's click: the failure shows in the error box and the program runs on.
         program.mouse(saveWindow()->saveButton,
                       {saveWindow()->saveButton->mapToGlobal(QPoint(5, 5))}, Qt::LeftButton);
+        waitForSave();
         EXPECT_EQ(program.errorBoxes.size(), 1);
         EXPECT_FALSE(QFileInfo::exists(target()));
         EXPECT_FALSE(errorWindow()->isVisible());
@@ -347,19 +389,19 @@ TEST(WindowsTheUserCannotSee, AnIconifiedErrorWindowNeitherSwitchesTheUploadOffN
     EXPECT_TRUE(saveWindow()->isVisible());
 
     saveWindow()->uploadBox->setChecked(true);
-    saveWindow()->saveButton->click();
+    clickSave();
     EXPECT_TRUE(saveWindow()->uploadBox->checked());
     for (int i = 0; i < 100 && saveWindow()->uploadsRunning() > 0; ++i)
         runEventsFor(20);
 
     // The next report shows the window again, not minimised.
     saveWindow()->fileNameField->setText("fehlt/Snippet");
-    saveWindow()->saveButton->click();
+    clickSave();
     EXPECT_TRUE(errorWindow()->isVisible());
     EXPECT_FALSE(errorWindow()->isMinimized());
     // ... and now that the user sees it, the upload goes off.
     saveWindow()->fileNameField->setText("Snippet");
-    saveWindow()->saveButton->click();
+    clickSave();
     EXPECT_FALSE(saveWindow()->uploadBox->checked());
 }
 

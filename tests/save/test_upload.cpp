@@ -150,7 +150,7 @@ protected:
         QString file() const { return home.path() + "/Snippet.jpg"; }
         // Saves and waits for the upload's outcome.
         bool saveAndWait(int ms = 15000) {
-            saveWindow()->saveButton->click();
+            clickSave();
             return waitForUploads(ms);
         }
         static bool waitForUploads(int ms) {
@@ -280,7 +280,7 @@ TEST_F(UploadTest, WithoutAKeyNothingIsSent) {
 TEST_F(UploadTest, AMissingTlsLibrarySwitchesTheUploadOffAndStillSaves) {
     Session s("127.0.0.1:1", caFile());
     s.install().tlsLibraries = {"libfehlt.so.9"};
-    saveWindow()->saveButton->click();
+    clickSave();
     EXPECT_TRUE(errorWindow()->isVisible());
     EXPECT_FALSE(saveWindow()->uploadBox->checked());
     EXPECT_EQ(saveWindow()->uploadsRunning(), 0);
@@ -293,7 +293,7 @@ TEST_F(UploadTest, AStalledUploadDoesNotHoldUpTheWindowsOrTheEnd) {
     s->install().lowSpeedSeconds = 60;
     QElapsedTimer t;
     t.start();
-    saveWindow()->saveButton->click();
+    clickSave();
     EXPECT_LT(t.elapsed(), 2000);
     EXPECT_EQ(saveWindow()->uploadsRunning(), 1);
     runEventsFor(300);
@@ -328,7 +328,7 @@ TEST_F(UploadTest, ATricklingHostEndsAtTheLowSpeedLimitOrTheDeadline) {
         saveWindow()->linkField->setCaption("https://img.example/frueher.jpg");
         QElapsedTimer t;
         t.start();
-        saveWindow()->saveButton->click();
+        clickSave();
         EXPECT_EQ(saveWindow()->linkField->caption(), SaveWindow::kUploadingText) << c.what;
         runEventsFor(500);
         EXPECT_EQ(saveWindow()->linkField->caption(), SaveWindow::kUploadingText) << c.what;

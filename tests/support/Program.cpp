@@ -4,7 +4,9 @@
 #include "capture/CaptureOverlay.h"
 #include "capture/MaskSurface.h"
 #include "controls/ErrorBox.h"
+#include "controls/FlatButton.h"
 #include "platform/ProgramEnd.h"
+#include "save/SaveWindow.h"
 #include "settings/InstallSettings.h"
 
 #include <QApplication>
@@ -79,4 +81,14 @@ void runEventsFor(int ms) {
     timer.start();
     while (timer.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void waitForSave() {
+    while (saveWindow()->saving())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void clickSave() {
+    saveWindow()->saveButton->click();
+    waitForSave();
 }

@@ -50,3 +50,8 @@ SaveWindow* saveWindow();
 
 // Lets the event loop run for `ms` milliseconds (timers fire).
 void runEventsFor(int ms);
+// Lets the event loop run until the save window's save under way (if any)
+// is written and its outcome handled.
+void waitForSave();
+// A click on "Speichern" and the wait for its save.
+void clickSave();

@@ -118,13 +118,21 @@ TEST(TonePreview, ADragShowsTheAdjustedPictureThatCopyTakes) {
 
     // A second step starts again from the snippet, not from the preview.
     program.t->onSliderMoved(s, 100);
+    const uchar* buffer = viewerWindow()->previewView->picture().image().constBits();
     program.t->onSliderMoved(s, 100);
     EXPECT_EQ(viewerWindow()->previewView->picture().image().pixel(3, 3),
               tone::adjusted(snippet, tone::Mode::Intensity, 100).image().pixel(3, 3));
+    // Each step writes into the same preview buffer.
+    EXPECT_EQ(viewerWindow()->previewView->picture().image().constBits(), buffer);
 
     // Copy, export and save all take the preview.
     viewerWindow()->copyAction->trigger();
     EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->previewView->picture().image());
+    // A step after the copy leaves the copied picture as it was.
+    const QImage copied = program.fake.clipboardImage().copy();
+    program.t->onSliderMoved(s, 300);
+    EXPECT_EQ(program.fake.clipboardImage(), copied);
+    program.t->onSliderMoved(s, 100);
     program.fake.setClipboardImage(QImage());
     program.fake.windows["kolourpaint"] = 77;
     viewerWindow()->exportAction->trigger();
