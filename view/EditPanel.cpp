@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 using controls::FlatButton;
 
@@ -376,6 +377,11 @@ void EditPanel::onPress(const MouseArgs& args) {
         // between strokes, and only made afresh when it no longer fits.
         if (!baseFitsPicture())
             syncStrokeBase(kWholePicture);
+        else if (!picture().image().isDetached())
+            // The picture's pixels are shared (a copy on the clipboard holds
+            // them), so drawing would copy them all at the first move; the
+            // base holds the same pixels in a buffer of its own.
+            std::swap(picture().image(), strokeBase().image());
         strokeTouched_ = QRect();
         state_.drawing = true;
     }

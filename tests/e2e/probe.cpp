@@ -5,6 +5,7 @@
 //   bildfang-probe pattern [SECONDS]    test pattern on the root window
 //   bildfang-probe taskbar
 //   bildfang-probe compositing
+//   bildfang-probe stroke MICROSECONDS X Y X Y ...   a left-button stroke, prints moves/s
 //   bildfang-probe paste CLASS IMAGE.png    clipboard image, activate, Ctrl+V
 //   bildfang-probe windows    the program's windows, driven by lines on stdin:
 //       saveas (the viewer's "Speichern unter"), missing (a save into a folder
@@ -21,6 +22,8 @@
 #include "view/ViewerWindow.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -29,6 +32,9 @@
 #include <QTimer>
 
 #include <cstdio>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -69,6 +75,46 @@ int main(int argc, char** argv) {
     }
     if (command == "taskbar") {
         out << platform::taskbarHeight() << '\n';
+        return 0;
+    }
+    if (command == "stroke") {
+        // A left-button stroke through the points, one move every INTERVAL
+        // microseconds. The next move goes only once the server has moved the
+        // pointer for this one: a busy server merges moves still queued, and
+        // then no client could see them. What the program under test draws
+        // is then every move it was sent. Prints moves per second.
+        Display* display = app.nativeInterface<QNativeInterface::QX11Application>()->display();
+        const int interval = args.value(1).toInt();
+        QVector<QPoint> points;
+        for (int i = 2; i + 1 < args.size(); i += 2)
+            points << QPoint(args[i].toInt(), args[i + 1].toInt());
+        if (points.isEmpty())
+            return 2;
+        XTestFakeMotionEvent(display, -1, points[0].x(), points[0].y(), 0);
+        XTestFakeButtonEvent(display, 1, True, 0);
+        XSync(display, False);
+        QElapsedTimer clock;
+        clock.start();
+        const Window root = DefaultRootWindow(display);
+        auto pointerAt = [&](const QPoint& p) {
+            Window rootReturn, child;
+            int rootX = -1, rootY = -1, x, y;
+            unsigned int mask;
+            XQueryPointer(display, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask);
+            return QPoint(rootX, rootY) == p;
+        };
+        for (int i = 1; i < points.size(); ++i) {
+            XTestFakeMotionEvent(display, -1, points[i].x(), points[i].y(), 0);
+            QElapsedTimer moved;
+            moved.start();
+            while (!pointerAt(points[i]) && moved.elapsed() < 1000) {
+            }
+            QThread::usleep(static_cast<unsigned long>(interval));
+        }
+        const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        XTestFakeButtonEvent(display, 1, False, 0);
+        XSync(display, False);
+        out << static_cast<int>((points.size() - 1) / seconds) << '\n';
         return 0;
     }
     if (command == "compositing") {

@@ -4,6 +4,8 @@
 #include "support/XServer.h"
 
 #include <QDir>
+
+#include <cstdio>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -152,25 +154,24 @@ TEST(ViewerStrokes, AFastZigZagOnAFullHdSnippetKeepsEveryCorner) {
     const QPoint pen = road.editPanel() + QPoint(98 + 20, 11 + 20);
     road.app.click(pen.x(), pen.y());
 
-    // 150 corners at 500 moves a second, below the edit panel. An X server
-    // starved of processor time merges queued moves before any client sees
-    // them; so on a busy machine a stroke may try again lower down, and one
-    // stroke must keep every corner.
+    // 150 corners at 500 moves a second, below the edit panel. With both
+    // cores saturated by other work a move can still go missing before the
+    // program sees it; one of three strokes must keep every corner.
     QStringList lost;
+    QString rate;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int top = 150 + 300 * attempt, bottom = top + 250;
-        QStringList path;
+        QStringList stroke{"stroke", "1500"};
         QVector<QPoint> corners;
         for (int i = 0; i < 150; ++i)
             corners << QPoint(200 + 10 * i, i % 2 == 0 ? top : bottom);
-        const QPoint start = road.on(corners[0].x(), corners[0].y());
-        path << "mousemove" << str(start.x()) << str(start.y()) << "mousedown" << "1";
         for (const QPoint& corner : corners) {
             const QPoint at = road.on(corner.x(), corner.y());
-            path << "mousemove" << str(at.x()) << str(at.y()) << "sleep" << "0.002";
+            stroke << str(at.x()) << str(at.y());
         }
-        path << "mouseup" << "1";
-        road.app.xdo(path);
+        const auto sent = x.run(builtProgram("bildfang-probe"), stroke);
+        ASSERT_EQ(sent.code, 0) << sent.err.toStdString();
+        rate = sent.out.trimmed();
         road.focusViewer();
         const QImage picture = road.copy();
         ASSERT_EQ(picture.size(), region.size());
@@ -182,6 +183,7 @@ TEST(ViewerStrokes, AFastZigZagOnAFullHdSnippetKeepsEveryCorner) {
         if (lost.isEmpty())
             break;
     }
+    std::printf("zig-zag: %s moves a second\n", qPrintable(rate));
     EXPECT_TRUE(lost.isEmpty()) << "corners lost: " << lost.join(' ').toStdString();
 }
 
