@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QThread>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QTreeView>
 
@@ -170,8 +171,14 @@ void SaveWindow::buildControls() {
     folderTree->setRootIsDecorated(false);
     folderTree->setFont(gfx::toQFont(gfx::arial(11)));
     folderTree->hide();
+    // The folder chosen is the tree's current one, however it became current:
+    // a click, the arrow keys, typing its name.
     connect(folderTree, &QTreeView::clicked, this,
-            [this] { bildfang::runGuarded([this] { onFolderClicked(); }); });
+            [this] { bildfang::runGuarded([this] { onFolderChosen(); }); });
+    connect(folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!selectingByCode_)
+            bildfang::runGuarded([this] { onFolderChosen(); });
+    });
 
     storeFolderButton = newFlatButton(folderChooser, {78, 100, 88, 20}, QStringLiteral("Speichern"),
                                       bold11, kOrange, kOrange);
@@ -253,6 +260,8 @@ QString SaveWindow::visibleSelectedFolder() const {
 }
 
 void SaveWindow::selectFolder(const QString& folder) {
+    // Selected here, not by the user: the target path stays as it is.
+    const QScopedValueRollback<bool> quiet(selectingByCode_, true);
     const QModelIndex index = folders_->indexOf(folder);
     if (!index.isValid())
         return;
@@ -264,6 +273,7 @@ void SaveWindow::selectFolder(const QString& folder) {
 }
 
 void SaveWindow::refreshFolderTree() {
+    const QScopedValueRollback<bool> quiet(selectingByCode_, true);
     const QString keep = selectedFolder();
     folders_->reload();
     // A vanished folder gives way to its nearest existing parent, selected
@@ -285,7 +295,7 @@ void SaveWindow::onFileTypeChanged() {
                                   selectedType()));
 }
 
-void SaveWindow::onFolderClicked() {
+void SaveWindow::onFolderChosen() {
     const QString folder = selectedFolder();
     if (folder.isEmpty())
         return;

@@ -111,7 +111,7 @@ public:
     void showTargetRows();
     void unfoldChooser();
     void closeFolderChooser();
-    void onFolderClicked();
+    void onFolderChosen();
     void storeChosenFolder();
     void cancelFolderChooser();
 
@@ -152,4 +152,5 @@ private:
     QString lastLink_; // what the link field shows once no upload is under way
     QThread* saver_ = nullptr;
     bool placed_ = false;
+    bool selectingByCode_ = false;
 };

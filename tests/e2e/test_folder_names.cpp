@@ -176,3 +176,32 @@ TEST(FolderNames, AFolderInCyrillicIsStoredAndAfterARestartASaveLandsInIt) {
     ASSERT_TRUE(waitFor([&] { return QFileInfo(file).isFile(); }));
     EXPECT_TRUE(waitFor([&] { return !QImage(file).isNull(); }));
 }
+
+TEST(FolderChooser, AFolderReachedWithTheKeyboardIsTheOneSavedTo) {
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir().mkpath(home.filePath("Desktop")));
+    ASSERT_TRUE(QDir().mkpath(home.filePath("Xablage")));
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    Session session(x, home.path());
+    const QString save = session.openSaveWindow();
+    ASSERT_FALSE(save.isEmpty());
+    session.clickIn(save, 48, 46); // "Speicherort:" unfolds the chooser
+    ASSERT_TRUE(waitFor([&] { return session.geometry(save).contains("329x225"); }));
+    // A click on the selected row (the desktop) gives the tree the keyboard;
+    // typing moves the selection to a sibling, and only the keys choose it.
+    const std::optional<int> desktop = session.settledSelectedRowY(save);
+    ASSERT_TRUE(desktop);
+    session.clickIn(save, kProbeX, *desktop);
+    session.xdo({"type", "Xa"});
+    const std::optional<int> pictures = session.settledSelectedRowY(save);
+    ASSERT_TRUE(pictures);
+    ASSERT_NE(*pictures, *desktop);
+    session.clickIn(save, 196, 210); // "Ok"
+    ASSERT_TRUE(waitFor([&] { return session.geometry(save).contains("329x126"); }));
+    session.clickIn(save, 178, 106); // "Speichern"
+    const QString file = home.filePath("Xablage/Snippet.jpg");
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(file).isFile(); }));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("Desktop/Snippet.jpg")));
+}

@@ -289,7 +289,7 @@ TEST(FolderChooser, UnfoldsPicksAFolderAndFoldsBack) {
     const QString sub = program.home.file("Bilder");
     QDir().mkpath(sub);
     w->selectFolder(sub);
-    w->onFolderClicked();
+    w->onFolderChosen();
     EXPECT_EQ(w->chosenFolder, sub + "/");
     EXPECT_EQ(target(), sub + "/Snippet.jpg");
     w->chooserOkButton->click();
@@ -326,7 +326,7 @@ TEST(FolderChooser, StoresTheFolderOnlyWithASettingsFile) {
     QDir().mkpath(sub);
     w->chooseFolderButton->click();
     w->selectFolder(sub);
-    w->onFolderClicked();
+    w->onFolderChosen();
     w->storeFolderButton->click();
     program.saveAs();
     EXPECT_EQ(target(), sub + "/Snippet.jpg");
