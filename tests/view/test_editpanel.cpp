@@ -75,6 +75,16 @@ struct EditProgram : Program {
 
 const QByteArray kRedPen = "[MainSettings]\r\nPenColor=clRed\r\nPenSize=1\r\n";
 
+// The one-pixel outline of a rectangle: its edge pixels.
+std::set<std::pair<int, int>> outlineOf(const QRect& r) {
+    std::set<std::pair<int, int>> out;
+    for (int x = r.left(); x <= r.right(); ++x)
+        out.insert({{x, r.top()}, {x, r.bottom()}});
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        out.insert({{r.left(), y}, {r.right(), y}});
+    return out;
+}
+
 // The pixels that differ between two pictures of equal size.
 std::set<std::pair<int, int>> changed(const gfx::Bitmap& a, const gfx::Bitmap& b) {
     std::set<std::pair<int, int>> out;
@@ -160,11 +170,7 @@ TEST(EditStrokes, RectangleRubberBandsAndLeavesOnlyTheLastOutline) {
     viewerWindow()->editAction->trigger();
     const gfx::Bitmap before = program.picture();
     program.stroke({{10, 10}, {60, 50}, {30, 20}});
-    std::set<std::pair<int, int>> outline;
-    for (int x = 10; x <= 29; ++x)
-        outline.insert({{x, 10}, {x, 19}});
-    for (int y = 10; y <= 19; ++y)
-        outline.insert({{10, y}, {29, y}});
+    const std::set<std::pair<int, int>> outline = outlineOf(QRect(10, 10, 20, 10));
     EXPECT_EQ(changed(before, program.picture()), outline);
     for (const auto& [x, y] : outline)
         EXPECT_EQ(program.picture().pixel(x, y), gfx::clRed);
@@ -452,11 +458,7 @@ TEST(EditStrokes, ASecondButtonDuringARectangleLeavesOneRectangle) {
     sendAt(QEvent::MouseButtonRelease, {50, 40}, Qt::RightButton, Qt::LeftButton);
     sendAt(QEvent::MouseMove, {30, 20}, Qt::NoButton, Qt::LeftButton);
     sendAt(QEvent::MouseButtonRelease, {30, 20}, Qt::LeftButton, Qt::NoButton);
-    std::set<std::pair<int, int>> outline;
-    for (int x = 10; x <= 29; ++x)
-        outline.insert({{x, 10}, {x, 19}});
-    for (int y = 10; y <= 19; ++y)
-        outline.insert({{10, y}, {29, y}});
+    const std::set<std::pair<int, int>> outline = outlineOf(QRect(10, 10, 20, 10));
     EXPECT_EQ(changed(before, program.picture()), outline);
     EXPECT_EQ(program.edit->historyCount(), 1);
 }
