@@ -1,12 +1,15 @@
 #include "settings/IniFile.h"
 
 #include "base/Errors.h"
+#include "platform/SystemError.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
 #include "settings/ValueForms.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
 #include <QFileInfo>
 
 namespace settings {
@@ -22,8 +25,11 @@ Outcome readFile(const QString& fileName, QByteArray* content, QString* why) {
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return Outcome::Missing;
     QFile file(fileName);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        *why = file.errorString();
+        // The system's reason in German where it has one; Qt's text is English.
+        const int error = errno;
+        *why = error != 0 ? platform::systemErrorText(error) : file.errorString();
         return Outcome::Failed;
     }
     if (file.size() > kMaxFileSize) {

@@ -1,5 +1,7 @@
 #include "settings/SecretBox.h"
 
+#include "platform/SystemError.h"
+
 #include "base/Errors.h"
 #include "platform/UserFolders.h"
 
@@ -29,9 +31,7 @@ namespace {
             .toStdString());
 }
 
-QString systemMessage(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+QString systemMessage(int error) { return platform::systemErrorText(error); }
 
 // Wipes the key from memory however the function is left.
 struct Wiped {

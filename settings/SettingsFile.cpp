@@ -1,6 +1,7 @@
 #include "settings/SettingsFile.h"
 
 #include "base/Errors.h"
+#include "platform/SystemError.h"
 #include "platform/AtomicFile.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@ void createSettingsFile(const QString& folder) {
     std::filesystem::create_directories(dir, ec);
     if (ec)
         throw bildfang::FileError(QStringLiteral("Der Ordner \"%1\" kann nicht erstellt werden: %2")
-                                      .arg(folder, QString::fromLocal8Bit(ec.message().c_str()))
+                                      .arg(folder, platform::systemErrorText(ec.value()))
                                       .toStdString());
     const std::filesystem::path file = dir / "Settings.ini";
     // O_EXCL: an existing file, even one made a moment ago, is never touched.
@@ -43,7 +44,7 @@ void createSettingsFile(const QString& folder) {
     }
     throw bildfang::FileError(QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2")
                                   .arg(QDir::toNativeSeparators(QString::fromStdString(file)),
-                                       QString::fromLocal8Bit(std::strerror(errno)))
+                                       platform::systemErrorText(errno))
                                   .toStdString());
 }
 

@@ -53,7 +53,11 @@ TEST(CreateSettingsFile, ReadOnlyParentGivesAClearError) {
         settings::createSettingsFile(tmp.file("locked/Bildfang/Settings"));
         FAIL() << "no error";
     } catch (const bildfang::FileError& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("locked/Bildfang")) << e.what();
+        const QString message = QString::fromUtf8(e.what());
+        EXPECT_TRUE(message.contains("locked/Bildfang")) << e.what();
+        // The reason in German, the system's own words in brackets.
+        EXPECT_TRUE(message.contains("schreibgeschützt") || message.contains("Zugriff verweigert"))
+            << e.what();
     }
 }
 
