@@ -207,3 +207,18 @@ TEST(EscapeKey, PutsTheOverlayAwayAndClosesTheOptionsWindow) {
     EXPECT_TRUE(waitFor([&] { return app.windows("^Optionen$").isEmpty(); }));
     EXPECT_FALSE(app.ended(500));
 }
+
+TEST(EscapeKey, ClosesTheSaveWindow) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    Bildfang app(x);
+    const QString viewer = app.cut(QRect(300, 200, 200, 150));
+    ASSERT_FALSE(viewer.isEmpty());
+    app.xdo({"windowfocus", "--sync", viewer, "key", "alt+d", "Return"}); // "Speichern unter"
+    ASSERT_TRUE(waitFor([&] { return !app.windows("^ $").isEmpty(); }));
+    app.xdo({"windowfocus", "--sync", app.windows("^ $").value(0)});
+    app.xdo({"key", "Escape"});
+    EXPECT_TRUE(waitFor([&] { return app.windows("^ $").isEmpty(); }));
+    EXPECT_FALSE(app.viewer().isEmpty());
+}
