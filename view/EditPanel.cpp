@@ -297,7 +297,8 @@ void EditPanel::snippetArrived() {
     undoButton->hide();
     redoButton->hide();
     state_.drawing = false;
-    syncStrokeBase(kWholePicture);
+    // The stroke base follows when the panel opens: the capture's way to the
+    // viewer stays free of picture copies.
 }
 
 namespace {
