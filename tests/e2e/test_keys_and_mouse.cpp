@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 QImage rootShot(const XServer& x, const QString& folder) {
@@ -73,60 +75,60 @@ struct ViewerRoad {
 
 const QRect kRegion(200, 150, 700, 400); // fits the screen: the client area is the snippet
 
+// A patterned screen with kRegion cut into the viewer, and the viewer focused.
+class ViewerOnPattern : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.ok());
+        x.paintPattern();
+        road = std::make_unique<ViewerRoad>(x, kRegion);
+        ASSERT_TRUE(road->ready());
+        road->focusViewer();
+    }
+
+    XServer x;
+    std::unique_ptr<ViewerRoad> road;
+};
+
+class ViewerKeys : public ViewerOnPattern {};
+class ViewerStrokes : public ViewerOnPattern {};
+
 } // namespace
 
-TEST(ViewerKeys, CtrlCAndCtrlXWorkAfterThePenWidthFieldHadTheFocus) {
-    XServer x;
-    ASSERT_TRUE(x.ok());
-    x.paintPattern();
-    ViewerRoad road(x, kRegion);
-    ASSERT_TRUE(road.ready());
-    road.focusViewer();
-    road.key("ctrl+b");
+TEST_F(ViewerKeys, CtrlCAndCtrlXWorkAfterThePenWidthFieldHadTheFocus) {
+    road->key("ctrl+b");
     // Into the pen width field, and a digit typed there.
-    const QPoint field = road.editPanel() + QPoint(150 + 28, 14 + 17);
-    road.app.click(field.x(), field.y());
-    road.key("3");
-    const QImage picture = road.copy();
+    const QPoint field = road->editPanel() + QPoint(150 + 28, 14 + 17);
+    road->app.click(field.x(), field.y());
+    road->key("3");
+    const QImage picture = road->copy();
     ASSERT_EQ(picture.size(), kRegion.size());
     EXPECT_EQ(mismatches(picture, kRegion), 0);
-    road.key("ctrl+x");
-    EXPECT_TRUE(road.app.ended());
+    road->key("ctrl+x");
+    EXPECT_TRUE(road->app.ended());
 }
 
-TEST(ViewerKeys, AltBTwiceKeepsTheProgramWithTheEditPanelOpen) {
-    XServer x;
-    ASSERT_TRUE(x.ok());
-    x.paintPattern();
-    ViewerRoad road(x, kRegion);
-    ASSERT_TRUE(road.ready());
-    road.focusViewer();
-    road.key("alt+b");
-    road.key("alt+b");
-    EXPECT_FALSE(road.app.ended(1500));
+TEST_F(ViewerKeys, AltBTwiceKeepsTheProgramWithTheEditPanelOpen) {
+    road->key("alt+b");
+    road->key("alt+b");
+    EXPECT_FALSE(road->app.ended(1500));
     // The panel is open with the rectangle in hand: a drag draws.
-    road.app.drag(road.on(100, 200), road.on(300, 350));
-    road.focusViewer();
-    const QImage picture = road.copy();
+    road->app.drag(road->on(100, 200), road->on(300, 350));
+    road->focusViewer();
+    const QImage picture = road->copy();
     ASSERT_EQ(picture.size(), kRegion.size());
     EXPECT_GT(mismatches(picture, kRegion), 300);
 }
 
-TEST(ViewerStrokes, AStrokeBegunRightAfterAnotherIsDrawn) {
-    XServer x;
-    ASSERT_TRUE(x.ok());
-    x.paintPattern();
-    ViewerRoad road(x, kRegion);
-    ASSERT_TRUE(road.ready());
-    road.focusViewer();
-    road.key("ctrl+b");
-    const QPoint a = road.on(100, 200), b = road.on(200, 260), c = road.on(420, 380);
+TEST_F(ViewerStrokes, AStrokeBegunRightAfterAnotherIsDrawn) {
+    road->key("ctrl+b");
+    const QPoint a = road->on(100, 200), b = road->on(200, 260), c = road->on(420, 380);
     // Within Qt's double-click time, the second press at the first release's spot.
-    road.app.xdo({"mousemove", str(a.x()), str(a.y()), "mousedown", "1", "mousemove", str(b.x()),
+    road->app.xdo({"mousemove", str(a.x()), str(a.y()), "mousedown", "1", "mousemove", str(b.x()),
                   str(b.y()), "mouseup", "1", "sleep", "0.1", "mousedown", "1", "mousemove",
                   str(c.x()), str(c.y()), "mouseup", "1"});
-    road.focusViewer();
-    const QImage picture = road.copy();
+    road->focusViewer();
+    const QImage picture = road->copy();
     ASSERT_EQ(picture.size(), kRegion.size());
     // The second rectangle's far edges, from (200, 260) to (420, 380).
     const QRect bottomEdge(300, 379, 1, 1), rightEdge(419, 320, 1, 1);
@@ -135,7 +137,7 @@ TEST(ViewerStrokes, AStrokeBegunRightAfterAnotherIsDrawn) {
             << edge.x() << "," << edge.y();
 }
 
-TEST(ViewerStrokes, AFastZigZagOnAFullHdSnippetKeepsEveryCorner) {
+TEST(FastPenStrokes, AZigZagOnAFullHdSnippetKeepsEveryCorner) {
     XServer x(2560, 1600);
     ASSERT_TRUE(x.ok());
     x.paintPattern();
