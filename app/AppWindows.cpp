@@ -54,7 +54,7 @@ void AppWindows::connectWindows() {
         main_->hide();
         options_->hide();
     });
-    connect(overlay_.get(), &CaptureOverlay::captureAbandoned, main_.get(), &QWidget::show);
+    connect(overlay_.get(), &CaptureOverlay::captureAbandoned, this, &AppWindows::bringBackMain);
     connect(overlay_.get(), &CaptureOverlay::snippetCut, this, &AppWindows::showSnippet);
     connect(overlay_.get(), &CaptureOverlay::quitRequested, this, &AppWindows::quit);
 
@@ -76,8 +76,32 @@ void AppWindows::connectWindows() {
 
 void AppWindows::showMainWindow() {
     main_->show();
+    if (overlay_->isVisible())
+        raiseMainAboveOverlay();
+    else {
+        main_->raise();
+        main_->activateWindow();
+    }
+}
+
+void AppWindows::raiseMainAboveOverlay() {
+    platform::Platform& p = platform::current();
+    // A window manager maps and stacks the overlay on its own time; the main
+    // window raised before that would end up beneath it.
+    p.waitUntilShown(overlay_->winId(), 1000);
+    p.keepAbove(main_->winId(), true);
     main_->raise();
+    // Active, the main window also keeps a manager from lifting the focused
+    // overlay into its full-screen layer, above everything.
     main_->activateWindow();
+}
+
+void AppWindows::bringBackMain() {
+    main_->show();
+    if (overlay_->isVisible())
+        raiseMainAboveOverlay();
+    else
+        platform::current().keepAbove(main_->winId(), false);
 }
 
 void AppWindows::startCapture() {
@@ -92,24 +116,27 @@ void AppWindows::startCapture() {
     main_->show();
     overlay_->showForCapture();
     viewer_->previewView->hide();
-    main_->raise();
+    raiseMainAboveOverlay();
     overlay_->surface->wipe();
 }
 
 void AppWindows::cancelCapture() {
     overlay_->hide();
+    platform::current().keepAbove(main_->winId(), false);
 }
 
 void AppWindows::showOptions() {
     // Stays on top for the rest of the run; not modal, the main window stays usable.
     if (!(options_->windowFlags() & Qt::WindowStaysOnTopHint))
         options_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Placed before it is shown, by its frame, so it appears where it belongs.
+    const QSize outer = options_->size() + frameExtra(options_.get());
+    const QPoint place = optionsWindowPlace(platform::current().primaryScreenGeometry(),
+                                            outerRect(main_.get()), outer.width());
+    moveFrameTo(options_.get(),
+                keptInside(QRect(place, outer), platform::primaryAvailableArea()).topLeft());
     options_->show();
     options_->raise();
-    // Placed once shown: its outer width counts, and the frame is known only then.
-    const QSize screen = platform::current().primaryScreenSize();
-    moveFrameTo(options_.get(), optionsWindowPlace(screen, main_->frameGeometry(),
-                                                   options_->frameGeometry().width()));
 }
 
 void AppWindows::quit() {
@@ -117,18 +144,21 @@ void AppWindows::quit() {
 }
 
 void AppWindows::showSnippet(const Snippet& snippet) {
-    const platform::Platform& p = platform::current();
-    viewer_->show();
+    platform::Platform& p = platform::current();
+    p.keepAbove(main_->winId(), false);
     viewer_->snippetView->setPictureSize(snippet.cut.image().size());
 
     ViewerInputs in;
     in.snippet = snippet.logicalSize; // logical pixels, like the screen sizes it is compared with
-    in.desktop = snippet.desktopSize;
-    in.primary = p.primaryScreenSize();
+    in.desktop = snippet.desktop;
+    in.primary = p.primaryScreenGeometry();
     in.taskbar = platform::taskbarHeight();
     in.chrome = viewer_->chrome();
     in.minimumOuter = viewer_->minimumOuterSize();
-    viewer_->setOuterGeometry(viewerOuterRect(in));
+    // Sized and placed before it is shown: shown first, it would appear at
+    // its last place and then jump.
+    viewer_->setOuterGeometry(keptInside(viewerOuterRect(in), p.availableDesktop()));
+    viewer_->show();
     viewer_->centreSnippet();
     viewer_->setSnippet(snippet.cut, snippet.shown);
 }

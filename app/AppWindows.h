@@ -49,6 +49,10 @@ public:
 
 private:
     void connectWindows();
+    // While the overlay is up the main window stays above it, within reach.
+    void raiseMainAboveOverlay();
+    // The main window back after the overlay was put away, or a drag gave nothing.
+    void bringBackMain();
     void showSnippet(const Snippet& snippet);
     void chooseNewFolder();
 

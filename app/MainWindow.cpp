@@ -53,9 +53,9 @@ MainWindow::MainWindow() {
 }
 
 void MainWindow::placeOnScreen() {
-    const QSize screen = platform::current().primaryScreenSize();
-    const int outerWidth = width() + frameExtra(this).width();
-    moveFrameTo(this, {mainWindowLeft(screen.width(), outerWidth), mainWindowTop(screen.height())});
+    const QSize outer = size() + frameExtra(this);
+    const QPoint place = mainWindowPlace(platform::current().primaryScreenGeometry(), outer.width());
+    moveFrameTo(this, keptInside(QRect(place, outer), platform::primaryAvailableArea()).topLeft());
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

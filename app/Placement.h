@@ -1,6 +1,7 @@
 #pragma once
 // Where the main window and the options window go, by the primary screen's
-// size. The tables are deliberate: some heights move only one of the two.
+// size, within the primary screen wherever it lies in the virtual desktop.
+// The tables are deliberate: some heights move only one of the two.
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -8,10 +9,9 @@
 constexpr int kMainDesignLeft = 1320;
 constexpr int kMainDesignTop = 356;
 
-// Top edge of the main window for a primary screen height.
-int mainWindowTop(int screenHeight);
-// Left edge of the main window: 9 pixels from the right screen edge.
-int mainWindowLeft(int screenWidth, int outerWidth);
+// Top-left corner of the main window's frame: 9 pixels from the primary
+// screen's right edge, the top by the screen's height.
+QPoint mainWindowPlace(const QRect& primary, int outerWidth);
 // Top-left corner of the options window; `mainOuter` is the main window's
 // frame rectangle.
-QPoint optionsWindowPlace(const QSize& screen, const QRect& mainOuter, int optionsOuterWidth);
+QPoint optionsWindowPlace(const QRect& primary, const QRect& mainOuter, int optionsOuterWidth);

@@ -1,5 +1,6 @@
 #include "capture/CaptureOverlay.h"
 
+#include "base/Errors.h"
 #include "capture/CaptureRules.h"
 #include "capture/MaskSurface.h"
 #include "capture/StampClock.h"
@@ -25,6 +26,10 @@ QRect scaled(const QRect& r, double ratio) {
 
 } // namespace
 
+const char* const kScreenNotReadyMessage =
+    "Der Bildschirm zeigt das Auswahlfenster noch: der Compositor hat es nicht rechtzeitig "
+    "entfernt. Es wurde nichts ausgeschnitten; bitte mit \"Neu\" noch einmal versuchen.";
+
 CaptureOverlay::CaptureOverlay(settings::OptionSource options) : options_(std::move(options)) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Bildfang - Ausschnitt wählen"));
@@ -48,10 +53,14 @@ CaptureOverlay::CaptureOverlay(settings::OptionSource options) : options_(std::m
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
     coverDesktop();
+    // Over panels and docks, and no taskbar entry of its own.
+    platform::current().markAsOverlay(winId());
     // Designed visible: the overlay covers the desktop as soon as it exists.
     if (!translucent)
         takeStillCopy(false);
     show();
+    if (translucent)
+        platform::current().prepareScreenCopy();
 }
 
 void CaptureOverlay::coverDesktop() {
@@ -64,8 +73,18 @@ void CaptureOverlay::coverDesktop() {
                     primary.bottom() + 1 - desktop_.top() - endButton->height());
 }
 
-QRect CaptureOverlay::toSurface(const QRect& screenRect) const {
-    return screenRect.translated(-desktop_.topLeft());
+QRect CaptureOverlay::desktopDevice() const {
+    return scaled(desktop_, platform::current().devicePixelRatio());
+}
+
+QRect CaptureOverlay::toSurface(const QRect& deviceRect) const {
+    const double ratio = platform::current().devicePixelRatio();
+    const QRect onDesktop = deviceRect.translated(-desktopDevice().topLeft());
+    const QPoint topLeft(static_cast<int>(std::floor(onDesktop.left() / ratio)),
+                         static_cast<int>(std::floor(onDesktop.top() / ratio)));
+    const QPoint end(static_cast<int>(std::ceil((onDesktop.right() + 1) / ratio)),
+                     static_cast<int>(std::ceil((onDesktop.bottom() + 1) / ratio)));
+    return QRect(topLeft, end - QPoint(1, 1));
 }
 
 bool CaptureOverlay::needsStillCopy() const {
@@ -84,6 +103,8 @@ void CaptureOverlay::takeStillCopy(bool settle) {
 void CaptureOverlay::showForCapture() {
     show();
     endButton->show();
+    if (surface->translucent())
+        platform::current().prepareScreenCopy();
 }
 
 void CaptureOverlay::onPress(const MouseArgs& args) {
@@ -93,13 +114,13 @@ void CaptureOverlay::onPress(const MouseArgs& args) {
     // must not cut between the points of an earlier drag.
     dragging_ = args.leftAlone();
     if (dragging_)
-        dragStart = dragEnd = args.screenPos;
+        dragStart = dragEnd = args.screenDevicePos;
 }
 
 void CaptureOverlay::onMove(const MouseArgs& args) {
     if (!args.leftAlone())
         return;
-    dragEnd = args.screenPos;
+    dragEnd = args.screenDevicePos;
     surface->setSelection(toSurface(selectionRect(dragStart, dragEnd)), options_().frameColor);
 }
 
@@ -118,18 +139,24 @@ void CaptureOverlay::onRelease(const MouseArgs&) {
 void CaptureOverlay::cut(const QRect& selection) {
     platform::Platform& p = platform::current();
     const double ratio = p.devicePixelRatio();
+    const QRect onCopy = selection.translated(-desktopDevice().topLeft());
     hide();
     if (surface->translucent()) {
         // The overlay must be off the screen, and the compositor done with it,
-        // before the copy.
-        p.waitForRepaint();
+        // before the copy; a copy taken earlier would hold the overlay.
+        if (!p.waitForComposedScreen(onCopy)) {
+            giveUpCut();
+            throw bildfang::Error(kScreenNotReadyMessage);
+        }
         screenCopy = p.grabScreen();
     }
-    snippet = screenCopy.copy(scaled(toSurface(selection), ratio));
+    snippet = screenCopy.copy(onCopy);
     endButton->hide();
 
     const settings::OptionState options = options_();
-    Snippet result{snippet, snippet, selection.size(), desktop_.size()};
+    const QSize logical(static_cast<int>(std::lround(selection.width() / ratio)),
+                        static_cast<int>(std::lround(selection.height() / ratio)));
+    Snippet result{snippet, snippet, logical, desktop_};
     // A bad stamp colour goes to the error box, but the snippet reaches the
     // viewer and the clipboard all the same.
     std::exception_ptr stampFailure;
@@ -143,6 +170,11 @@ void CaptureOverlay::cut(const QRect& selection) {
         p.setClipboardImage(result.shown.image());
     if (stampFailure)
         std::rethrow_exception(stampFailure);
+}
+
+void CaptureOverlay::giveUpCut() {
+    endButton->hide();
+    emit captureAbandoned();
 }
 
 void CaptureOverlay::stampTime(gfx::Bitmap& picture, const settings::OptionState& options) {

@@ -19,7 +19,7 @@ struct Snippet {
     gfx::Bitmap cut;
     gfx::Bitmap shown;
     QSize logicalSize;
-    QSize desktopSize; // the virtual desktop the overlay covered, logical
+    QRect desktop; // the virtual desktop the overlay covered, logical
 };
 
 class CaptureOverlay : public QWidget {
@@ -32,7 +32,7 @@ public:
 
     gfx::Bitmap screenCopy; // the screen copy of the last cut
     gfx::Bitmap snippet;    // the last cut, without time stamp
-    QPoint dragStart;       // screen positions, logical pixels
+    QPoint dragStart;       // screen positions, device pixels
     QPoint dragEnd;
 
     // Without a compositing manager the overlay shows a copy taken just before
@@ -63,10 +63,15 @@ protected:
 
 private:
     void coverDesktop();
+    // `selection` in device pixels of the screen.
     void cut(const QRect& selection);
+    // A cut that could not be made: the overlay is gone, the main window comes back.
+    void giveUpCut();
     // Draws the time stamp, when it is on, into `picture`.
     void stampTime(gfx::Bitmap& picture, const settings::OptionState& options);
-    QRect toSurface(const QRect& screenRect) const;
+    // From device pixels of the screen to the surface's logical pixels.
+    QRect toSurface(const QRect& deviceRect) const;
+    QRect desktopDevice() const;
 
     settings::OptionSource options_;
     QRect desktop_;         // virtual desktop, logical

@@ -34,14 +34,14 @@ QRect viewerOuterRect(const ViewerInputs& in) {
         outerW = clampW(w + in.chrome.width());
         outerH = clampH(h + in.chrome.height());
     }
-    int left = std::max((W - outerW) / 2, 0);
-    int top = std::max((H - outerH) / 2, 0);
+    int left = in.primary.left() + std::max((W - outerW) / 2, 0);
+    int top = in.primary.top() + std::max((H - outerH) / 2, 0);
 
     if (h >= H - in.taskbar) {
-        top = 0;
+        top = in.primary.top();
         outerH = clampH(H - in.taskbar);
         outerW = clampW(roundHalfEven(0.9 * w));
-        left = DW / 2 - outerW / 2;
+        left = in.desktop.left() + DW / 2 - outerW / 2;
     }
     return QRect(left, top, outerW, outerH);
 }

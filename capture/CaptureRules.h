@@ -20,14 +20,15 @@ int roundHalfEven(double value);
 
 struct ViewerInputs {
     QSize snippet;       // w, h
-    QSize desktop;       // virtual desktop DW, DH
-    QSize primary;       // primary screen W, H
+    QRect desktop;       // virtual desktop: DW, DH and its origin
+    QRect primary;       // primary screen: W, H and its place in the desktop
     int taskbar = -1;    // GetTaskbarHeight
     QSize chrome;        // outer size minus client size (frame and menu bar)
     QSize minimumOuter{600, 240};
 };
 
-// The viewer's outer rectangle (frame included) for a snippet.
+// The viewer's outer rectangle (frame included) for a snippet: centred on
+// the primary screen, or on the desktop when it is as tall as the screen.
 QRect viewerOuterRect(const ViewerInputs& in);
 
 // Top-left of a picture centred in a client area; negative when it is larger.

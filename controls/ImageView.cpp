@@ -13,9 +13,22 @@ double screenRatio() {
     return platform::current().devicePixelRatio();
 }
 
+QPoint devicePixelAt(const QPointF& logical, double ratio) {
+    // The tolerance absorbs the error of the division the position came from.
+    constexpr double kTolerance = 1e-6;
+    return {static_cast<int>(std::floor(logical.x() * ratio + kTolerance)),
+            static_cast<int>(std::floor(logical.y() * ratio + kTolerance))};
+}
+
 MouseArgs mouseArgsOf(const QMouseEvent* event) {
-    return {event->button(), event->buttons(), event->modifiers(), event->position().toPoint(),
-            event->globalPosition().toPoint()};
+    const double ratio = screenRatio();
+    return {event->button(),
+            event->buttons(),
+            event->modifiers(),
+            event->position().toPoint(),
+            event->globalPosition().toPoint(),
+            devicePixelAt(event->position(), ratio),
+            devicePixelAt(event->globalPosition(), ratio)};
 }
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {

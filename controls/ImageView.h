@@ -15,6 +15,11 @@ struct MouseArgs {
     // Where the event happened on the screen. Asking for the cursor while
     // handling it would be late: under load the mouse has moved on.
     QPoint screenPos;
+    // The device pixels under the pointer, on the widget and on the screen.
+    // Logical positions fall between device pixels when the screen is
+    // scaled; rounding them would take the pixel right of or below the pointer.
+    QPoint devicePos;
+    QPoint screenDevicePos;
     // Exactly the left button held, and none of Shift, Ctrl and Alt.
     bool leftAlone() const {
         return buttons == Qt::LeftButton &&
@@ -24,6 +29,8 @@ struct MouseArgs {
 
 class QMouseEvent;
 MouseArgs mouseArgsOf(const QMouseEvent* event);
+// The device pixel that holds a logical position at `ratio` device pixels per logical one.
+QPoint devicePixelAt(const QPointF& logical, double ratio);
 
 class ImageView : public QWidget {
 public:

@@ -1,33 +1,60 @@
 #include "controls/WindowFrame.h"
 
+#include "platform/Platform.h"
+
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
-QSize g_lastSeen;
+QMargins g_lastSeen;
 }
 
-QSize frameExtra(const QWidget* window) {
+QMargins frameMargins(const QWidget* window) {
+    if (const auto told = platform::current().frameMargins(window->winId())) {
+        g_lastSeen = *told;
+        return *told;
+    }
     if (window->isVisible()) {
-        const QSize own = window->frameGeometry().size() - window->geometry().size();
-        if (!own.isEmpty()) {
-            g_lastSeen = own;
-            return own;
+        const QRect frame = window->frameGeometry(), client = window->geometry();
+        if (frame != client) {
+            g_lastSeen = QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                                  frame.right() - client.right(),
+                                  frame.bottom() - client.bottom());
+            return g_lastSeen;
         }
     }
     return g_lastSeen;
 }
 
+QSize frameExtra(const QWidget* window) {
+    const QMargins m = frameMargins(window);
+    return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
+QRect outerRect(const QWidget* window) {
+    return window->geometry().marginsAdded(frameMargins(window));
+}
+
 void moveFrameTo(QWidget* window, const QPoint& topLeft) {
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    if (!window->isVisible() || frame.size() == client.size()) {
-        window->move(topLeft);
-        return;
-    }
-    window->setGeometry(QRect(topLeft + (client.topLeft() - frame.topLeft()), client.size()));
+    const QMargins m = frameMargins(window);
+    window->setGeometry(QRect(topLeft + QPoint(m.left(), m.top()), window->size()));
+}
+
+QRect keptInside(const QRect& outer, const QRect& area) {
+    if (area.isEmpty())
+        return outer;
+    QRect r = outer;
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
 }
 
 void whenFramed(QWidget* window, void (*again)(QWidget*)) {

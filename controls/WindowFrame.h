@@ -1,20 +1,30 @@
 #pragma once
-// The frame a window manager puts around a window's client area. It is known
-// only once a window has been framed, which happens some time after it is
-// shown; until then the frame last seen on another of our windows stands in,
-// since one window manager decorates them alike.
+// The frame a window manager puts around a window's client area. Most
+// managers tell it before the window is shown, so a window can be placed by
+// its frame from the first show on; where one does not, the frame last seen
+// on another of our windows stands in, since one manager decorates them alike.
+#include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <Qt>
 
 class QWidget;
 
+QMargins frameMargins(const QWidget* window);
+// The frame's width and height together: outer size minus client size.
 QSize frameExtra(const QWidget* window);
+// The window's outer rectangle, frame included.
+QRect outerRect(const QWidget* window);
 
-// Puts the window's frame (not its client area) at `topLeft`. Set as the
-// client's position once the frame is known: window managers disagree on
-// whether a requested position means the frame or the client.
+// Puts the window's frame (not its client area) at `topLeft`, as the
+// client's position: window managers disagree on whether a requested
+// position means the frame or the client, but not on the client's.
 void moveFrameTo(QWidget* window, const QPoint& topLeft);
+
+// Moves `outer` just enough to lie inside `area`; when it is larger, its
+// top-left corner goes to the area's, so title bar and buttons stay reachable.
+QRect keptInside(const QRect& outer, const QRect& area);
 
 // Runs `again` a few times during the first second after a window is shown,
 // while its frame arrives, so placement that depends on it can be redone.

@@ -20,6 +20,11 @@ Platform& current() {
 
 void install(std::unique_ptr<Platform> platform) { slot() = std::move(platform); }
 
+QRect primaryAvailableArea() {
+    const Platform& p = current();
+    return p.primaryAvailableGeometry().translated(p.primaryScreenGeometry().topLeft());
+}
+
 bool removePath(const QString& path) {
     if (path.isEmpty())
         return false;

@@ -4,6 +4,7 @@
 #include "gfx/Bitmap.h"
 
 #include <QImage>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -26,6 +27,9 @@ public:
     // The primary screen's place within the virtual desktop.
     virtual QRect primaryScreenGeometry() const = 0;
     virtual QRect primaryAvailableGeometry() const = 0;
+    // What the screens leave to windows once panels and docks have taken
+    // theirs, as one rectangle of the virtual desktop.
+    virtual QRect availableDesktop() const = 0;
     virtual QRect virtualDesktop() const = 0;
     // Device pixels per logical pixel.
     virtual double devicePixelRatio() const = 0;
@@ -33,9 +37,32 @@ public:
     // The whole virtual desktop, from its origin, in device pixels, 32 bits per pixel.
     virtual gfx::Bitmap grabScreen() = 0;
     virtual bool compositingManagerRunning() const = 0;
-    // Returns once windows just hidden are off the screen (and a compositing
-    // manager has repainted), so a screen copy no longer shows them.
+    // Returns once windows just hidden are off the screen, so a screen copy no
+    // longer shows them. Without a compositing manager the server takes them
+    // off at once, and what this waits for is the windows below repainting.
     virtual void waitForRepaint() = 0;
+    // Makes the next grabScreen cheap: its buffers are made and touched now,
+    // while the user still drags.
+    virtual void prepareScreenCopy() = 0;
+    // With a compositing manager: returns true once the screen as shown has
+    // caught up with every change made so far (windows hidden included),
+    // false if it has not within a generous bound. The proof it waits for is
+    // drawn outside `keepClear` (device pixels of the virtual desktop).
+    virtual bool waitForComposedScreen(const QRect& keepClear) = 0;
+
+    // Our own top-level windows and the window manager.
+    // The frame the window manager puts, or will put, around the window, in
+    // logical pixels; none without a window manager. Empty when the manager
+    // does not say before it has framed the window.
+    virtual std::optional<QMargins> frameMargins(WindowId window) = 0;
+    // Keeps the window above ordinary windows, or lets it back among them.
+    virtual void keepAbove(WindowId window, bool above) = 0;
+    // Before the first show: a window that covers the desktop for a while,
+    // above panels and docks, without a taskbar entry of its own.
+    virtual void markAsOverlay(WindowId window) = 0;
+    // Returns true once the window is on the screen, stacked by the window
+    // manager; false if it is not within `ms`.
+    virtual bool waitUntilShown(WindowId window, int ms) = 0;
 
     virtual QPoint cursorPos() const = 0;
     virtual bool ctrlHeld() const = 0;
@@ -71,6 +98,9 @@ Platform& current();
 void install(std::unique_ptr<Platform> platform);
 // The implementation this build was made with; main installs it.
 std::unique_ptr<Platform> createNative();
+
+// The primary screen's available area, placed in the virtual desktop.
+QRect primaryAvailableArea();
 
 // The filesystem half of deleteForGood, shared by every implementation.
 bool removePath(const QString& path);

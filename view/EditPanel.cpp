@@ -135,9 +135,7 @@ gfx::Bitmap& EditPanel::strokeBase() {
 }
 
 QPoint EditPanel::pixelAt(const MouseArgs& args) const {
-    const double ratio = screenRatio();
-    return {static_cast<int>(std::floor(args.pos.x() * ratio)),
-            static_cast<int>(std::floor(args.pos.y() * ratio))};
+    return args.devicePos;
 }
 
 void EditPanel::open() {

@@ -22,6 +22,20 @@ QRect FakePlatform::virtualDesktop() const {
     return all;
 }
 
+QRect FakePlatform::availableDesktop() const {
+    QRect all = available_.translated(screens_.front().topLeft());
+    for (int i = 1; i < screens_.size(); ++i)
+        all |= screens_[i];
+    return all;
+}
+
+bool FakePlatform::waitForComposedScreen(const QRect& keepClear) {
+    composedWaits << keepClear;
+    return screenCatchesUp;
+}
+
+void FakePlatform::keepAbove(WindowId window, bool on) { above[window] = on; }
+
 gfx::ColorValue FakePlatform::patternAt(int x, int y) {
     return gfx::RGB(x % 256, y % 256, (x / 256 + y / 256) % 256);
 }

@@ -27,11 +27,18 @@ public:
     QSize primaryScreenSize() const override { return screens_.front().size(); }
     QRect primaryScreenGeometry() const override { return screens_.front(); }
     QRect primaryAvailableGeometry() const override { return available_; }
+    QRect availableDesktop() const override;
     QRect virtualDesktop() const override;
     double devicePixelRatio() const override { return ratio_; }
     gfx::Bitmap grabScreen() override;
     bool compositingManagerRunning() const override { return compositing; }
     void waitForRepaint() override { ++repaintWaits; }
+    void prepareScreenCopy() override { ++preparedCopies; }
+    bool waitForComposedScreen(const QRect& keepClear) override;
+    std::optional<QMargins> frameMargins(WindowId) override { return frame; }
+    void keepAbove(WindowId window, bool above) override;
+    void markAsOverlay(WindowId window) override { overlays << window; }
+    bool waitUntilShown(WindowId, int) override { return true; }
     QPoint cursorPos() const override { return cursor; }
     bool ctrlHeld() const override { return ctrl; }
     QString desktopFolder() const override { return desktop; }
@@ -57,6 +64,10 @@ public:
     bool clipboardFails = false;         // the clipboard refuses every write
     std::map<QString, WindowId> windows; // class name -> window
     std::function<void()> onGrab;        // runs at each screen copy
+    // The window manager's frame, logical: by default the one Qt's offscreen
+    // platform, which the tests run on, puts around every framed window.
+    std::optional<QMargins> frame = QMargins(2, 2, 2, 2);
+    bool screenCatchesUp = true;         // the compositor shows changes in time
 
     // Recorded calls.
     QStringList openedUrls;
@@ -67,6 +78,10 @@ public:
     int pastes = 0;
     int grabs = 0;
     int repaintWaits = 0;
+    int preparedCopies = 0;
+    QVector<QRect> composedWaits;      // the area each wait kept clear
+    QVector<WindowId> overlays;
+    std::map<WindowId, bool> above;    // the last keepAbove per window
     int clipboardWrites = 0;
 
 private:

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -122,7 +123,7 @@ bool ScreenGrabber::grabShm(const QRect& rect, gfx::Bitmap& out) {
                       AllPlanes) ||
         trap.failed())
         return false;
-    copyXImage(*shm_->image, out);
+    copyXImage(*shm_->image, out, std::exchange(prepared_, QImage()));
     return true;
 }
 
@@ -161,7 +162,22 @@ gfx::Bitmap ScreenGrabber::grab(const QRect& wanted, Method method) {
     return out;
 }
 
-namespace {
+void ScreenGrabber::prepare(const QRect& wanted) {
+    if (!display_)
+        return;
+    XWindowAttributes root{};
+    XGetWindowAttributes(display_, DefaultRootWindow(display_), &root);
+    const QRect rect = wanted.intersected(QRect(0, 0, root.width, root.height));
+    if (rect.isEmpty())
+        return;
+    if (shmAvailable_ && ensureShmImage(rect.width(), rect.height()))
+        std::memset(shm_->image->data, 0,
+                    static_cast<size_t>(shm_->image->bytes_per_line) * rect.height());
+    if (prepared_.size() != rect.size()) {
+        prepared_ = freshScreenImage(rect.width(), rect.height());
+        prepared_.fill(0);
+    }
+}
 
 // A desktop-sized copy is megabytes of fresh memory, and the kernel fills
 // fresh memory a page at a time; in 2 MiB pages that is a few faults
@@ -181,11 +197,11 @@ QImage freshScreenImage(int width, int height) {
         QImage::Format_RGB32, [](void* p) { std::free(p); }, memory);
 }
 
-} // namespace
-
-void copyXImage(const XImage& image, gfx::Bitmap& out) {
+void copyXImage(const XImage& image, gfx::Bitmap& out, QImage into) {
     // Not filled first: every pixel is written below.
-    QImage dest = freshScreenImage(image.width, image.height);
+    QImage dest = into.size() == QSize(image.width, image.height) && into.format() == QImage::Format_RGB32
+                      ? std::move(into)
+                      : freshScreenImage(image.width, image.height);
     const bool bgrx = image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 &&
                       image.green_mask == 0xFF00 && image.blue_mask == 0xFF &&
                       image.byte_order == LSBFirst;

@@ -4,6 +4,7 @@
 // size), XGetImage otherwise.
 #include "gfx/Bitmap.h"
 
+#include <QImage>
 #include <QRect>
 
 typedef struct _XDisplay Display;
@@ -25,6 +26,11 @@ public:
     void forgetDisplay();
     // rect is in device pixels of the root window; it is clipped to the root.
     gfx::Bitmap grab(const QRect& rect, Method method = Method::Auto);
+    // Makes the shared segment for a grab of `rect` and the picture it is
+    // copied into, and touches both: the grab that follows faults in no fresh
+    // memory. The first touch of a desktop-sized segment costs far more than
+    // the copy itself.
+    void prepare(const QRect& rect);
 
 private:
     bool grabShm(const QRect& rect, gfx::Bitmap& out);
@@ -36,9 +42,13 @@ private:
     bool shmAvailable_ = false;
     struct ShmState;
     ShmState* shm_ = nullptr;
+    QImage prepared_; // the next grab's picture, handed over by it
 };
 
-// Copies an XImage into a 32-bit bitmap, fast when the layout is already BGRX.
-void copyXImage(const _XImage& image, gfx::Bitmap& out);
+// Copies an XImage into a 32-bit bitmap, fast when the layout is already BGRX;
+// into `into` when it has the image's size, else into fresh memory.
+void copyXImage(const _XImage& image, gfx::Bitmap& out, QImage into = {});
+// Desktop-sized memory for a screen copy, in large pages where they can be had.
+QImage freshScreenImage(int width, int height);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/x11/X11Platform.h"
 
 #include "platform/UserFolders.h"
+#include "platform/x11/WindowManager.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -45,12 +46,6 @@ bool windowHasClass(Display* display, Window window, const QString& className) {
     if (hint.res_name)
         XFree(hint.res_name);
     return match;
-}
-
-bool isViewable(Display* display, Window window) {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) &&
-           attributes.map_state == IsViewable;
 }
 
 // The window manager's client list, if it keeps one.
@@ -136,14 +131,18 @@ X11Platform::X11Platform() {
     if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                             : nullptr)
         display_ = x11->display();
-    if (display_)
+    if (display_) {
         grabber_ = std::make_unique<ScreenGrabber>(display_);
+        proof_ = std::make_unique<x11::ScreenProof>(display_);
+    }
 }
 
 X11Platform::~X11Platform() {
     // The platform may outlive the application object, and its X connection with it.
-    if (grabber_ && !qGuiApp)
+    if (grabber_ && !qGuiApp) {
         grabber_->forgetDisplay();
+        proof_->forgetDisplay();
+    }
 }
 
 QSize X11Platform::primaryScreenSize() const {
@@ -163,6 +162,11 @@ QRect X11Platform::primaryAvailableGeometry() const {
     // Available geometry is relative to the virtual desktop; callers want it
     // relative to the primary screen's own top-left corner.
     return screen->availableGeometry().translated(-screen->geometry().topLeft());
+}
+
+QRect X11Platform::availableDesktop() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableVirtualGeometry() : QRect();
 }
 
 QRect X11Platform::virtualDesktop() const {
@@ -223,6 +227,56 @@ void X11Platform::waitForRepaint() {
         XSync(display_, False);
 }
 
+void X11Platform::prepareScreenCopy() {
+    if (grabber_)
+        grabber_->prepare(virtualDesktopDevice());
+}
+
+bool X11Platform::waitForComposedScreen(const QRect& keepClear) {
+    if (!proof_)
+        return true;
+    // Hides requested through Qt share this connection and leave before the marker.
+    // Generous: a software-rendering compositor on a loaded machine is slow,
+    // and the alternative to waiting is a picture with the overlay in it.
+    constexpr int kBoundMs = 3000;
+    return proof_->waitForComposedScreen(virtualDesktopDevice(), keepClear, kBoundMs);
+}
+
+std::optional<QMargins> X11Platform::frameMargins(WindowId window) {
+    if (!display_)
+        return QMargins();
+    const auto device = x11::frameExtents(display_, static_cast<Window>(window));
+    if (!device)
+        return std::nullopt;
+    const double ratio = devicePixelRatio();
+    auto logical = [ratio](int v) { return static_cast<int>(std::lround(v / ratio)); };
+    return QMargins(logical(device->left()), logical(device->top()), logical(device->right()),
+                    logical(device->bottom()));
+}
+
+void X11Platform::keepAbove(WindowId window, bool above) {
+    if (display_)
+        x11::setStateAbove(display_, static_cast<Window>(window), above);
+}
+
+void X11Platform::markAsOverlay(WindowId window) {
+    if (display_)
+        x11::markAsOverlay(display_, static_cast<Window>(window));
+}
+
+bool X11Platform::waitUntilShown(WindowId window, int ms) {
+    if (!display_)
+        return true;
+    QElapsedTimer waited;
+    waited.start();
+    while (!x11::isViewable(display_, static_cast<Window>(window))) {
+        if (waited.elapsed() >= ms)
+            return false;
+        QThread::usleep(500);
+    }
+    return true;
+}
+
 QPoint X11Platform::cursorPos() const { return QCursor::pos(); }
 
 bool X11Platform::ctrlHeld() const {
@@ -270,7 +324,7 @@ std::optional<WindowId> X11Platform::findWindowByClass(const QString& className)
     // No window manager list: look at the root's children and, below a
     // reparenting manager's frames, at their children.
     for (Window top : children(display_, DefaultRootWindow(display_))) {
-        if (!isViewable(display_, top))
+        if (!x11::isViewable(display_, top))
             continue;
         if (windowHasClass(display_, top, className))
             return top;
@@ -297,7 +351,7 @@ bool X11Platform::activateWindow(WindowId id) {
                    SubstructureRedirectMask | SubstructureNotifyMask, &event);
     } else {
         XRaiseWindow(display_, window);
-        if (isViewable(display_, window))
+        if (x11::isViewable(display_, window))
             XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     }
     XSync(display_, False);

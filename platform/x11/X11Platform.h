@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Platform.h"
 #include "platform/x11/ScreenGrabber.h"
+#include "platform/x11/ScreenProof.h"
 
 #include <memory>
 
@@ -16,11 +17,18 @@ public:
     QSize primaryScreenSize() const override;
     QRect primaryScreenGeometry() const override;
     QRect primaryAvailableGeometry() const override;
+    QRect availableDesktop() const override;
     QRect virtualDesktop() const override;
     double devicePixelRatio() const override;
     gfx::Bitmap grabScreen() override;
     bool compositingManagerRunning() const override;
     void waitForRepaint() override;
+    void prepareScreenCopy() override;
+    bool waitForComposedScreen(const QRect& keepClear) override;
+    std::optional<QMargins> frameMargins(WindowId window) override;
+    void keepAbove(WindowId window, bool above) override;
+    void markAsOverlay(WindowId window) override;
+    bool waitUntilShown(WindowId window, int ms) override;
     QPoint cursorPos() const override;
     bool ctrlHeld() const override;
     QString desktopFolder() const override;
@@ -44,6 +52,7 @@ public:
 private:
     Display* display_ = nullptr;
     std::unique_ptr<ScreenGrabber> grabber_;
+    std::unique_ptr<x11::ScreenProof> proof_;
 };
 
 } // namespace platform

@@ -99,3 +99,26 @@ TEST(Quit, EveryWayEndsTheProgram) {
         EXPECT_TRUE(platform::programEnding());
     }
 }
+
+TEST(Start, WindowsGoToThePrimaryScreenWhereverItLies) {
+    // The primary monitor on the right of another one.
+    Program program({QRect(1920, 0, 1920, 1080), QRect(0, 0, 1920, 1080)});
+    const QRect main = mainWindow()->frameGeometry();
+    EXPECT_EQ(main.topLeft(), QPoint(1920 + 1920 - main.width() - 9, 356));
+    mainWindow()->optionsButton->click();
+    EXPECT_EQ(optionsWindow()->frameGeometry().topLeft(), QPoint(1920 + 10, 356));
+    program.drag({2100, 300}, {2500, 600});
+    const QRect viewer = viewerWindow()->frameGeometry();
+    EXPECT_NEAR(viewer.center().x(), 1920 + 960, 1); // centred on the primary
+}
+
+TEST(Start, AWindowThatWouldLeaveTheScreenIsMovedJustEnoughToFit) {
+    // 960 x 540: the options window goes level with the main window at the
+    // design top, and would reach below the screen's bottom edge.
+    Program program({QRect(0, 0, 960, 540)});
+    mainWindow()->optionsButton->click();
+    const QRect options = optionsWindow()->frameGeometry();
+    EXPECT_EQ(options.left(), 10);
+    EXPECT_EQ(options.bottom(), 539);
+    EXPECT_EQ(mainWindow()->frameGeometry().top(), 356); // fits: unchanged
+}

@@ -4,9 +4,11 @@
 #include "capture/CaptureRules.h"
 #include "capture/MaskSurface.h"
 #include "capture/StampClock.h"
+#include "controls/ErrorBox.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
 #include "controls/ImageView.h"
+#include "controls/WindowFrame.h"
 #include "gfx/Canvas.h"
 #include "platform/Taskbar.h"
 #include "settings/OptionsWindow.h"
@@ -62,9 +64,15 @@ TEST(Capture, CutsFromACopyTakenAtTheReleaseOnlyWithACompositor) {
     {
         Program program({QRect(0, 0, 1920, 1080)}, true);
         const int before = program.fake.grabs;
+        EXPECT_GE(program.fake.preparedCopies, 1); // made ready while the overlay is up
+        // The copy waits for proof that the overlay is off the screen, drawn
+        // outside the selection.
+        program.fake.onGrab = [&] {
+            EXPECT_FALSE(captureOverlay()->isVisible());
+            EXPECT_EQ(program.fake.composedWaits, QVector<QRect>{QRect(10, 10, 40, 40)});
+        };
         program.drag({10, 10}, {50, 50});
         EXPECT_EQ(program.fake.grabs, before + 1);
-        EXPECT_GE(program.fake.repaintWaits, 1); // the overlay was off the screen first
     }
     {
         // Without one the overlay shows, and cuts from, the copy taken as it came up.
@@ -75,6 +83,21 @@ TEST(Capture, CutsFromACopyTakenAtTheReleaseOnlyWithACompositor) {
         EXPECT_EQ(program.fake.grabs, before);
         EXPECT_TRUE(holdsPattern(captureOverlay()->snippet, QRect(10, 10, 40, 40)));
     }
+}
+
+TEST(Capture, AScreenThatNeverShowsTheOverlayGoneCutsNothingAndSaysSo) {
+    Program program({QRect(0, 0, 1920, 1080)}, true);
+    program.fake.screenCatchesUp = false;
+    QStringList errors;
+    bildfang::setErrorBoxSink([&](const QString& message) { errors << message; });
+    const int before = program.fake.grabs;
+    program.drag({10, 10}, {50, 50});
+    bildfang::setErrorBoxSink({});
+    EXPECT_EQ(program.fake.grabs, before); // no copy with the overlay in it
+    EXPECT_FALSE(viewerWindow()->isVisible());
+    EXPECT_TRUE(mainWindow()->isVisible());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("nicht rechtzeitig")) << errors[0].toStdString();
 }
 
 TEST(Capture, NoExtentReturnsToWaiting) {
@@ -146,11 +169,12 @@ TEST(Capture, ViewerSizeAndPlace) {
                      c.selection.topLeft() + QPoint(c.selection.width(), c.selection.height()));
         ViewerInputs in;
         in.snippet = c.selection.size();
-        in.desktop = {1920, 1080};
-        in.primary = {1920, 1080};
+        in.desktop = {0, 0, 1920, 1080};
+        in.primary = {0, 0, 1920, 1080};
         in.taskbar = platform::taskbarHeightFor({1920, 1080}, c.available);
         in.chrome = viewerWindow()->chrome();
-        EXPECT_EQ(viewerWindow()->frameGeometry(), viewerOuterRect(in));
+        // Kept off the taskbar at the top.
+        EXPECT_EQ(viewerWindow()->frameGeometry(), keptInside(viewerOuterRect(in), c.available));
         const QSize client = viewerWindow()->clientArea->size();
         EXPECT_EQ(viewerWindow()->snippetView->pos(), centredIn(client, c.selection.size()));
         EXPECT_EQ(viewerWindow()->previewView->geometry(), viewerWindow()->snippetView->geometry());

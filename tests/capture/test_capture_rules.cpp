@@ -23,7 +23,7 @@ TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {
 }
 
 TEST(ViewerPlacement, FollowsTheSnippet) {
-    const QSize fullHd(1920, 1080);
+    const QRect fullHd(0, 0, 1920, 1080);
     const QSize chrome(16, 59); // frame and menu bar
     struct Case {
         const char* name;
@@ -53,6 +53,19 @@ TEST(ViewerPlacement, FollowsTheSnippet) {
         in.chrome = chrome;
         EXPECT_EQ(viewerOuterRect(in), c.expected);
     }
+}
+
+TEST(ViewerPlacement, CentresOnThePrimaryScreenWhereverItLies) {
+    ViewerInputs in;
+    in.desktop = QRect(0, 0, 3840, 1080);
+    in.primary = QRect(1920, 0, 1920, 1080); // on the right of a second monitor
+    in.taskbar = 40;
+    in.chrome = QSize(16, 59);
+    in.snippet = QSize(800, 600);
+    EXPECT_EQ(viewerOuterRect(in), QRect(1920 + (1920 - 816) / 2, (1080 - 659) / 2, 816, 659));
+    // As tall as the screen: at the primary's top, centred on the whole desktop.
+    in.snippet = QSize(1000, 1079);
+    EXPECT_EQ(viewerOuterRect(in), QRect(1920 - 450, 0, 900, 1040));
 }
 
 TEST(ViewerPlacement, PictureIsCentredEvenWhenLargerThanTheClientArea) {

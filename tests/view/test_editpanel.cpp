@@ -99,7 +99,7 @@ MouseArgs at(int x, int y) {
     MouseArgs a;
     a.button = Qt::LeftButton;
     a.buttons = Qt::LeftButton;
-    a.pos = {x, y};
+    a.pos = a.devicePos = {x, y};
     return a;
 }
 

@@ -1,0 +1,103 @@
+#include "platform/x11/ScreenProof.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <array>
+
+namespace platform::x11 {
+
+namespace {
+
+// Colours no desktop is likely to show at that pixel already.
+constexpr std::array<unsigned long, 2> kMarkerColours = {0x13F0A7, 0xA713F0};
+
+// The screen's pixel value for an RGB colour, whatever the visual.
+unsigned long pixelFor(Display* display, unsigned long rgb) {
+    XColor colour{};
+    colour.red = static_cast<unsigned short>(((rgb >> 16) & 0xFF) * 257);
+    colour.green = static_cast<unsigned short>(((rgb >> 8) & 0xFF) * 257);
+    colour.blue = static_cast<unsigned short>((rgb & 0xFF) * 257);
+    colour.flags = DoRed | DoGreen | DoBlue;
+    XAllocColor(display, DefaultColormap(display, DefaultScreen(display)), &colour);
+    return colour.pixel;
+}
+
+unsigned long pixelAt(Display* display, const QPoint& at) {
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return ~0ul;
+    const int depth = DefaultDepth(display, DefaultScreen(display));
+    const unsigned long mask = depth >= 32 ? ~0ul : (1ul << depth) - 1;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & mask;
+    XDestroyImage(image);
+    return pixel;
+}
+
+} // namespace
+
+QPoint markerPlace(const QRect& desktop, const QRect& keepClear) {
+    const std::array<QPoint, 4> corners = {desktop.bottomRight(), desktop.topLeft(),
+                                           desktop.topRight(), desktop.bottomLeft()};
+    QPoint best = desktop.bottomRight();
+    long bestDistance = -1;
+    const QPoint centre = keepClear.center();
+    for (const QPoint& corner : corners) {
+        if (keepClear.contains(corner))
+            continue;
+        const QPoint d = corner - centre;
+        const long distance = long(d.x()) * d.x() + long(d.y()) * d.y();
+        if (distance > bestDistance) {
+            bestDistance = distance;
+            best = corner;
+        }
+    }
+    return best;
+}
+
+ScreenProof::~ScreenProof() {
+    if (display_ && marker_)
+        XDestroyWindow(display_, marker_);
+}
+
+bool ScreenProof::waitForComposedScreen(const QRect& desktop, const QRect& keepClear,
+                                        int boundMs) {
+    if (!display_)
+        return false;
+    const QPoint at = markerPlace(desktop, keepClear);
+    secondColour_ = !secondColour_;
+    const unsigned long colour = pixelFor(display_, kMarkerColours[secondColour_ ? 1 : 0]);
+    if (!marker_) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = colour;
+        marker_ = XCreateWindow(display_, DefaultRootWindow(display_), at.x(), at.y(), 1, 1, 0,
+                                CopyFromParent, InputOutput, CopyFromParent,
+                                CWOverrideRedirect | CWBackPixel, &attributes);
+    } else {
+        XSetWindowBackground(display_, marker_, colour);
+        XMoveWindow(display_, marker_, at.x(), at.y());
+    }
+    // Mapped afresh each time: a manager that fades windows fades the marker
+    // in over the same time as the hidden windows out.
+    XMapRaised(display_, marker_);
+    XSync(display_, False);
+
+    QElapsedTimer waited;
+    waited.start();
+    bool shown = false;
+    do {
+        shown = pixelAt(display_, at) == colour;
+        if (!shown)
+            QThread::usleep(500);
+    } while (!shown && waited.elapsed() < boundMs);
+    XUnmapWindow(display_, marker_);
+    XFlush(display_);
+    return shown;
+}
+
+} // namespace platform::x11

@@ -1,0 +1,137 @@
+#include "platform/x11/WindowManager.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform::x11 {
+
+namespace {
+
+std::vector<long> cardinals(Display* display, Window window, const char* name, Atom type) {
+    std::vector<long> result;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom atom = XInternAtom(display, name, False);
+    if (XGetWindowProperty(display, window, atom, 0, 1024, False, type, &actual, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        if (actual == type && format == 32) {
+            const auto* values = reinterpret_cast<const long*>(data);
+            result.assign(values, values + count);
+        }
+        XFree(data);
+    }
+    return result;
+}
+
+bool supports(Display* display, const char* name) {
+    const auto atoms = cardinals(display, DefaultRootWindow(display), "_NET_SUPPORTED", XA_ATOM);
+    const auto wanted = static_cast<long>(XInternAtom(display, name, False));
+    return std::find(atoms.begin(), atoms.end(), wanted) != atoms.end();
+}
+
+void sendToRoot(Display* display, Window window, const char* message, std::vector<long> data) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, message, False);
+    event.xclient.format = 32;
+    for (size_t i = 0; i < data.size() && i < 5; ++i)
+        event.xclient.data.l[i] = data[i];
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+std::optional<QMargins> readExtents(Display* display, Window window) {
+    const auto e = cardinals(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (e.size() != 4)
+        return std::nullopt;
+    return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3])); // left, top, right, bottom
+}
+
+// Adds or removes states in the property of a window the manager does not
+// hold: one that is not mapped. A mapped one is asked for by message.
+void editStates(Display* display, Window window, const std::vector<Atom>& states, bool add) {
+    const Atom property = XInternAtom(display, "_NET_WM_STATE", False);
+    std::vector<long> now = cardinals(display, window, "_NET_WM_STATE", XA_ATOM);
+    for (Atom state : states) {
+        const auto value = static_cast<long>(state);
+        const auto at = std::find(now.begin(), now.end(), value);
+        if (add && at == now.end())
+            now.push_back(value);
+        if (!add && at != now.end())
+            now.erase(at);
+    }
+    XChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(now.data()), int(now.size()));
+}
+
+bool mapped(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsUnmapped;
+}
+
+} // namespace
+
+bool windowManagerRunning(Display* display) {
+    const auto check =
+        cardinals(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    return check.size() == 1 && check[0] != 0;
+}
+
+std::optional<QMargins> frameExtents(Display* display, unsigned long window) {
+    if (!windowManagerRunning(display))
+        return QMargins();
+    if (auto known = readExtents(display, window))
+        return known;
+    if (mapped(display, window) || !supports(display, "_NET_REQUEST_FRAME_EXTENTS"))
+        return std::nullopt;
+    // The manager answers by setting the property; a manager that offers the
+    // request answers at once, so a short bound is plenty.
+    sendToRoot(display, window, "_NET_REQUEST_FRAME_EXTENTS", {});
+    XFlush(display);
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        if (auto answer = readExtents(display, window))
+            return answer;
+        QThread::usleep(500);
+    } while (waited.elapsed() < 300);
+    return std::nullopt;
+}
+
+void setStateAbove(Display* display, unsigned long window, bool above) {
+    const Atom state = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    if (!mapped(display, window) || !windowManagerRunning(display)) {
+        editStates(display, window, {state}, above);
+    } else {
+        // 1: the request comes from an application.
+        sendToRoot(display, window, "_NET_WM_STATE", {above ? 1 : 0, long(state), 0, 1});
+    }
+    XFlush(display);
+}
+
+void markAsOverlay(Display* display, unsigned long window) {
+    editStates(display, window,
+               {XInternAtom(display, "_NET_WM_STATE_ABOVE", False),
+                XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)},
+               true);
+    XFlush(display);
+}
+
+bool isViewable(Display* display, unsigned long window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+} // namespace platform::x11

@@ -1,0 +1,23 @@
+#pragma once
+// What our own top-level windows ask of the window manager, through the
+// EWMH properties and messages: their frame before it is drawn, the layer
+// above ordinary windows, and no taskbar entry for the overlay.
+#include <QMargins>
+
+#include <optional>
+
+typedef struct _XDisplay Display;
+
+namespace platform::x11 {
+
+// A window manager that follows EWMH runs.
+bool windowManagerRunning(Display* display);
+// The frame around `window` in device pixels: none without a window
+// manager; asked for before the window is mapped where the manager offers it.
+std::optional<QMargins> frameExtents(Display* display, unsigned long window);
+void setStateAbove(Display* display, unsigned long window, bool above);
+void markAsOverlay(Display* display, unsigned long window);
+// The window is viewable: mapped, and inside a mapped frame if it has one.
+bool isViewable(Display* display, unsigned long window);
+
+} // namespace platform::x11
