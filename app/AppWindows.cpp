@@ -89,8 +89,9 @@ void AppWindows::raiseMainAboveOverlay() {
     // A window manager maps and stacks the overlay on its own time; the main
     // window raised before that would end up beneath it.
     p.waitUntilShown(overlay_->winId(), 1000);
+    p.waitUntilShown(main_->winId(), 1000);
     p.keepAbove(main_->winId(), true);
-    main_->raise();
+    p.stackAbove(main_->winId(), overlay_->winId());
     // Active, the main window also keeps a manager from lifting the focused
     // overlay into its full-screen layer, above everything.
     main_->activateWindow();

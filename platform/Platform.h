@@ -57,6 +57,8 @@ public:
     virtual std::optional<QMargins> frameMargins(WindowId window) = 0;
     // Keeps the window above ordinary windows, or lets it back among them.
     virtual void keepAbove(WindowId window, bool above) = 0;
+    // Stacks the window directly above `sibling`, another of ours.
+    virtual void stackAbove(WindowId window, WindowId sibling) = 0;
     // Before the first show: a window that covers the desktop for a while,
     // above panels and docks, without a taskbar entry of its own.
     virtual void markAsOverlay(WindowId window) = 0;

@@ -38,6 +38,9 @@ public:
     std::optional<QMargins> frameMargins(WindowId) override { return frame; }
     void keepAbove(WindowId window, bool above) override;
     void markAsOverlay(WindowId window) override { overlays << window; }
+    void stackAbove(WindowId window, WindowId sibling) override {
+        stackedAbove << std::pair{window, sibling};
+    }
     bool waitUntilShown(WindowId, int) override { return true; }
     QPoint cursorPos() const override { return cursor; }
     bool ctrlHeld() const override { return ctrl; }
@@ -81,6 +84,7 @@ public:
     int preparedCopies = 0;
     QVector<QRect> composedWaits;      // the area each wait kept clear
     QVector<WindowId> overlays;
+    QVector<std::pair<WindowId, WindowId>> stackedAbove; // (window, sibling)
     std::map<WindowId, bool> above;    // the last keepAbove per window
     int clipboardWrites = 0;
 

@@ -128,6 +128,19 @@ void markAsOverlay(Display* display, unsigned long window) {
     XFlush(display);
 }
 
+void stackAbove(Display* display, unsigned long window, unsigned long sibling) {
+    if (windowManagerRunning(display) && supports(display, "_NET_RESTACK_WINDOW")) {
+        // 2: as a pager asks, which managers carry out whatever their focus rules say.
+        sendToRoot(display, window, "_NET_RESTACK_WINDOW", {2, long(sibling), Above});
+    } else {
+        XWindowChanges changes{};
+        changes.sibling = sibling;
+        changes.stack_mode = Above;
+        XConfigureWindow(display, window, CWSibling | CWStackMode, &changes);
+    }
+    XFlush(display);
+}
+
 bool isViewable(Display* display, unsigned long window) {
     XWindowAttributes attributes{};
     return XGetWindowAttributes(display, window, &attributes) &&

@@ -17,6 +17,8 @@ bool windowManagerRunning(Display* display);
 std::optional<QMargins> frameExtents(Display* display, unsigned long window);
 void setStateAbove(Display* display, unsigned long window, bool above);
 void markAsOverlay(Display* display, unsigned long window);
+// Stacks `window` directly above `sibling`; both are our own client windows.
+void stackAbove(Display* display, unsigned long window, unsigned long sibling);
 // The window is viewable: mapped, and inside a mapped frame if it has one.
 bool isViewable(Display* display, unsigned long window);
 

@@ -264,6 +264,11 @@ void X11Platform::markAsOverlay(WindowId window) {
         x11::markAsOverlay(display_, static_cast<Window>(window));
 }
 
+void X11Platform::stackAbove(WindowId window, WindowId sibling) {
+    if (display_)
+        x11::stackAbove(display_, static_cast<Window>(window), static_cast<Window>(sibling));
+}
+
 bool X11Platform::waitUntilShown(WindowId window, int ms) {
     if (!display_)
         return true;

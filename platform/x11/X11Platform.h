@@ -28,6 +28,7 @@ public:
     std::optional<QMargins> frameMargins(WindowId window) override;
     void keepAbove(WindowId window, bool above) override;
     void markAsOverlay(WindowId window) override;
+    void stackAbove(WindowId window, WindowId sibling) override;
     bool waitUntilShown(WindowId window, int ms) override;
     QPoint cursorPos() const override;
     bool ctrlHeld() const override;
