@@ -13,22 +13,21 @@ double screenRatio() {
     return platform::current().devicePixelRatio();
 }
 
-QPoint devicePixelAt(const QPointF& logical, double ratio) {
-    // The tolerance absorbs the error of the division the position came from.
-    constexpr double kTolerance = 1e-6;
-    return {static_cast<int>(std::floor(logical.x() * ratio + kTolerance)),
-            static_cast<int>(std::floor(logical.y() * ratio + kTolerance))};
-}
-
 MouseArgs mouseArgsOf(const QMouseEvent* event) {
     const double ratio = screenRatio();
+    const QPoint screenDevice =
+        platform::current().pointerDevicePixel(event->globalPosition(), event->timestamp());
+    // Widgets lie on whole logical pixels, so their origin is exact in device pixels.
+    const QPointF origin = event->globalPosition() - event->position();
+    const QPoint originDevice(static_cast<int>(std::lround(origin.x() * ratio)),
+                              static_cast<int>(std::lround(origin.y() * ratio)));
     return {event->button(),
             event->buttons(),
             event->modifiers(),
             event->position().toPoint(),
             event->globalPosition().toPoint(),
-            devicePixelAt(event->position(), ratio),
-            devicePixelAt(event->globalPosition(), ratio)};
+            screenDevice - originDevice,
+            screenDevice};
 }
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {

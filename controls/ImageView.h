@@ -29,8 +29,6 @@ struct MouseArgs {
 
 class QMouseEvent;
 MouseArgs mouseArgsOf(const QMouseEvent* event);
-// The device pixel that holds a logical position at `ratio` device pixels per logical one.
-QPoint devicePixelAt(const QPointF& logical, double ratio);
 
 class ImageView : public QWidget {
 public:

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMargins>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -67,6 +68,11 @@ public:
     virtual bool waitUntilShown(WindowId window, int ms) = 0;
 
     virtual QPoint cursorPos() const = 0;
+    // The device pixel a pointer event happened at, on the virtual desktop.
+    // Qt hands events on in logical pixels, rounded, and on a scaled screen
+    // that loses which of two device pixels it was; `timestamp` says which
+    // event, so the platform can look it up.
+    virtual QPoint pointerDevicePixel(const QPointF& logical, unsigned long timestamp) const = 0;
     virtual bool ctrlHeld() const = 0;
 
     // Empty when the folder cannot be resolved.

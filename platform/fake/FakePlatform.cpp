@@ -34,6 +34,13 @@ bool FakePlatform::waitForComposedScreen(const QRect& keepClear) {
     return screenCatchesUp;
 }
 
+QPoint FakePlatform::pointerDevicePixel(const QPointF& logical, unsigned long) const {
+    // Exact positions come in from tests; the floor finds their pixel.
+    constexpr double kTolerance = 1e-6;
+    return {static_cast<int>(std::floor(logical.x() * ratio_ + kTolerance)),
+            static_cast<int>(std::floor(logical.y() * ratio_ + kTolerance))};
+}
+
 void FakePlatform::keepAbove(WindowId window, bool on) { above[window] = on; }
 
 gfx::ColorValue FakePlatform::patternAt(int x, int y) {

@@ -43,6 +43,7 @@ public:
     }
     bool waitUntilShown(WindowId, int) override { return true; }
     QPoint cursorPos() const override { return cursor; }
+    QPoint pointerDevicePixel(const QPointF& logical, unsigned long) const override;
     bool ctrlHeld() const override { return ctrl; }
     QString desktopFolder() const override { return desktop; }
     QString appDataFolder() const override { return appData; }

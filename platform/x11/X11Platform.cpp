@@ -134,6 +134,8 @@ X11Platform::X11Platform() {
     if (display_) {
         grabber_ = std::make_unique<ScreenGrabber>(display_);
         proof_ = std::make_unique<x11::ScreenProof>(display_);
+        trail_ = std::make_unique<x11::PointerTrail>(display_);
+        qGuiApp->installNativeEventFilter(trail_.get());
     }
 }
 
@@ -143,6 +145,8 @@ X11Platform::~X11Platform() {
         grabber_->forgetDisplay();
         proof_->forgetDisplay();
     }
+    if (trail_ && qGuiApp)
+        qGuiApp->removeNativeEventFilter(trail_.get());
 }
 
 QSize X11Platform::primaryScreenSize() const {
@@ -283,6 +287,15 @@ bool X11Platform::waitUntilShown(WindowId window, int ms) {
 }
 
 QPoint X11Platform::cursorPos() const { return QCursor::pos(); }
+
+QPoint X11Platform::pointerDevicePixel(const QPointF& logical, unsigned long timestamp) const {
+    const double ratio = devicePixelRatio();
+    if (trail_)
+        if (auto device = trail_->find(timestamp, logical, ratio))
+            return *device;
+    return {static_cast<int>(std::floor(logical.x() * ratio)),
+            static_cast<int>(std::floor(logical.y() * ratio))};
+}
 
 bool X11Platform::ctrlHeld() const {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);

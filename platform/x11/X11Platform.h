@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Platform.h"
 #include "platform/x11/ScreenGrabber.h"
+#include "platform/x11/PointerTrail.h"
 #include "platform/x11/ScreenProof.h"
 
 #include <memory>
@@ -31,6 +32,7 @@ public:
     void stackAbove(WindowId window, WindowId sibling) override;
     bool waitUntilShown(WindowId window, int ms) override;
     QPoint cursorPos() const override;
+    QPoint pointerDevicePixel(const QPointF& logical, unsigned long timestamp) const override;
     bool ctrlHeld() const override;
     QString desktopFolder() const override;
     QString appDataFolder() const override;
@@ -54,6 +56,7 @@ private:
     Display* display_ = nullptr;
     std::unique_ptr<ScreenGrabber> grabber_;
     std::unique_ptr<x11::ScreenProof> proof_;
+    std::unique_ptr<x11::PointerTrail> trail_;
 };
 
 } // namespace platform

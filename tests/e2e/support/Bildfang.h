@@ -41,12 +41,15 @@ public:
         }
         return {};
     }
-    bool mainUp() const {
+    // The main window's id, empty while it is not shown.
+    QString mainWindow() const {
         for (const QString& id : windows("^Bildfang$"))
             if (x_.run("xdotool", {"getwindowgeometry", id}).out.contains(mainSize()))
-                return true;
-        return false;
+                return id;
+        return {};
     }
+    bool mainUp() const { return !mainWindow().isEmpty(); }
+    int scale() const { return scale_; }
 
     void xdo(const QStringList& args) const { x_.run("xdotool", args); }
     void keyInViewer(const QString& viewer, const QString& key) const {

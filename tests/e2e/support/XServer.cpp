@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/Xutil.h>
 
 #include <cstring>
@@ -106,21 +107,124 @@ void XServer::paintPatternOn(Display* display) {
 }
 
 bool XServer::setMonitors(const std::vector<QRect>& monitors) {
+    // Through this connection, not xrandr: the server drops a client's
+    // monitors when the client goes.
+    const Window root = DefaultRootWindow(display_);
+    XRRScreenResources* resources = XRRGetScreenResources(display_, root);
+    if (!resources || resources->noutput < 1)
+        return false;
     for (size_t i = 0; i < monitors.size(); ++i) {
         const QRect& m = monitors[i];
-        const QString geometry = QStringLiteral("%1/500x%2/280+%3+%4")
-                                     .arg(m.width())
-                                     .arg(m.height())
-                                     .arg(m.x())
-                                     .arg(m.y());
-        // The first monitor takes over the server's only output, which would
-        // otherwise stay a monitor of its own covering everything.
-        if (run("xrandr", {"--setmonitor", QStringLiteral("M%1").arg(i), geometry,
-                           i == 0 ? "screen" : "none"})
-                .code != 0)
-            return false;
+        // The first takes over the server's only output, which would otherwise
+        // stay a monitor of its own covering everything.
+        XRRMonitorInfo* info = XRRAllocateMonitor(display_, i == 0 ? 1 : 0);
+        info->name = XInternAtom(display_, QStringLiteral("M%1").arg(i).toLatin1().constData(), False);
+        info->x = m.x();
+        info->y = m.y();
+        info->width = m.width();
+        info->height = m.height();
+        info->mwidth = 500;
+        info->mheight = 280;
+        info->primary = i == 0;
+        if (i == 0)
+            info->outputs[0] = resources->outputs[0];
+        XRRSetMonitor(display_, root, info);
+        XRRFreeMonitors(info);
     }
-    return true;
+    XRRFreeScreenResources(resources);
+    XSync(display_, False);
+    int count = 0;
+    XRRMonitorInfo* now = XRRGetMonitors(display_, root, False, &count);
+    XRRFreeMonitors(now);
+    return count == int(monitors.size());
+}
+
+bool XServer::startDock(int height, QRgb colour) {
+    XWindowAttributes root{};
+    XGetWindowAttributes(display_, DefaultRootWindow(display_), &root);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = colour & 0xFFFFFF;
+    const Window dock = XCreateWindow(display_, DefaultRootWindow(display_), 0,
+                                      root.height - height, root.width, height, 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, CWBackPixel, &attributes);
+    const Atom type = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dockType = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(display_, dock, type, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dockType), 1);
+    // left, right, top, bottom, then the start and end of each along its edge.
+    const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, root.width - 1};
+    XChangeProperty(display_, dock, XInternAtom(display_, "_NET_WM_STRUT_PARTIAL", False),
+                    XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 12);
+    const long plain[4] = {0, 0, 0, height};
+    XChangeProperty(display_, dock, XInternAtom(display_, "_NET_WM_STRUT", False), XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(plain), 4);
+    XMapWindow(display_, dock);
+    XSync(display_, False);
+    const Atom workarea = XInternAtom(display_, "_NET_WORKAREA", False);
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    auto cardinals = [&](Atom atom) {
+        std::vector<long> values;
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, DefaultRootWindow(display_), atom, 0, 64, False,
+                               AnyPropertyType, &actual, &format, &count, &after, &data) ==
+                Success &&
+            data) {
+            const auto* v = reinterpret_cast<const long*>(data);
+            values.assign(v, v + count);
+            XFree(data);
+        }
+        return values;
+    };
+    if (cardinals(check).empty())
+        return true;
+    return waitFor([&] {
+        const auto area = cardinals(workarea);
+        return area.size() >= 4 && area[3] == root.height - height;
+    });
+}
+
+QRect XServer::clientRect(unsigned long window) const {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes))
+        return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
+QRect XServer::frameRect(unsigned long window) const {
+    const QRect client = clientRect(window);
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QMargins frame;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_FRAME_EXTENTS", False), 0,
+                           4, False, XA_CARDINAL, &actual, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (count == 4) {
+            const auto* e = reinterpret_cast<const long*>(data);
+            frame = QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
+        }
+        XFree(data);
+    }
+    return client.marginsAdded(frame);
+}
+
+QRgb XServer::pixel(int x, int y) const {
+    XImage* image =
+        XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    const QRgb value = 0xFF000000u | (XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return value;
 }
 
 bool XServer::startCompositor() {

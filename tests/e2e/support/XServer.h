@@ -29,11 +29,22 @@ public:
     static QRgb patternAt(int x, int y);
     void paintPattern();
     static void paintPatternOn(Display* display);
-    // Replaces the single screen by these RandR monitors.
+    // Replaces the single screen by these RandR monitors; the first is the
+    // primary. They last as long as this server object's connection.
     bool setMonitors(const std::vector<QRect>& monitors);
+    // A panel along the bottom edge, `height` pixels high, in `colour`, as
+    // docks announce themselves: window type dock and a bottom strut. Returns
+    // once a window manager has taken the strut off the work area (at once
+    // without one).
+    bool startDock(int height, QRgb colour);
     bool startCompositor();
     // A reparenting window manager that frames and activates windows.
     bool startWindowManager();
+    // A window's client area and its frame (the client area where no window
+    // manager frames it), in root coordinates.
+    QRect clientRect(unsigned long window) const;
+    QRect frameRect(unsigned long window) const;
+    QRgb pixel(int x, int y) const;
     // Sets a CARDINAL[] property on the root window, e.g. _NET_WORKAREA.
     void setRootCardinals(const char* property, const std::vector<long>& values);
 

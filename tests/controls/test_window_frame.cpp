@@ -1,23 +1,6 @@
-#include "controls/ImageView.h"
 #include "controls/WindowFrame.h"
 
 #include <gtest/gtest.h>
-
-TEST(DevicePixels, ThePixelUnderThePointerNotItsRightNeighbour) {
-    struct Case {
-        QPointF logical;
-        double ratio;
-        QPoint device;
-    } cases[] = {
-        {{50.5, 50.5}, 2.0, {101, 101}}, // an odd device pixel at scale 2
-        {{50.0, 50.0}, 2.0, {100, 100}},
-        {{101.0 / 1.5, 7.0 / 1.5}, 1.5, {101, 7}}, // divisions that do not come out even
-        {{-0.5, 10.0}, 2.0, {-1, 20}},             // left of the primary screen
-        {{300.0, 200.0}, 1.0, {300, 200}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(devicePixelAt(c.logical, c.ratio), c.device) << c.logical.x();
-}
 
 TEST(KeptInside, MovesJustEnoughToFit) {
     const QRect area(0, 0, 960, 540);
