@@ -90,7 +90,7 @@ void AppWindows::raiseMainAboveOverlay() {
     // window raised before that would end up beneath it.
     p.waitUntilShown(overlay_->winId(), 1000);
     p.waitUntilShown(main_->winId(), 1000);
-    p.keepAbove(main_->winId(), true);
+    p.keepAbove(main_->winId(), overlay_->winId());
     p.stackAbove(main_->winId(), overlay_->winId());
     // Active, the main window also keeps a manager from lifting the focused
     // overlay into its full-screen layer, above everything.
@@ -102,7 +102,7 @@ void AppWindows::bringBackMain() {
     if (overlay_->isVisible())
         raiseMainAboveOverlay();
     else
-        platform::current().keepAbove(main_->winId(), false);
+        platform::current().keepAbove(main_->winId(), 0);
 }
 
 void AppWindows::startCapture() {
@@ -123,7 +123,7 @@ void AppWindows::startCapture() {
 
 void AppWindows::cancelCapture() {
     overlay_->hide();
-    platform::current().keepAbove(main_->winId(), false);
+    platform::current().keepAbove(main_->winId(), 0);
 }
 
 void AppWindows::showOptions() {
@@ -146,7 +146,7 @@ void AppWindows::quit() {
 
 void AppWindows::showSnippet(const Snippet& snippet) {
     platform::Platform& p = platform::current();
-    p.keepAbove(main_->winId(), false);
+    p.keepAbove(main_->winId(), 0);
     viewer_->snippetView->setPictureSize(snippet.cut.image().size());
 
     ViewerInputs in;

@@ -56,8 +56,9 @@ public:
     // logical pixels; none without a window manager. Empty when the manager
     // does not say before it has framed the window.
     virtual std::optional<QMargins> frameMargins(WindowId window) = 0;
-    // Keeps the window above ordinary windows, or lets it back among them.
-    virtual void keepAbove(WindowId window, bool above) = 0;
+    // Keeps `window` above `other` for as long as both are shown, as a dialog
+    // stays above its window; `other` 0 lets it go again.
+    virtual void keepAbove(WindowId window, WindowId other) = 0;
     // Stacks the window directly above `sibling`, another of ours.
     virtual void stackAbove(WindowId window, WindowId sibling) = 0;
     // Before the first show: a window that covers the desktop for a while,

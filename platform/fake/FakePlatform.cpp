@@ -41,8 +41,6 @@ QPoint FakePlatform::pointerDevicePixel(const QPointF& logical, unsigned long) c
             static_cast<int>(std::floor(logical.y() * ratio_ + kTolerance))};
 }
 
-void FakePlatform::keepAbove(WindowId window, bool on) { above[window] = on; }
-
 gfx::ColorValue FakePlatform::patternAt(int x, int y) {
     return gfx::RGB(x % 256, y % 256, (x / 256 + y / 256) % 256);
 }

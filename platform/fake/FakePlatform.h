@@ -36,7 +36,7 @@ public:
     void prepareScreenCopy() override { ++preparedCopies; }
     bool waitForComposedScreen(const QRect& keepClear) override;
     std::optional<QMargins> frameMargins(WindowId) override { return frame; }
-    void keepAbove(WindowId window, bool above) override;
+    void keepAbove(WindowId window, WindowId other) override { keptAbove[window] = other; }
     void markAsOverlay(WindowId window) override { overlays << window; }
     void stackAbove(WindowId window, WindowId sibling) override {
         stackedAbove << std::pair{window, sibling};
@@ -86,7 +86,7 @@ public:
     QVector<QRect> composedWaits;      // the area each wait kept clear
     QVector<WindowId> overlays;
     QVector<std::pair<WindowId, WindowId>> stackedAbove; // (window, sibling)
-    std::map<WindowId, bool> above;    // the last keepAbove per window
+    std::map<WindowId, WindowId> keptAbove; // the last keepAbove per window
     int clipboardWrites = 0;
 
 private:

@@ -108,14 +108,11 @@ std::optional<QMargins> frameExtents(Display* display, unsigned long window) {
     return std::nullopt;
 }
 
-void setStateAbove(Display* display, unsigned long window, bool above) {
-    const Atom state = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
-    if (!mapped(display, window) || !windowManagerRunning(display)) {
-        editStates(display, window, {state}, above);
-    } else {
-        // 1: the request comes from an application.
-        sendToRoot(display, window, "_NET_WM_STATE", {above ? 1 : 0, long(state), 0, 1});
-    }
+void setTransientFor(Display* display, unsigned long window, unsigned long owner) {
+    if (owner)
+        XSetTransientForHint(display, window, owner);
+    else
+        XDeleteProperty(display, window, XA_WM_TRANSIENT_FOR);
     XFlush(display);
 }
 

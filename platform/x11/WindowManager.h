@@ -15,7 +15,9 @@ bool windowManagerRunning(Display* display);
 // The frame around `window` in device pixels: none without a window
 // manager; asked for before the window is mapped where the manager offers it.
 std::optional<QMargins> frameExtents(Display* display, unsigned long window);
-void setStateAbove(Display* display, unsigned long window, bool above);
+// Window managers keep a window above the one it is transient for, in that
+// one's layer: also above a full-screen window, which no state would be.
+void setTransientFor(Display* display, unsigned long window, unsigned long owner);
 void markAsOverlay(Display* display, unsigned long window);
 // Stacks `window` directly above `sibling`; both are our own client windows.
 void stackAbove(Display* display, unsigned long window, unsigned long sibling);

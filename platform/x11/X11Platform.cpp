@@ -258,9 +258,9 @@ std::optional<QMargins> X11Platform::frameMargins(WindowId window) {
                     logical(device->bottom()));
 }
 
-void X11Platform::keepAbove(WindowId window, bool above) {
+void X11Platform::keepAbove(WindowId window, WindowId other) {
     if (display_)
-        x11::setStateAbove(display_, static_cast<Window>(window), above);
+        x11::setTransientFor(display_, static_cast<Window>(window), static_cast<Window>(other));
 }
 
 void X11Platform::markAsOverlay(WindowId window) {

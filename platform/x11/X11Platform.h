@@ -27,7 +27,7 @@ public:
     void prepareScreenCopy() override;
     bool waitForComposedScreen(const QRect& keepClear) override;
     std::optional<QMargins> frameMargins(WindowId window) override;
-    void keepAbove(WindowId window, bool above) override;
+    void keepAbove(WindowId window, WindowId other) override;
     void markAsOverlay(WindowId window) override;
     void stackAbove(WindowId window, WindowId sibling) override;
     bool waitUntilShown(WindowId window, int ms) override;

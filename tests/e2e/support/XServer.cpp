@@ -181,10 +181,19 @@ bool XServer::startDock(int height, QRgb colour) {
     };
     if (cardinals(check).empty())
         return true;
-    return waitFor([&] {
-        const auto area = cardinals(workarea);
-        return area.size() >= 4 && area[3] == root.height - height;
-    });
+    // A dock mapped while the manager is still starting up can be missed by
+    // it; mapped again, it is not.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (waitFor([&] {
+                const auto area = cardinals(workarea);
+                return area.size() >= 4 && area[3] == root.height - height;
+            }, 3000))
+            return true;
+        XUnmapWindow(display_, dock);
+        XMapWindow(display_, dock);
+        XSync(display_, False);
+    }
+    return false;
 }
 
 QRect XServer::clientRect(unsigned long window) const {
