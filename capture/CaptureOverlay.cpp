@@ -140,11 +140,12 @@ void CaptureOverlay::cut(const QRect& selection) {
     platform::Platform& p = platform::current();
     const double ratio = p.devicePixelRatio();
     const QRect onCopy = selection.translated(-desktopDevice().topLeft());
+    const platform::WindowId outer = p.outerWindow(winId());
     hide();
     if (surface->translucent()) {
         // The overlay must be off the screen, and the compositor done with it,
         // before the copy; a copy taken earlier would hold the overlay.
-        if (!p.waitForComposedScreen(onCopy)) {
+        if (!p.waitForComposedScreen(outer, onCopy)) {
             giveUpCut();
             throw bildfang::Error(kScreenNotReadyMessage);
         }

@@ -45,11 +45,15 @@ public:
     // Makes the next grabScreen cheap: its buffers are made and touched now,
     // while the user still drags.
     virtual void prepareScreenCopy() = 0;
-    // With a compositing manager: returns true once the screen as shown has
-    // caught up with every change made so far (windows hidden included),
-    // false if it has not within a generous bound. The proof it waits for is
-    // drawn outside `keepClear` (device pixels of the virtual desktop).
-    virtual bool waitForComposedScreen(const QRect& keepClear) = 0;
+    // With a compositing manager: returns true once `hidden` (the outer
+    // window of one just hidden) is off the screen and the screen as shown
+    // has caught up with every change made so far; false if not within a
+    // generous bound. The proof it waits for is drawn outside `keepClear`
+    // (device pixels of the virtual desktop).
+    virtual bool waitForComposedScreen(WindowId hidden, const QRect& keepClear) = 0;
+    // The window a window manager's frame puts around `window`, or the window
+    // itself: what a compositing manager draws, and what must go.
+    virtual WindowId outerWindow(WindowId window) = 0;
 
     // Our own top-level windows and the window manager.
     // The frame the window manager puts, or will put, around the window, in

@@ -34,7 +34,8 @@ public:
     bool compositingManagerRunning() const override { return compositing; }
     void waitForRepaint() override { ++repaintWaits; }
     void prepareScreenCopy() override { ++preparedCopies; }
-    bool waitForComposedScreen(const QRect& keepClear) override;
+    bool waitForComposedScreen(WindowId hidden, const QRect& keepClear) override;
+    WindowId outerWindow(WindowId window) override { return window; }
     std::optional<QMargins> frameMargins(WindowId) override { return frame; }
     void keepAbove(WindowId window, WindowId other) override { keptAbove[window] = other; }
     void markAsOverlay(WindowId window) override { overlays << window; }

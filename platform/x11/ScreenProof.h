@@ -18,8 +18,12 @@ public:
     ScreenProof(const ScreenProof&) = delete;
     ScreenProof& operator=(const ScreenProof&) = delete;
 
-    // `desktop` and `keepClear` in device pixels of the root window.
-    bool waitForComposedScreen(const QRect& desktop, const QRect& keepClear, int boundMs);
+    // First waits until `hidden` is unmapped (a window manager unmaps a
+    // frame some time after its client; until then the compositor still
+    // draws it, with the client's last picture in it). `desktop` and
+    // `keepClear` in device pixels of the root window.
+    bool waitForComposedScreen(unsigned long hidden, const QRect& desktop, const QRect& keepClear,
+                               int boundMs);
     void forgetDisplay() { display_ = nullptr; }
 
 private:

@@ -236,14 +236,24 @@ void X11Platform::prepareScreenCopy() {
         grabber_->prepare(virtualDesktopDevice());
 }
 
-bool X11Platform::waitForComposedScreen(const QRect& keepClear) {
+WindowId X11Platform::outerWindow(WindowId window) {
+    if (!display_)
+        return window;
+    Window outer = static_cast<Window>(window);
+    while (const Window parent = parentOf(display_, outer))
+        outer = parent;
+    return outer;
+}
+
+bool X11Platform::waitForComposedScreen(WindowId hidden, const QRect& keepClear) {
     if (!proof_)
         return true;
     // Hides requested through Qt share this connection and leave before the marker.
     // Generous: a software-rendering compositor on a loaded machine is slow,
     // and the alternative to waiting is a picture with the overlay in it.
     constexpr int kBoundMs = 3000;
-    return proof_->waitForComposedScreen(virtualDesktopDevice(), keepClear, kBoundMs);
+    return proof_->waitForComposedScreen(static_cast<Window>(hidden), virtualDesktopDevice(),
+                                         keepClear, kBoundMs);
 }
 
 std::optional<QMargins> X11Platform::frameMargins(WindowId window) {

@@ -236,15 +236,11 @@ QRgb XServer::pixel(int x, int y) const {
     return value;
 }
 
-bool XServer::startCompositor() {
-    start("xcompmgr", {});
+QProcess* XServer::startCompositor() {
+    QProcess* compositor = start("xcompmgr", {});
     const Atom atom = XInternAtom(display_, "_NET_WM_CM_S0", False);
-    for (int i = 0; i < 100; ++i) {
-        if (XGetSelectionOwner(display_, atom) != None)
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
+    return waitFor([&] { return XGetSelectionOwner(display_, atom) != None; }, 5000) ? compositor
+                                                                                    : nullptr;
 }
 
 bool XServer::startWindowManager() {

@@ -37,7 +37,8 @@ public:
     // once a window manager has taken the strut off the work area (at once
     // without one).
     bool startDock(int height, QRgb colour);
-    bool startCompositor();
+    // xcompmgr, once it has taken the compositing selection; null if it never does.
+    QProcess* startCompositor();
     // A reparenting window manager that frames and activates windows.
     bool startWindowManager();
     // A window's client area and its frame (the client area where no window
