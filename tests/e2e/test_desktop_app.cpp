@@ -130,3 +130,27 @@ TEST(ClipboardAfterQuit, ThePictureStaysUntilAnotherProgramTakesTheClipboard) {
         << "the helper is still there after another program took the clipboard";
     EXPECT_EQ(x.run("xclip", {"-selection", "clipboard", "-o"}).out, "etwas anderes");
 }
+
+TEST(ClipboardAfterQuit, ARunningClipboardManagerTakesThePictureOver) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    QProcess* manager = x.start(builtProgram("bildfang-test-clipboard-manager"), {});
+    ASSERT_TRUE(manager->waitForReadyRead(5000));
+    ASSERT_EQ(manager->readLine(), "ready\n");
+
+    Bildfang program(x);
+    const QString viewer = program.cut(kRegion);
+    ASSERT_FALSE(viewer.isEmpty());
+    const QImage copied = program.copyFromViewer(viewer);
+    ASSERT_FALSE(copied.isNull());
+    program.keyInViewer(viewer, "ctrl+x");
+    ASSERT_TRUE(program.ended(10000));
+
+    ASSERT_TRUE(manager->canReadLine() || manager->waitForReadyRead(5000))
+        << program.process().readAllStandardError().toStdString();
+    EXPECT_TRUE(manager->readLine().startsWith("saved "));
+    EXPECT_TRUE(processesOf(builtProgram("bildfang-clipboard"), x).isEmpty())
+        << "no helper where a manager keeps the picture";
+    EXPECT_EQ(opaque(program.clipboardImage()), opaque(copied));
+}
