@@ -79,8 +79,7 @@ Request parse(const QStringList& args) {
             help = true;
         } else if (arg == QLatin1String("--version")) {
             version = true;
-        } else if (arg == QLatin1String("--delay") ||
-                   arg.startsWith(QLatin1String("--delay="))) {
+        } else if (arg == QLatin1String("--delay") || arg.startsWith(QLatin1String("--delay="))) {
             QString value;
             if (arg == QLatin1String("--delay")) {
                 if (i + 1 >= args.size())
@@ -105,20 +104,20 @@ Request parse(const QStringList& args) {
 QString helpText(Language language) {
     if (language == Language::German)
         return QStringLiteral(
-            "Aufruf: bildfang [OPTION]…\n"
-            "Schneidet einen Bereich des Bildschirms aus, zeigt ihn zum Bearbeiten und\n"
-            "kopiert, speichert oder lädt ihn hoch.\n"
-            "\n"
-            "  --delay SEKUNDEN  die Auswahl erst nach so vielen Sekunden zeigen, etwa für\n"
-            "                    Menüs, die sich schließen, wenn ein anderes Fenster den\n"
-            "                    Fokus bekommt (0 bis %1, auch 1.5)\n"
-            "  -h, --help        diese Hilfe zeigen und beenden\n"
-            "  --version         die Version zeigen und beenden\n"
-            "\n"
-            "Läuft Bildfang schon, beginnt das laufende Programm eine neue Auswahl\n"
-            "(wie mit „Neu“), und der neue Aufruf endet gleich wieder.\n"
-            "\n"
-            "Rückgabewerte: 0 in Ordnung, 2 falsche Argumente.\n")
+                   "Aufruf: bildfang [OPTION]…\n"
+                   "Schneidet einen Bereich des Bildschirms aus, zeigt ihn zum Bearbeiten und\n"
+                   "kopiert, speichert oder lädt ihn hoch.\n"
+                   "\n"
+                   "  --delay SEKUNDEN  die Auswahl erst nach so vielen Sekunden zeigen, etwa für\n"
+                   "                    Menüs, die sich schließen, wenn ein anderes Fenster den\n"
+                   "                    Fokus bekommt (0 bis %1, auch 1.5)\n"
+                   "  -h, --help        diese Hilfe zeigen und beenden\n"
+                   "  --version         die Version zeigen und beenden\n"
+                   "\n"
+                   "Läuft Bildfang schon, beginnt das laufende Programm eine neue Auswahl\n"
+                   "(wie mit „Neu“), und der neue Aufruf endet gleich wieder.\n"
+                   "\n"
+                   "Rückgabewerte: 0 in Ordnung, 2 falsche Argumente.\n")
             .arg(kLongestDelaySeconds);
     return QStringLiteral(
                "Usage: bildfang [OPTION]...\n"
@@ -147,7 +146,8 @@ QString refusalText(const Request& request, Language language) {
     QString what;
     switch (request.fault) {
     case Request::Fault::UnknownOption:
-        what = de ? QStringLiteral("unbekannte Option „%1“") : QStringLiteral("unknown option '%1'");
+        what =
+            de ? QStringLiteral("unbekannte Option „%1“") : QStringLiteral("unknown option '%1'");
         break;
     case Request::Fault::MissingValue:
         what = de ? QStringLiteral("„%1“ braucht eine Zahl von Sekunden")

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
         painter.end();
         const QString folder = QDir(args[2]).filePath(text);
         if (!QDir().mkpath(folder) || !image.save(QDir(folder).filePath("bildfang.png"), "PNG")) {
-            std::fprintf(stderr, "cannot write the %d pixel icon into %s\n", size, qPrintable(folder));
+            std::fprintf(stderr, "cannot write the %d pixel icon into %s\n", size,
+                         qPrintable(folder));
             return 1;
         }
     }

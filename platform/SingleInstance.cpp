@@ -37,8 +37,9 @@ QString instanceSocketPath(const QString& runtimeFolder, const QString& display)
     if (runtimeFolder.isEmpty())
         return {};
     const QString key = displayKey(display);
-    return QDir(runtimeFolder).filePath(key.isEmpty() ? QStringLiteral("bildfang.socket")
-                                                      : QStringLiteral("bildfang-%1.socket").arg(key));
+    return QDir(runtimeFolder)
+        .filePath(key.isEmpty() ? QStringLiteral("bildfang.socket")
+                                : QStringLiteral("bildfang-%1.socket").arg(key));
 }
 
 QString instanceRuntimeFolder() {
@@ -111,9 +112,8 @@ void SingleInstance::answer() {
             }
             const QByteArray line = socket->readLine().trimmed();
             bool ok = false;
-            const int delayMs = line.startsWith(kRequest.trimmed())
-                                    ? line.mid(kRequest.size()).toInt(&ok)
-                                    : 0;
+            const int delayMs =
+                line.startsWith(kRequest.trimmed()) ? line.mid(kRequest.size()).toInt(&ok) : 0;
             if (!ok || delayMs < 0) {
                 socket->abort();
                 return;

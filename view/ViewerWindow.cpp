@@ -66,9 +66,10 @@ ViewerWindow::ViewerWindow(const InstallSettings& install) : install_(install) {
     const gfx::Font aboutFont = gfx::arial(11);
     noticeButton = controls::newFlatButton(clientArea, {8, 1, 145, 23}, install.aboutLine,
                                            aboutFont, gfx::clWhite, gfx::clWhite);
-    versionButton = controls::newFlatButton(
-        clientArea, {8, 23, 145, 23}, QStringLiteral("Version ") + QLatin1String(bildfang::kVersion),
-        aboutFont, gfx::clWhite, gfx::clWhite);
+    versionButton =
+        controls::newFlatButton(clientArea, {8, 23, 145, 23},
+                                QStringLiteral("Version ") + QLatin1String(bildfang::kVersion),
+                                aboutFont, gfx::clWhite, gfx::clWhite);
     downloadButton =
         controls::newFlatButton(clientArea, {8, 45, 145, 23}, QStringLiteral("Download"), aboutFont,
                                 gfx::clWhite, gfx::clWhite);

@@ -94,8 +94,9 @@ TEST(CommandLine, TextsInBothLanguages) {
               "bildfang: unbekannte Option „--frobnicate“\nMehr mit „bildfang --help“.\n");
     EXPECT_EQ(cli::refusalText(unknown, cli::Language::English),
               "bildfang: unknown option '--frobnicate'\nTry 'bildfang --help' for more.\n");
-    EXPECT_EQ(cli::refusalText(cli::parse({"--delay", "x"}), cli::Language::English),
-              "bildfang: 'x' is not a delay of 0 to 3600 seconds\nTry 'bildfang --help' for more.\n");
+    EXPECT_EQ(
+        cli::refusalText(cli::parse({"--delay", "x"}), cli::Language::English),
+        "bildfang: 'x' is not a delay of 0 to 3600 seconds\nTry 'bildfang --help' for more.\n");
 }
 
 TEST(SingleInstance, OneSocketPerUserAndDisplay) {

@@ -56,7 +56,7 @@ TEST(TextSpacing, EveryLetterOfACaptionStandsApartEvenly) {
         gfx::Font font;
     };
     const Case cases[] = {
-        {"Speichern", bold11}, {"Abbrechen", bold11},        {"Abbrechen", gfx::arial(13)},
+        {"Speichern", bold11},        {"Abbrechen", bold11},         {"Abbrechen", gfx::arial(13)},
         {"Optionen", gfx::arial(13)}, {"Speichern", gfx::arial(13)}, {"Kopieren", bold11},
         {"Neu", gfx::arial(13)},
     };
