@@ -43,6 +43,7 @@ MainWindow::MainWindow() {
     hintLabel->setGeometry(8, 56, 189, 32);
     QFont labelFont(gfx::resolveFamily(QStringLiteral("Arial")));
     labelFont.setPixelSize(13);
+    labelFont.setHintingPreference(QFont::PreferFullHinting);
     hintLabel->setFont(labelFont);
     hintLabel->setWordWrap(true);
     hintLabel->setAttribute(Qt::WA_TranslucentBackground);

@@ -1,20 +1,97 @@
 #include "app/AppWindows.h"
 #include "app/Application.h"
+#include "app/CommandLine.h"
+#include "platform/ClipboardKeeper.h"
+#include "platform/FileLock.h"
 #include "platform/Platform.h"
+#include "platform/SingleInstance.h"
 #include "settings/OptionDialogs.h"
 
+#include <QDir>
+#include <QEventLoop>
+#include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// Lets the event loop run (a later start is answered) until the time is up.
+void wait(int ms) {
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The icon drawn at every size the build rendered.
+QIcon applicationIcon() {
+    QIcon icon;
+    for (const QString& size : QDir(QStringLiteral(":/icons")).entryList(QDir::Dirs))
+        icon.addFile(QStringLiteral(":/icons/%1/bildfang.png").arg(size));
+    return icon;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const cli::Request request = cli::parse(args);
+    switch (request.kind) {
+    case cli::Request::Kind::Help:
+        print(stdout, cli::helpText(cli::languageFromEnvironment()));
+        return cli::kExitOk;
+    case cli::Request::Kind::Version:
+        print(stdout, cli::versionText());
+        return cli::kExitOk;
+    case cli::Request::Kind::Refused:
+        print(stderr, cli::refusalText(request, cli::languageFromEnvironment()));
+        return cli::kExitBadArguments;
+    case cli::Request::Kind::Run:
+        break;
+    }
+
+    // A second start (a shortcut pressed twice) hands its capture to the
+    // running program and ends, without touching the display.
+    const QString socket = platform::instanceSocketPath();
+    std::optional<platform::FileLock> turn;
+    if (!socket.isEmpty())
+        turn.emplace(platform::lockFileBeside(socket));
+    platform::SingleInstance instance(socket);
+    if (instance.handOver(request.delayMs))
+        return cli::kExitOk;
+
     // Every mouse move is a point of a pen stroke: merged moves would cut the
     // corners off a fast stroke.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     bildfang::Application app(argc, argv);
+    QApplication::setWindowIcon(applicationIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.bildfang.Bildfang"));
+    instance.listen();
+    turn.reset();
     platform::install(platform::createNative());
     settings::useGermanDialogTexts();
     int code = 0;
     {
+        wait(request.delayMs);
         AppWindows windows(loadInstallSettings());
+        QObject::connect(&instance, &platform::SingleInstance::captureRequested, &windows,
+                         [&windows](int delayMs) {
+                             QTimer::singleShot(delayMs, &windows, &AppWindows::startCapture);
+                         });
         windows.showMainWindow();
         code = app.exec();
+        // Pasting the picture must still work once we are gone.
+        platform::keepClipboardPicture(platform::current().clipboardManagerRunning(),
+                                       platform::clipboardHelperProgram());
     }
     platform::install(nullptr);
     return code;

@@ -140,12 +140,12 @@ void ErrorWindow::copyMessage() {
 }
 
 void ErrorWindow::writeReportToDesktop() {
-    const QString desktop = platform::current().desktopFolder();
-    // Without a desktop the name alone would land in whatever folder we were started from.
-    if (desktop.isEmpty())
-        throw bildfang::FileError("Der Fehlerbericht kann nicht geschrieben werden: "
-                                  "der Desktop-Ordner ist unbekannt.");
-    writeErrorReport(QDir(desktop).filePath(kErrorReportName), errorMessageText(lines()), install_);
+    const QString folder = platform::outputFolder(platform::current());
+    // Without a folder the name alone would land in whatever folder we were started from.
+    if (folder.isEmpty())
+        throw bildfang::FileError("Der Fehlerbericht kann nicht geschrieben werden: es gibt weder "
+                                  "einen Desktop-Ordner noch einen Bilder- oder Home-Ordner.");
+    writeErrorReport(QDir(folder).filePath(kErrorReportName), errorMessageText(lines()), install_);
 }
 
 void ErrorWindow::onSolveClicked() {

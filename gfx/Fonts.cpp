@@ -75,6 +75,10 @@ QFont toQFont(const Font& font) {
     f.setBold(font.bold);
     f.setItalic(font.italic);
     f.setStyleStrategy(QFont::NoAntialias);
+    // Without antialiasing, the system's usual slight hinting leaves letters
+    // on fractional places that round into each other ("rn" read as "m") or
+    // apart ("Abb rechen"); full hinting puts every glyph on whole pixels.
+    f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }
 

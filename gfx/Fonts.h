@@ -31,6 +31,7 @@ bool isSymbolFont(const QString& name);
 // Text in a symbol font turned into the characters DejaVu Sans draws the same way.
 QString translateSymbols(const QString& fontName, const QString& text);
 
+// Drawn without antialiasing and with full hinting, for crisp, evenly spaced letters.
 QFont toQFont(const Font& font);
 
 } // namespace gfx

@@ -1,5 +1,9 @@
 #include "platform/Platform.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -23,6 +27,30 @@ void install(std::unique_ptr<Platform> platform) { slot() = std::move(platform);
 QRect primaryAvailableArea() {
     const Platform& p = current();
     return p.primaryAvailableGeometry().translated(p.primaryScreenGeometry().topLeft());
+}
+
+QString Platform::picturesFolder() const {
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+}
+
+QString Platform::homeFolder() const {
+    return QDir::cleanPath(QDir::homePath());
+}
+
+bool Platform::programInstalled(const QString& program) const {
+    return !program.isEmpty() && !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+QString firstExistingFolder(const QStringList& folders) {
+    for (const QString& folder : folders)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    return {};
+}
+
+QString outputFolder(const Platform& platform) {
+    return firstExistingFolder(
+        {platform.desktopFolder(), platform.picturesFolder(), platform.homeFolder()});
 }
 
 bool removePath(const QString& path) {

@@ -82,6 +82,9 @@ public:
 
     // Empty when the folder cannot be resolved.
     virtual QString desktopFolder() const = 0;
+    // XDG_PICTURES_DIR and the home folder; empty when unknown.
+    virtual QString picturesFolder() const;
+    virtual QString homeFolder() const;
     virtual QString appDataFolder() const = 0;
 
     // Opens an address in the browser or a folder in the file manager.
@@ -91,12 +94,16 @@ public:
     virtual bool deleteForGood(const QString& path) = 0;
 
     virtual void setClipboardImage(const QImage& image) = 0;
+    // A clipboard manager takes the clipboard's content over when its owner ends.
+    virtual bool clipboardManagerRunning() const { return false; }
     virtual QImage clipboardImage() const = 0;
     virtual void setClipboardText(const QString& text) = 0;
     virtual QString clipboardText() const = 0;
 
     // Starts a program found on the search path, with no shell in between.
     virtual bool startProgram(const QString& program) = 0;
+    // The program is on the search path (or, given with a path, executable).
+    virtual bool programInstalled(const QString& program) const;
     // A top-level window whose WM_CLASS name or class equals className.
     virtual std::optional<WindowId> findWindowByClass(const QString& className) = 0;
     // Brings the window to the front and waits (briefly) until it has the
@@ -114,6 +121,13 @@ std::unique_ptr<Platform> createNative();
 
 // The primary screen's available area, placed in the virtual desktop.
 QRect primaryAvailableArea();
+
+// Where pictures and the error report go when the user chose no folder: the
+// desktop, else the pictures folder, else the home folder, the first that
+// exists (many accounts have no desktop folder). Empty when none does.
+QString outputFolder(const Platform& platform);
+// The first of `folders` that exists as a folder; empty when none does.
+QString firstExistingFolder(const QStringList& folders);
 
 // The filesystem half of deleteForGood, shared by every implementation.
 bool removePath(const QString& path);

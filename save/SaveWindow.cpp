@@ -220,9 +220,9 @@ void SaveWindow::resetFields() {
     pathErrorMessage = QStringLiteral(
         "Ihr Bild konnte nicht gespeichert werden, der angegebene Pfad existiert nicht mehr. "
         "Wählen Sie einen anderen.");
-    const QString desktop = platform::current().desktopFolder();
-    desktopFolder = desktop.isEmpty() ? QString() : targetpath::inFolder(desktop, QString());
-    selectFolder(desktop.isEmpty() ? QDir::rootPath() : desktop);
+    const QString output = platform::outputFolder(platform::current());
+    desktopFolder = output.isEmpty() ? QString() : targetpath::inFolder(output, QString());
+    selectFolder(output.isEmpty() ? QDir::rootPath() : output);
 }
 
 void SaveWindow::setClientHeight(int height) {
@@ -279,7 +279,7 @@ void SaveWindow::refreshFolderTree() {
     // A vanished folder gives way to its nearest existing parent, selected
     // and in view, so the user starts looking where the pictures used to go.
     const QString folder =
-        nearestExistingFolder(keep.isEmpty() ? platform::current().desktopFolder() : keep);
+        nearestExistingFolder(keep.isEmpty() ? platform::outputFolder(platform::current()) : keep);
     selectFolder(folder.isEmpty() ? QDir::rootPath() : folder);
 }
 
@@ -388,11 +388,17 @@ void SaveWindow::openLink() {
 void SaveWindow::openWebLink(const QString& link) {
     if (!upload::isWebLink(link))
         return;
+    bool opened = false;
     try {
-        platform::current().openUrl(link);
+        opened = platform::current().openUrl(link);
     } catch (...) {
-        // The link stays in the field and on the clipboard; a browser that fails is not ours.
+        // Reported below; the link stays in the field and on the clipboard.
     }
+    if (!opened)
+        bildfang::showErrorBox(
+            QStringLiteral("Die Adresse „%1“ konnte nicht im Browser geöffnet werden. Sie steht "
+                           "im Feld und in der Zwischenablage.")
+                .arg(link));
 }
 
 void SaveWindow::openFolderChooser() {
@@ -475,8 +481,8 @@ void SaveWindow::cancelFolderChooser() {
 
 void SaveWindow::openForSaveAs() {
     showToUser(this);
-    const QString desktop = platform::current().desktopFolder();
-    const QString fallback = desktop.isEmpty() ? QString() : desktop + QDir::separator();
+    const QString output = platform::outputFolder(platform::current());
+    const QString fallback = output.isEmpty() ? QString() : targetpath::inFolder(output, QString());
     const settings::IniFile ini(settingsFile());
     const QString folder = settings::readSaveAsFolder(ini, fallback);
     // The path is rebuilt as the name changes; ours then replaces it.

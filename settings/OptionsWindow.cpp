@@ -13,6 +13,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QShortcut>
 #include <QTimer>
@@ -149,7 +150,18 @@ void OptionsWindow::onProxySaveClicked(QObject*) {
 }
 
 void OptionsWindow::onShowFileClicked(QObject*) {
-    platform::current().openFolder(settingsFolder);
+    // A folder that is not there yet would leave the file manager with nothing to show.
+    if (!QFileInfo(settingsFolder).isDir()) {
+        bildfang::showErrorBox(QStringLiteral("Der Ordner „%1“ existiert nicht; es wurden noch "
+                                              "keine Einstellungen gespeichert.")
+                                   .arg(settingsFolder));
+        return;
+    }
+    if (!platform::current().openFolder(settingsFolder))
+        bildfang::showErrorBox(
+            QStringLiteral("Der Ordner „%1“ konnte nicht geöffnet werden: kein Dateimanager hat "
+                           "ihn angenommen.")
+                .arg(settingsFolder));
 }
 
 void OptionsWindow::onDeleteSettingsClicked(QObject*) {

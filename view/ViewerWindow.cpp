@@ -1,5 +1,6 @@
 #include "view/ViewerWindow.h"
 
+#include "base/Version.h"
 #include "controls/ErrorBox.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatSlider.h"
@@ -35,6 +36,10 @@ QAction* command(QWidget* owner, const QString& caption, const QKeySequence& sho
     return action;
 }
 
+QString quoted(const QString& name) {
+    return QStringLiteral("„") + name + QStringLiteral("“");
+}
+
 } // namespace
 
 ViewerWindow::ViewerWindow(const InstallSettings& install) : install_(install) {
@@ -62,7 +67,8 @@ ViewerWindow::ViewerWindow(const InstallSettings& install) : install_(install) {
     noticeButton = controls::newFlatButton(clientArea, {8, 1, 145, 23}, install.aboutLine,
                                            aboutFont, gfx::clWhite, gfx::clWhite);
     versionButton =
-        controls::newFlatButton(clientArea, {8, 23, 145, 23}, QStringLiteral("Version 2.31"),
+        controls::newFlatButton(clientArea, {8, 23, 145, 23},
+                                QStringLiteral("Version ") + QLatin1String(bildfang::kVersion),
                                 aboutFont, gfx::clWhite, gfx::clWhite);
     downloadButton =
         controls::newFlatButton(clientArea, {8, 45, 145, 23}, QStringLiteral("Download"), aboutFont,
@@ -231,7 +237,22 @@ void ViewerWindow::hideAbout() {
 
 void ViewerWindow::exportToPaint() {
     putCurrentPictureOnClipboard();
-    platform::current().startProgram(install_.paintProgram);
+    platform::Platform& p = platform::current();
+    const QString& program = install_.paintProgram;
+    // Said at once: waiting for the window of a program that is not there helps nobody.
+    if (!p.programInstalled(program)) {
+        bildfang::showErrorBox(
+            QStringLiteral("Das Malprogramm %1 ist nicht installiert (nicht im Suchpfad "
+                           "gefunden). Das Bild ist in der Zwischenablage.")
+                .arg(quoted(program)));
+        return;
+    }
+    if (!p.startProgram(program)) {
+        bildfang::showErrorBox(QStringLiteral("Das Malprogramm %1 konnte nicht gestartet werden. "
+                                              "Das Bild ist in der Zwischenablage.")
+                                   .arg(quoted(program)));
+        return;
+    }
     pasteIntoPaint();
 }
 
@@ -244,13 +265,24 @@ void ViewerWindow::pasteIntoPaint() {
     // or when the program is told to quit.
     std::optional<platform::WindowId> window;
     while (!(window = p.findWindowByClass(install.paintWindowClass))) {
-        if (waited.elapsed() >= install.paintWaitMs || platform::programEnding())
+        if (platform::programEnding())
             return;
+        if (waited.elapsed() >= install.paintWaitMs) {
+            bildfang::showErrorBox(
+                QStringLiteral("Das Fenster des Malprogramms %1 (Fensterklasse %2) ist nach %3 s "
+                               "nicht erschienen. Das Bild ist in der Zwischenablage.")
+                    .arg(quoted(install.paintProgram), quoted(install.paintWindowClass),
+                         QString::number(install.paintWaitMs / 1000.0)));
+            return;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
     }
-    p.activateWindow(*window);
-    p.sendPaste();
+    // Ctrl+V into whichever other window has the focus would paste there instead.
+    if (!p.activateWindow(*window) || !p.sendPaste())
+        bildfang::showErrorBox(QStringLiteral("Das Bild konnte nicht in das Malprogramm %1 "
+                                              "eingefügt werden. Es ist in der Zwischenablage.")
+                                   .arg(quoted(install.paintProgram)));
 }
 
 void ViewerWindow::startNewCapture() {
@@ -268,11 +300,16 @@ void ViewerWindow::startNewCapture() {
 }
 
 void ViewerWindow::openAddress(const QString& address) {
+    bool opened = false;
     try {
-        platform::current().openUrl(address);
+        opened = platform::current().openUrl(address);
     } catch (...) {
-        // Opening a page is a courtesy; a failure must not disturb the viewer.
+        // Reported below like any other failure; the viewer stays as it is.
     }
+    if (!opened)
+        bildfang::showErrorBox(
+            QStringLiteral("Die Adresse %1 konnte nicht im Browser geöffnet werden.")
+                .arg(quoted(address)));
 }
 
 void ViewerWindow::onDoubleClick() {

@@ -65,12 +65,12 @@ gfx::Bitmap FakePlatform::grabScreen() {
 
 bool FakePlatform::openUrl(const QString& url) {
     openedUrls << url;
-    return true;
+    return !openFails;
 }
 
 bool FakePlatform::openFolder(const QString& path) {
     openedFolders << path;
-    return true;
+    return !openFails;
 }
 
 bool FakePlatform::deleteForGood(const QString& path) {
@@ -94,7 +94,7 @@ void FakePlatform::setClipboardText(const QString& text) {
 
 bool FakePlatform::startProgram(const QString& program) {
     startedPrograms << program;
-    return true;
+    return !startFails && programInstalled(program);
 }
 
 std::optional<WindowId> FakePlatform::findWindowByClass(const QString& className) {
@@ -106,7 +106,7 @@ std::optional<WindowId> FakePlatform::findWindowByClass(const QString& className
 
 bool FakePlatform::activateWindow(WindowId window) {
     activated << window;
-    return true;
+    return !activateFails;
 }
 
 bool FakePlatform::sendPaste() {

@@ -47,6 +47,8 @@ public:
     QPoint pointerDevicePixel(const QPointF& logical, unsigned long) const override;
     bool ctrlHeld() const override { return ctrl; }
     QString desktopFolder() const override { return desktop; }
+    QString picturesFolder() const override { return pictures; }
+    QString homeFolder() const override { return home; }
     QString appDataFolder() const override { return appData; }
     bool openUrl(const QString& url) override;
     bool openFolder(const QString& path) override;
@@ -56,6 +58,9 @@ public:
     void setClipboardText(const QString& text) override;
     QString clipboardText() const override { return clipboardText_; }
     bool startProgram(const QString& program) override;
+    bool programInstalled(const QString& program) const override {
+        return !missingPrograms.contains(program);
+    }
     std::optional<WindowId> findWindowByClass(const QString& className) override;
     bool activateWindow(WindowId window) override;
     bool sendPaste() override;
@@ -65,8 +70,14 @@ public:
     QPoint cursor;
     bool ctrl = false;
     QString desktop;
+    QString pictures;
+    QString home;
     QString appData;
     bool clipboardFails = false;         // the clipboard refuses every write
+    bool openFails = false;              // no browser or file manager answers
+    bool startFails = false;             // an installed program does not start
+    bool activateFails = false;          // windows do not get the focus
+    QStringList missingPrograms;         // not on the search path
     std::map<QString, WindowId> windows; // class name -> window
     std::function<void()> onGrab;        // runs at each screen copy
     // The window manager's frame, logical: by default the one Qt's offscreen

@@ -331,6 +331,11 @@ void X11Platform::setClipboardImage(const QImage& image) {
     QGuiApplication::clipboard()->setImage(image);
 }
 
+bool X11Platform::clipboardManagerRunning() const {
+    return display_ &&
+           XGetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD_MANAGER", False)) != None;
+}
+
 QImage X11Platform::clipboardImage() const { return QGuiApplication::clipboard()->image(); }
 
 void X11Platform::setClipboardText(const QString& text) {

@@ -169,3 +169,20 @@ TEST(ErrorWindowCommands, WithoutADesktopNothingIsWrittenElsewhere) {
     EXPECT_THROW(errorWindow()->writeReportButton->click(), bildfang::FileError);
     EXPECT_FALSE(QFileInfo::exists("Bildfang - errors.txt"));
 }
+
+TEST(ErrorWindowCommands, TheReportGoesToThePicturesFolderWithoutADesktopAndIsRefusedWithoutAny) {
+    Program program;
+    TempDir home;
+    QDir().mkpath(home.file("Bilder"));
+    program.fake.desktop = home.file("Desktop"); // never made
+    program.fake.pictures = home.file("Bilder");
+    program.fake.home = home.path();
+    program.windows->reportMissingLibraries(upload::missingFiles({"libssl32.dll"}, home.path()));
+    errorWindow()->writeReportButton->click();
+    EXPECT_TRUE(QFileInfo(home.file("Bilder/Bildfang - errors.txt")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(home.file("Desktop")));
+
+    program.fake.pictures.clear();
+    program.fake.home = home.file("gone");
+    EXPECT_THROW(errorWindow()->writeReportButton->click(), bildfang::FileError);
+}

@@ -412,3 +412,29 @@ TEST(SaveWindow, NeuStartsACaptureAndHidesTheWindow) {
     EXPECT_FALSE(saveWindow()->isVisible());
     EXPECT_FALSE(viewerWindow()->isVisible());
 }
+
+TEST(SaveFolders, AMissingDesktopGivesWayToThePicturesThenTheHomeFolder) {
+    struct Case {
+        bool pictures; // the pictures folder exists
+        const char* expected;
+    };
+    for (const Case c : {Case{true, "home/Bilder"}, Case{false, "home"}}) {
+        Program program;
+        TempDir root;
+        const QString home = root.file("home");
+        const QString pictures = root.file("home/Bilder");
+        QDir().mkpath(c.pictures ? pictures : home);
+        program.fake.desktop = root.file("home/Schreibtisch"); // never made
+        program.fake.pictures = pictures;
+        program.fake.home = home;
+        program.fake.appData = root.file("config");
+        program.drag({10, 10}, {50, 40});
+        viewerWindow()->saveAsAction->trigger();
+        const QString folder = root.file(c.expected);
+        EXPECT_EQ(saveWindow()->targetPath(), folder + "/Snippet.jpg") << c.expected;
+        clickSave();
+        EXPECT_TRUE(QFileInfo(folder + "/Snippet.jpg").isFile()) << c.expected;
+        EXPECT_FALSE(QFileInfo::exists(program.fake.desktop)) << c.expected;
+        EXPECT_TRUE(program.errorBoxes.isEmpty()) << program.errorBoxes.join("\n").toStdString();
+    }
+}

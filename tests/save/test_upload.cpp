@@ -210,6 +210,22 @@ TEST_F(UploadTest, KeepsTheFileWhenLocalAndOnlineIsWanted) {
     EXPECT_TRUE(s.fake.openedUrls.isEmpty());
 }
 
+TEST_F(UploadTest, ALinkNoBrowserTakesIsSaidAndKept) {
+    const QString host = startServer("ok");
+    Session s(host, caFile());
+    optionsWindow()->openInBrowserBox->setChecked(true);
+    s.fake.openFails = true;
+    ASSERT_TRUE(s.saveAndWait());
+    const QString link = "https://img.example/i/abc/Snippet.jpg";
+    ASSERT_EQ(s.errorBoxes.size(), 1);
+    EXPECT_TRUE(s.errorBoxes[0].contains("„" + link + "“")) << s.errorBoxes[0].toStdString();
+    EXPECT_EQ(saveWindow()->linkField->caption(), link);
+    EXPECT_EQ(s.fake.clipboardText(), link);
+    // The button that opens the link says so as well.
+    saveWindow()->openLinkButton->click();
+    EXPECT_EQ(s.errorBoxes.size(), 2);
+}
+
 struct FailureCase {
     const char* what;
     const char* mode; // empty: nobody listens

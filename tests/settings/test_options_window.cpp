@@ -335,7 +335,24 @@ TEST_F(OptionsWindowTest, ShowingTheFileOpensItsFolder) {
     putFile("");
     auto w = create();
     click(w->showFileButton);
-    EXPECT_EQ(fake->openedFolders, QStringList{home.file("config/Bildfang/Settings")});
+    const QString folder = home.file("config/Bildfang/Settings");
+    EXPECT_EQ(fake->openedFolders, QStringList{folder});
+    EXPECT_TRUE(errors.isEmpty());
+
+    // No file manager answers: said, naming the folder.
+    fake->openFails = true;
+    click(w->showFileButton);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(folder)) << errors[0].toStdString();
+
+    // The folder is gone: said without asking a file manager.
+    QDir(folder).removeRecursively();
+    fake->openFails = false;
+    click(w->showFileButton);
+    EXPECT_EQ(fake->openedFolders.size(), 2);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[1].contains(folder) && errors[1].contains("existiert nicht"))
+        << errors[1].toStdString();
 }
 
 TEST_F(OptionsWindowTest, TheUploadPanelSavesWithAFileAndItsCancelKeepsTheBoxes) {

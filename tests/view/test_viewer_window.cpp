@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +71,7 @@ TEST(ViewerAbout, ShowsForTwoSecondsAndACopyInsideIt) {
     for (auto* b : {viewerWindow()->noticeButton, viewerWindow()->versionButton,
                     viewerWindow()->downloadButton, viewerWindow()->socialButton})
         EXPECT_TRUE(b->isVisibleTo(viewerWindow()));
+    EXPECT_EQ(viewerWindow()->versionButton->caption(), "Version 2.31");
     runEventsFor(500);
     viewerWindow()->aboutAction->trigger(); // does not restart the two seconds
     viewerWindow()->copyAction->trigger();
@@ -83,11 +85,18 @@ TEST(ViewerAbout, ShowsForTwoSecondsAndACopyInsideIt) {
         EXPECT_FALSE(b->isVisibleTo(viewerWindow()));
 }
 
-TEST(ViewerAbout, ButtonsOpenTheirPages) {
+TEST(ViewerAbout, ButtonsOpenTheirPagesOrSayWhichFailed) {
     ViewerProgram program;
     viewerWindow()->downloadButton->click();
     viewerWindow()->socialButton->click();
     EXPECT_EQ(program.fake.openedUrls.size(), 2);
+    EXPECT_TRUE(program.errorBoxes.isEmpty());
+
+    program.fake.openFails = true;
+    viewerWindow()->downloadButton->click();
+    ASSERT_EQ(program.errorBoxes.size(), 1);
+    EXPECT_TRUE(program.errorBoxes[0].contains("„" + program.fake.openedUrls.last() + "“"))
+        << program.errorBoxes[0].toStdString();
 }
 
 TEST(ViewerDoubleClick, CopiesOnlyWhileTheEditPanelIsHidden) {
@@ -108,6 +117,39 @@ TEST(ViewerExport, PastesTheCurrentPictureIntoThePaintProgram) {
     EXPECT_EQ(program.fake.activated, QVector<platform::WindowId>{77});
     EXPECT_EQ(program.fake.pastes, 1);
     EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->snippetView->picture().image());
+    EXPECT_TRUE(program.errorBoxes.isEmpty());
+}
+
+TEST(ViewerExport, EachFailureIsSaidNamingTheProgram) {
+    struct Case {
+        const char* what;
+        std::function<void(platform::FakePlatform&)> arrange;
+        const char* said;
+        int started;
+    };
+    const Case cases[] = {
+        {"not installed", [](auto& f) { f.missingPrograms << "kolourpaint"; }, "nicht installiert",
+         0},
+        {"does not start", [](auto& f) { f.startFails = true; }, "nicht gestartet", 1},
+        {"its window does not get the focus", [](auto& f) { f.activateFails = true; },
+         "nicht in das Malprogramm", 1},
+    };
+    for (const Case& c : cases) {
+        ViewerProgram program;
+        program.fake.windows["kolourpaint"] = 77;
+        c.arrange(program.fake);
+        QElapsedTimer timer;
+        timer.start();
+        viewerWindow()->exportAction->trigger();
+        EXPECT_LT(timer.elapsed(), 250) << c.what << ": no wait for a window";
+        EXPECT_EQ(program.fake.startedPrograms.size(), c.started) << c.what;
+        EXPECT_EQ(program.fake.pastes, 0) << c.what;
+        ASSERT_EQ(program.errorBoxes.size(), 1) << c.what;
+        EXPECT_TRUE(program.errorBoxes[0].contains("„kolourpaint“")) << c.what;
+        EXPECT_TRUE(program.errorBoxes[0].contains(c.said)) << program.errorBoxes[0].toStdString();
+        // The picture is on the clipboard all the same, for pasting by hand.
+        EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->snippetView->picture().image());
+    }
 }
 
 TEST(ViewerExport, TheWaitForItsWindowEndsAtItsBoundOrAtQuit) {
@@ -118,12 +160,16 @@ TEST(ViewerExport, TheWaitForItsWindowEndsAtItsBoundOrAtQuit) {
     EXPECT_GE(timer.elapsed(), 300);
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_EQ(program.fake.pastes, 0);
+    ASSERT_EQ(program.errorBoxes.size(), 1);
+    EXPECT_TRUE(program.errorBoxes[0].contains("„kolourpaint“ (Fensterklasse"))
+        << program.errorBoxes[0].toStdString();
 
     timer.restart();
     QTimer::singleShot(50, [] { viewerWindow()->quitAction->trigger(); });
     viewerWindow()->exportAction->trigger();
     EXPECT_LT(timer.elapsed(), 250);
     EXPECT_TRUE(platform::programEnding());
+    EXPECT_EQ(program.errorBoxes.size(), 1) << "the program's end is no failure";
 }
 
 TEST(ViewerResize, KeepsThePictureCentredAndHasAMinimumSize) {

@@ -13,7 +13,8 @@
 
 class Bildfang {
 public:
-    explicit Bildfang(XServer& x, const QStringList& env = {}, const QString& program = {})
+    explicit Bildfang(XServer& x, const QStringList& env = {}, const QString& program = {},
+                      const QStringList& args = {})
         : x_(x) {
         for (const QString& pair : env)
             if (pair.startsWith("QT_SCALE_FACTOR="))
@@ -21,7 +22,10 @@ public:
         QStringList all = env;
         if (env.filter(QRegularExpression("^HOME=")).isEmpty())
             all << "HOME=" + home_.path();
-        process_ = x_.start(program.isEmpty() ? builtProgram("bildfang") : program, {}, all);
+        // The socket a later start would reach this one through, private to the test.
+        if (env.filter(QRegularExpression("^XDG_RUNTIME_DIR=")).isEmpty())
+            all << "XDG_RUNTIME_DIR=" + runtime_.path();
+        process_ = x_.start(program.isEmpty() ? builtProgram("bildfang") : program, args, all);
     }
 
     // Visible windows whose title matches.
@@ -89,6 +93,7 @@ public:
         return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
     }
     bool ended(int ms = 5000) const { return process_->waitForFinished(ms); }
+    QProcess& process() const { return *process_; }
 
     // Waits for the program to come up, drags over `region` and returns the
     // viewer's window (empty if it never came).
@@ -106,6 +111,7 @@ private:
     XServer& x_;
     int scale_ = 1;
     QTemporaryDir home_;
+    QTemporaryDir runtime_;
     QProcess* process_;
 };
 

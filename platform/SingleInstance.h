@@ -1,0 +1,46 @@
+#pragma once
+// One running program per user and display: the first start listens on a
+// local socket in the user's runtime folder; a later start hands its request
+// to it and ends. A socket left behind by a program that died is taken over.
+// A start decides whether it is the first while it holds a FileLock on
+// lockFileBeside(socket), so two starts at once cannot both become the first.
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace platform {
+
+// "<runtime>/bildfang-<display>.socket". `display` is DISPLAY or
+// WAYLAND_DISPLAY; one user may run one program on each of several displays.
+QString instanceSocketPath(const QString& runtimeFolder, const QString& display);
+
+// $XDG_RUNTIME_DIR, else a folder of our own (mode 0700) in /tmp; empty when
+// neither is safe to use, and then every start runs on its own.
+QString instanceRuntimeFolder();
+QString instanceSocketPath();
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(QString socketPath);
+    ~SingleInstance() override;
+
+    // Asks the program listening on the socket for a new capture after
+    // `delayMs`; true once it has confirmed. Needs no event loop.
+    bool handOver(int delayMs, int timeoutMs = 3000) const;
+    // Listens for later starts, replacing a socket nobody answers on. False
+    // when the socket cannot be made; the program then just runs alone.
+    bool listen();
+
+signals:
+    void captureRequested(int delayMs);
+
+private:
+    void answer();
+
+    QString path_;
+    QLocalServer* server_ = nullptr;
+};
+
+} // namespace platform
