@@ -326,6 +326,4 @@ bool X11Platform::sendPaste() {
     return true;
 }
 
-std::unique_ptr<Platform> createNative() { return std::make_unique<X11Platform>(); }
-
 } // namespace platform
