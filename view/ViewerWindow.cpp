@@ -231,7 +231,13 @@ void ViewerWindow::hideAbout() {
 
 void ViewerWindow::exportToPaint() {
     putCurrentPictureOnClipboard();
-    platform::current().startProgram(install_.paintProgram);
+    platform::Platform& p = platform::current();
+    if (!p.pastesIntoOtherWindows()) {
+        // Another program's window is out of reach: it opens the picture from a file.
+        p.openPictureWith(install_.paintProgram, currentPicture().image());
+        return;
+    }
+    p.startProgram(install_.paintProgram);
     pasteIntoPaint();
 }
 

@@ -3,6 +3,9 @@
 #include "support/Bildfang.h"
 #include "support/WaylandDesktop.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -124,4 +127,34 @@ TEST(WaylandCapture, WithoutAPortalTheErrorShowsAndNoPicture) {
                                [&] { return app.errorOutput().count(kCopyFailed) == 2; }));
     EXPECT_TRUE(app.overlays().empty());
     EXPECT_TRUE(desktop.clipboardImage().isNull());
+}
+
+TEST(WaylandCapture, ExportOpensThePictureInThePaintProgram) {
+    WaylandDesktop desktop;
+    ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
+    // The installation's settings sit beside the program: a copy of it whose
+    // paint program keeps the file it is given.
+    QTemporaryDir install;
+    const QString program = install.filePath("bildfang");
+    ASSERT_TRUE(QFile::copy(builtProgram("bildfang"), program));
+    const QString paint = install.filePath("paint");
+    const QString out = install.filePath("opened.png");
+    QFile script(paint);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(("#!/bin/sh\ncp \"$1\" '" + out + "'\n").toLocal8Bit());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile ini(install.filePath("install.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Paint]\r\nProgram=" + paint + "\r\n").toLocal8Bit());
+    ini.close();
+
+    Bildfang app(desktop, {}, program);
+    const QRect region(250, 150, 180, 120);
+    ASSERT_TRUE(app.cut(region));
+    app.keys({"-M", "ctrl", "e", "-m", "ctrl"}); // "Exportieren"
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(out).size() > 0; }));
+    const QImage opened(out);
+    ASSERT_EQ(opened.size(), region.size());
+    EXPECT_EQ(mismatches(opened, 0, region.topLeft()), 0);
 }

@@ -4,12 +4,13 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-Bildfang::Bildfang(WaylandDesktop& desktop, const QStringList& env)
+Bildfang::Bildfang(WaylandDesktop& desktop, const QStringList& env, const QString& program)
     : desktop_(desktop), outputs_(desktop.layout().width() > 1920 ? 2 : 1) {
     // A keyboard held on the seat the whole time: keys from a short-lived
     // client before it would be lost.
     desktop_.start("wtype", {"-s", "2000000000"});
-    process_ = desktop_.start(builtProgram("bildfang"), {}, QStringList{"HOME=" + home_.path()} + env);
+    process_ = desktop_.start(program.isEmpty() ? builtProgram("bildfang") : program, {},
+                              QStringList{"HOME=" + home_.path()} + env);
     pointer_ = desktop_.start(builtProgram("bildfang-wl-pointer"), {});
     pointer_->waitForReadyRead(5000);
     pointer_->readLine(); // "ready"

@@ -12,7 +12,8 @@
 
 class Bildfang {
 public:
-    explicit Bildfang(WaylandDesktop& desktop, const QStringList& env = {});
+    explicit Bildfang(WaylandDesktop& desktop, const QStringList& env = {},
+                      const QString& program = {});
     // Keeps the program's error output beside the test program when a test failed.
     ~Bildfang();
 
