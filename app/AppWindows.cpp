@@ -93,8 +93,8 @@ void AppWindows::showMainWindow() {
 
 void AppWindows::startCapture() {
     // A compositor puts a new window on the screen the user works on.
-    QScreen* working = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->screen()
-                                                      : nullptr;
+    QScreen* working =
+        QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->screen() : nullptr;
     viewer_->hide();
     options_->hide();
     save_->hide();

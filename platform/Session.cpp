@@ -38,8 +38,8 @@ Session sessionFrom(const QProcessEnvironment& env) {
     if (const auto session = forced(env))
         return *session;
     if (!env.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() ||
-        env.value(QStringLiteral("XDG_SESSION_TYPE")).compare(QLatin1String("wayland"),
-                                                               Qt::CaseInsensitive) == 0)
+        env.value(QStringLiteral("XDG_SESSION_TYPE"))
+                .compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
         return Session::Wayland;
     return Session::X11;
 }

@@ -158,8 +158,7 @@ QImage portalScreenshot(int timeoutMs) {
     bus.disconnect(kPortal, handle, kRequest, QStringLiteral("Response"), &answer,
                    SLOT(response(uint, QVariantMap)));
     if (!answer.answered) {
-        bus.call(QDBusMessage::createMethodCall(kPortal, handle, kRequest,
-                                                QStringLiteral("Close")),
+        bus.call(QDBusMessage::createMethodCall(kPortal, handle, kRequest, QStringLiteral("Close")),
                  QDBus::NoBlock);
         fail(QStringLiteral("das Desktop-Portal hat nicht innerhalb von %1 Sekunden geantwortet.")
                  .arg(timeoutMs / 1000));

@@ -56,8 +56,7 @@ QString handOverFolder() {
 
 WaylandPlatform::WaylandPlatform() {
     if (qGuiApp)
-        QObject::connect(qGuiApp, &QCoreApplication::aboutToQuit, qGuiApp,
-                         &keepClipboardAtQuit);
+        QObject::connect(qGuiApp, &QCoreApplication::aboutToQuit, qGuiApp, &keepClipboardAtQuit);
 }
 
 WaylandPlatform::~WaylandPlatform() = default;
@@ -104,7 +103,9 @@ gfx::Bitmap WaylandPlatform::grabScreen() {
 // Every Wayland desktop composites, but the portal's copy takes a good part
 // of a second: the overlay shows the copy taken as it comes up and cuts from
 // it, so the release hands the snippet on at once.
-bool WaylandPlatform::compositingManagerRunning() const { return false; }
+bool WaylandPlatform::compositingManagerRunning() const {
+    return false;
+}
 
 void WaylandPlatform::waitForRepaint() {
     // The compositor learns of hidden windows when our queue is flushed and
@@ -117,7 +118,9 @@ void WaylandPlatform::waitForRepaint() {
     }
 }
 
-QPoint WaylandPlatform::cursorPos() const { return QCursor::pos(); }
+QPoint WaylandPlatform::cursorPos() const {
+    return QCursor::pos();
+}
 
 bool WaylandPlatform::ctrlHeld() const {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
@@ -127,27 +130,37 @@ QString WaylandPlatform::desktopFolder() const {
     return nativeFolder(QStandardPaths::DesktopLocation);
 }
 
-QString WaylandPlatform::appDataFolder() const { return QDir::toNativeSeparators(configHome()); }
+QString WaylandPlatform::appDataFolder() const {
+    return QDir::toNativeSeparators(configHome());
+}
 
-bool WaylandPlatform::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
+bool WaylandPlatform::openUrl(const QString& url) {
+    return QDesktopServices::openUrl(QUrl(url));
+}
 
 bool WaylandPlatform::openFolder(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool WaylandPlatform::deleteForGood(const QString& path) { return removePath(path); }
+bool WaylandPlatform::deleteForGood(const QString& path) {
+    return removePath(path);
+}
 
 void WaylandPlatform::setClipboardImage(const QImage& image) {
     QGuiApplication::clipboard()->setImage(image);
 }
 
-QImage WaylandPlatform::clipboardImage() const { return QGuiApplication::clipboard()->image(); }
+QImage WaylandPlatform::clipboardImage() const {
+    return QGuiApplication::clipboard()->image();
+}
 
 void WaylandPlatform::setClipboardText(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
 }
 
-QString WaylandPlatform::clipboardText() const { return QGuiApplication::clipboard()->text(); }
+QString WaylandPlatform::clipboardText() const {
+    return QGuiApplication::clipboard()->text();
+}
 
 bool WaylandPlatform::startProgram(const QString& program) {
     return !program.isEmpty() && QProcess::startDetached(program, {});
@@ -157,9 +170,13 @@ std::optional<WindowId> WaylandPlatform::findWindowByClass(const QString&) {
     return std::nullopt;
 }
 
-bool WaylandPlatform::activateWindow(WindowId) { return false; }
+bool WaylandPlatform::activateWindow(WindowId) {
+    return false;
+}
 
-bool WaylandPlatform::sendPaste() { return false; }
+bool WaylandPlatform::sendPaste() {
+    return false;
+}
 
 bool WaylandPlatform::openPictureWith(const QString& program, const QImage& picture) {
     if (program.isEmpty() || picture.isNull())

@@ -23,7 +23,9 @@ QProcessEnvironment envOf(const QStringList& pairs) {
     return env;
 }
 
-QString uriOf(const QString& path) { return QUrl::fromLocalFile(path).toString(); }
+QString uriOf(const QString& path) {
+    return QUrl::fromLocalFile(path).toString();
+}
 
 } // namespace
 
@@ -88,7 +90,8 @@ TEST(PortalPicture, ReadOnceAndRemovedFromASharedFolderOnly) {
     EXPECT_EQ(fromShared.convertToFormat(QImage::Format_RGB32), picture);
     EXPECT_FALSE(QFile::exists(shared.file("shot.png")));
 
-    EXPECT_FALSE(platform::readPortalPicture(uriOf(own.file("shot.png")), {shared.path()}).isNull());
+    EXPECT_FALSE(
+        platform::readPortalPicture(uriOf(own.file("shot.png")), {shared.path()}).isNull());
     EXPECT_TRUE(QFile::exists(own.file("shot.png")));
 }
 
@@ -101,9 +104,9 @@ TEST(PortalPicture, WhatIsNotOurPlainPictureFileIsAGermanError) {
     ASSERT_TRUE(QImage(2, 2, QImage::Format_RGB32).save(dir.file("real.png")));
     ASSERT_TRUE(QFile::link(dir.file("real.png"), dir.file("link.png")));
 
-    for (const QString& uri : {uriOf(dir.file("missing.png")), uriOf(dir.file("note.png")),
-                               uriOf(dir.file("link.png")),
-                               QStringLiteral("https://example.org/shot.png")}) {
+    for (const QString& uri :
+         {uriOf(dir.file("missing.png")), uriOf(dir.file("note.png")), uriOf(dir.file("link.png")),
+          QStringLiteral("https://example.org/shot.png")}) {
         try {
             platform::readPortalPicture(uri, {});
             ADD_FAILURE() << "no error for " << uri.toStdString();

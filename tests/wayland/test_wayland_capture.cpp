@@ -13,7 +13,9 @@ namespace {
 
 const QString kCopyFailed = QStringLiteral("Der Bildschirm konnte nicht kopiert werden");
 
-QRect doubled(const QRect& r) { return QRect(r.x() * 2, r.y() * 2, r.width() * 2, r.height() * 2); }
+QRect doubled(const QRect& r) {
+    return QRect(r.x() * 2, r.y() * 2, r.width() * 2, r.height() * 2);
+}
 
 } // namespace
 
@@ -50,7 +52,8 @@ TEST(WaylandCapture, AbbrechenNeuAndEnde) {
     ASSERT_TRUE(app.clickUntil(main + QPoint(88 + 36, 8 + 20), // Abbrechen
                                [&] { return app.overlays().empty(); }));
     EXPECT_TRUE(app.mainWindow());
-    ASSERT_TRUE(app.clickUntil(main + QPoint(8 + 36, 8 + 20), [&] { return app.overlayUp(); })); // Neu
+    ASSERT_TRUE(
+        app.clickUntil(main + QPoint(8 + 36, 8 + 20), [&] { return app.overlayUp(); })); // Neu
     // The new copy was taken with the main window out of the way (right of
     // "Neu", where the pointer may still show in it).
     const QRect region(main.x() + 80, main.y() - 10, 190, 120);

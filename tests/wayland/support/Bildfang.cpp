@@ -69,7 +69,9 @@ void Bildfang::move(const QPoint& to) {
                 .arg(layout.height()));
 }
 
-void Bildfang::press(bool down) { command(down ? "down" : "up"); }
+void Bildfang::press(bool down) {
+    command(down ? "down" : "up");
+}
 
 void Bildfang::click(const QPoint& at) {
     move(at);
@@ -99,7 +101,9 @@ void Bildfang::drag(const QPoint& from, const QPoint& to) {
     press(false);
 }
 
-void Bildfang::keys(const QStringList& wtypeArgs) { desktop_.run("wtype", wtypeArgs); }
+void Bildfang::keys(const QStringList& wtypeArgs) {
+    desktop_.run("wtype", wtypeArgs);
+}
 
 bool Bildfang::cut(const QRect& region) {
     if (!waitFor([&] { return overlayUp() && mainWindow(); }))

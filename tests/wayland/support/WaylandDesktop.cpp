@@ -13,9 +13,9 @@
 
 namespace {
 
-const QStringList kSessionNames{"XDG_RUNTIME_DIR",     "WAYLAND_DISPLAY",     "SWAYSOCK",
-                                "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP",
-                                "XDG_SESSION_TYPE"};
+const QStringList kSessionNames{
+    "XDG_RUNTIME_DIR",          "WAYLAND_DISPLAY",     "SWAYSOCK",
+    "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE"};
 
 void collect(const QJsonObject& node, std::vector<ShownWindow>& out) {
     if (node.contains("pid") && node.value("visible").toBool()) {

@@ -16,7 +16,7 @@
 
 struct ShownWindow {
     QString title;
-    QRect rect; // logical pixels of the layout
+    QRect rect;    // logical pixels of the layout
     QString shell; // "xdg_shell" for a native Wayland window, "xwayland" otherwise
     bool fullscreen = false;
 };
