@@ -18,6 +18,10 @@
 #include "view/EditPanel.h"
 #include "view/ViewerWindow.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
 AppWindows::AppWindows(InstallSettings install) : install_(std::move(install)) {
     main_ = std::make_unique<MainWindow>();
     errors_ = std::make_unique<ErrorWindow>(install_);
@@ -75,6 +79,13 @@ void AppWindows::connectWindows() {
 }
 
 void AppWindows::showMainWindow() {
+    if (platform::current().overlayPerScreen() && !main_->windowHandle()) {
+        // A compositor keeps full-screen windows above every window but their
+        // own dialogs: as one, the main window stays usable over the overlay.
+        main_->winId();
+        overlay_->winId();
+        main_->windowHandle()->setTransientParent(overlay_->windowHandle());
+    }
     main_->show();
     if (overlay_->isVisible())
         raiseMainAboveOverlay();
@@ -90,10 +101,10 @@ void AppWindows::raiseMainAboveOverlay() {
     // window raised before that would end up beneath it.
     p.waitUntilShown(overlay_->winId(), 1000);
     p.waitUntilShown(main_->winId(), 1000);
+    // Held like a dialog of the overlay: a manager that lifts the overlay
+    // into its full-screen layer lifts the main window with it.
     p.keepAbove(main_->winId(), overlay_->winId());
     p.stackAbove(main_->winId(), overlay_->winId());
-    // Active, the main window also keeps a manager from lifting the focused
-    // overlay into its full-screen layer, above everything.
     main_->activateWindow();
 }
 
@@ -106,16 +117,35 @@ void AppWindows::bringBackMain() {
 }
 
 void AppWindows::startCapture() {
+    // A compositor puts a new window on the screen the user works on.
+    QScreen* working =
+        QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->screen() : nullptr;
     viewer_->hide();
     options_->hide();
     save_->hide();
     if (overlay_->needsStillCopy()) {
         // The copy the overlay will show and cut from must not hold our own windows.
         main_->hide();
-        overlay_->takeStillCopy();
+        try {
+            overlay_->takeStillCopy();
+        } catch (...) {
+            // No copy, no overlay: the main window comes back for another try.
+            showMainWindow();
+            throw;
+        }
     }
-    main_->show();
-    overlay_->showForCapture();
+    if (platform::current().overlayPerScreen()) {
+        // Shown after the overlay, as the own dialog of the overlay's window
+        // on the screen it will come up on, so that it is not put behind
+        // that full-screen window.
+        overlay_->showForCapture();
+        main_->hide();
+        main_->windowHandle()->setTransientParent(overlay_->windowOn(working)->windowHandle());
+        main_->show();
+    } else {
+        main_->show();
+        overlay_->showForCapture();
+    }
     viewer_->previewView->hide();
     raiseMainAboveOverlay();
     overlay_->surface->wipe();

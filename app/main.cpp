@@ -1,9 +1,9 @@
 #include "app/AppWindows.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
-#include "platform/ClipboardKeeper.h"
 #include "platform/FileLock.h"
 #include "platform/Platform.h"
+#include "platform/Session.h"
 #include "platform/SingleInstance.h"
 #include "settings/OptionDialogs.h"
 
@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
     // Every mouse move is a point of a pen stroke: merged moves would cut the
     // corners off a fast stroke.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    // X11 or Wayland: decides Qt's windowing plugin, so before the application object.
+    platform::chooseSession(argc, argv);
     bildfang::Application app(argc, argv);
     QApplication::setWindowIcon(applicationIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("de.bildfang.Bildfang"));
@@ -90,8 +92,7 @@ int main(int argc, char** argv) {
         windows.showMainWindow();
         code = app.exec();
         // Pasting the picture must still work once we are gone.
-        platform::keepClipboardPicture(platform::current().clipboardManagerRunning(),
-                                       platform::clipboardHelperProgram());
+        platform::current().keepClipboardAfterQuit();
     }
     platform::install(nullptr);
     return code;

@@ -3,7 +3,9 @@
 #include "base/Errors.h"
 #include "capture/CaptureRules.h"
 #include "capture/MaskSurface.h"
+#include "capture/ScreenPane.h"
 #include "capture/StampClock.h"
+#include "controls/ErrorBox.h"
 #include "controls/FlatButton.h"
 #include "gfx/Canvas.h"
 #include "platform/Platform.h"
@@ -11,6 +13,8 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QShortcut>
 
 #include <cmath>
@@ -44,6 +48,24 @@ CaptureOverlay::CaptureOverlay(settings::OptionSource options) : options_(std::m
     surface->onMouseDown = [this](const MouseArgs& a) { onPress(a); };
     surface->onMouseMove = [this](const MouseArgs& a) { onMove(a); };
     surface->onMouseUp = [this](const MouseArgs& a) { onRelease(a); };
+    if (platform::current().overlayPerScreen()) {
+        // The window's place on the desktop is ours to say, not the compositor's
+        // to report: positions count from the screen it covers.
+        const auto onDesktop = [this](void (CaptureOverlay::*handler)(const MouseArgs&)) {
+            return [this, handler](const MouseArgs& a) {
+                MouseArgs moved = a;
+                moved.screenPos = area_.topLeft() + a.pos;
+                moved.screenDevicePos = scaled(QRect(area_.topLeft(), QSize()),
+                                               platform::current().devicePixelRatio())
+                                            .topLeft() +
+                                        a.devicePos;
+                (this->*handler)(moved);
+            };
+        };
+        surface->onMouseDown = onDesktop(&CaptureOverlay::onPress);
+        surface->onMouseMove = onDesktop(&CaptureOverlay::onMove);
+        surface->onMouseUp = onDesktop(&CaptureOverlay::onRelease);
+    }
 
     // coverDesktop moves it to the primary screen's bottom-right corner.
     endButton =
@@ -56,35 +78,97 @@ CaptureOverlay::CaptureOverlay(settings::OptionSource options) : options_(std::m
     // Over panels and docks, and no taskbar entry of its own.
     platform::current().markAsOverlay(winId());
     // Designed visible: the overlay covers the desktop as soon as it exists.
-    if (!translucent)
-        takeStillCopy(false);
+    if (!translucent) {
+        try {
+            takeStillCopy(false);
+        } catch (...) {
+            // Nothing to show or cut from: the overlay stays away, and the box says why.
+            bildfang::showErrorBox(bildfang::describeCurrentException());
+            return;
+        }
+    }
     show();
     if (translucent)
         platform::current().prepareScreenCopy();
 }
 
+CaptureOverlay::~CaptureOverlay() = default;
+
 void CaptureOverlay::coverDesktop() {
     const platform::Platform& p = platform::current();
     desktop_ = p.virtualDesktop();
-    setGeometry(desktop_);
-    surface->setGeometry(0, 0, desktop_.width(), desktop_.height());
     const QRect primary = p.primaryScreenGeometry();
-    endButton->move(desktop_.width() - endButton->width(),
-                    primary.bottom() + 1 - desktop_.top() - endButton->height());
+    if (p.overlayPerScreen()) {
+        area_ = primary;
+        coverEachScreen();
+    } else {
+        area_ = desktop_;
+        setGeometry(area_);
+    }
+    surface->setGeometry(0, 0, area_.width(), area_.height());
+    endButton->move(area_.width() - endButton->width(),
+                    primary.bottom() + 1 - area_.top() - endButton->height());
+}
+
+void CaptureOverlay::coverEachScreen() {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen == QGuiApplication::primaryScreen()) {
+            coverScreen(this, screen, screen->geometry());
+            continue;
+        }
+        auto pane = std::make_unique<ScreenPane>(screen, screen->geometry());
+        pane->setFont(font());
+        pane->onPress = [this](const MouseArgs& a) { onPress(a); };
+        pane->onMove = [this](const MouseArgs& a) { onMove(a); };
+        pane->onRelease = [this](const MouseArgs& a) { onRelease(a); };
+        pane->onEscape = [this] { close(); };
+        panes_.push_back(std::move(pane));
+    }
 }
 
 QRect CaptureOverlay::desktopDevice() const {
     return scaled(desktop_, platform::current().devicePixelRatio());
 }
 
-QRect CaptureOverlay::toSurface(const QRect& deviceRect) const {
+QRect CaptureOverlay::toLogical(const QRect& deviceRect) const {
     const double ratio = platform::current().devicePixelRatio();
-    const QRect onDesktop = deviceRect.translated(-desktopDevice().topLeft());
-    const QPoint topLeft(static_cast<int>(std::floor(onDesktop.left() / ratio)),
-                         static_cast<int>(std::floor(onDesktop.top() / ratio)));
-    const QPoint end(static_cast<int>(std::ceil((onDesktop.right() + 1) / ratio)),
-                     static_cast<int>(std::ceil((onDesktop.bottom() + 1) / ratio)));
+    const QPoint topLeft(static_cast<int>(std::floor(deviceRect.left() / ratio)),
+                         static_cast<int>(std::floor(deviceRect.top() / ratio)));
+    const QPoint end(static_cast<int>(std::ceil((deviceRect.right() + 1) / ratio)),
+                     static_cast<int>(std::ceil((deviceRect.bottom() + 1) / ratio)));
     return QRect(topLeft, end - QPoint(1, 1));
+}
+
+QRect CaptureOverlay::toSurface(const QRect& screenRect) const {
+    return screenRect.translated(-desktop_.topLeft());
+}
+
+
+QImage CaptureOverlay::copyUnder(const QRect& area) const {
+    const double ratio = platform::current().devicePixelRatio();
+    QImage copy = area == desktop_ ? screenCopy.image()
+                                   : screenCopy.image().copy(scaled(toSurface(area), ratio));
+    copy.setDevicePixelRatio(ratio);
+    return copy;
+}
+
+QWidget* CaptureOverlay::windowOn(const QScreen* screen) {
+    for (auto& pane : panes_)
+        if (screen && pane->screen() == screen)
+            return pane.get();
+    return this;
+}
+
+void CaptureOverlay::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    for (auto& pane : panes_)
+        pane->show();
+}
+
+void CaptureOverlay::hideEvent(QHideEvent* event) {
+    for (auto& pane : panes_)
+        pane->hide();
+    QWidget::hideEvent(event);
 }
 
 bool CaptureOverlay::needsStillCopy() const {
@@ -95,14 +179,16 @@ void CaptureOverlay::takeStillCopy(bool settle) {
     if (settle)
         platform::current().waitForRepaint();
     screenCopy = platform::current().grabScreen();
-    QImage copy = screenCopy.image();
-    copy.setDevicePixelRatio(platform::current().devicePixelRatio());
-    surface->setScreenCopy(copy);
+    surface->setScreenCopy(copyUnder(area_));
+    for (auto& pane : panes_)
+        pane->surface->setScreenCopy(copyUnder(pane->area));
 }
 
 void CaptureOverlay::showForCapture() {
     show();
     endButton->show();
+    for (auto& pane : panes_)
+        pane->surface->wipe();
     if (surface->translucent())
         platform::current().prepareScreenCopy();
 }
@@ -121,7 +207,11 @@ void CaptureOverlay::onMove(const MouseArgs& args) {
     if (!args.leftAlone())
         return;
     dragEnd = args.screenDevicePos;
-    surface->setSelection(toSurface(selectionRect(dragStart, dragEnd)), options_().frameColor);
+    const QRect selection = toLogical(selectionRect(dragStart, dragEnd));
+    const auto frame = options_().frameColor;
+    surface->setSelection(selection.translated(-area_.topLeft()), frame);
+    for (auto& pane : panes_)
+        pane->surface->setSelection(selection.translated(-pane->area.topLeft()), frame);
 }
 
 void CaptureOverlay::onRelease(const MouseArgs&) {

@@ -8,7 +8,12 @@
 
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 class MaskSurface;
+class QScreen;
+class ScreenPane;
 namespace controls {
 class FlatButton;
 }
@@ -26,6 +31,7 @@ class CaptureOverlay : public QWidget {
     Q_OBJECT
 public:
     explicit CaptureOverlay(settings::OptionSource options);
+    ~CaptureOverlay() override;
 
     MaskSurface* surface;
     controls::FlatButton* endButton;
@@ -44,6 +50,9 @@ public:
     void takeStillCopy(bool settle = true);
     // Brings the overlay up wiped, with its "Ende" button.
     void showForCapture();
+    // The overlay's window on `screen`: this one, or the screen's own pane
+    // where every screen has a window of its own.
+    QWidget* windowOn(const QScreen* screen);
 
     void onPress(const MouseArgs& args);
     void onMove(const MouseArgs& args);
@@ -60,20 +69,31 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void coverDesktop();
+    void coverEachScreen();
+    // The part of the last screen copy under `area` (logical), at its scale.
+    QImage copyUnder(const QRect& area) const;
+    // Device pixels of the desktop to logical ones, covering every device pixel.
+    QRect toLogical(const QRect& deviceRect) const;
     // `selection` in device pixels of the screen.
     void cut(const QRect& selection);
     // A cut that could not be made: the overlay is gone, the main window comes back.
     void giveUpCut();
     // Draws the time stamp, when it is on, into `picture`.
     void stampTime(gfx::Bitmap& picture, const settings::OptionState& options);
-    // From device pixels of the screen to the surface's logical pixels.
-    QRect toSurface(const QRect& deviceRect) const;
+    // A desktop rectangle (logical) on the surface that covers the whole desktop.
+    QRect toSurface(const QRect& screenRect) const;
     QRect desktopDevice() const;
 
     settings::OptionSource options_;
     QRect desktop_;         // virtual desktop, logical
+    // What this window covers: the whole desktop, or the primary screen where
+    // every other screen has a pane of its own.
+    QRect area_;
+    std::vector<std::unique_ptr<ScreenPane>> panes_;
     bool dragging_ = false; // a press with the left button alone began this drag
 };

@@ -96,6 +96,9 @@ public:
     virtual void setClipboardImage(const QImage& image) = 0;
     // A clipboard manager takes the clipboard's content over when its owner ends.
     virtual bool clipboardManagerRunning() const { return false; }
+    // Called once the event loop has ended: what we put on the clipboard stays
+    // pasteable after the program is gone.
+    virtual void keepClipboardAfterQuit() {}
     virtual QImage clipboardImage() const = 0;
     virtual void setClipboardText(const QString& text) = 0;
     virtual QString clipboardText() const = 0;
@@ -111,6 +114,20 @@ public:
     virtual bool activateWindow(WindowId window) = 0;
     // Ctrl+V to whichever window has the keyboard focus.
     virtual bool sendPaste() = 0;
+
+    // Where other programs' windows are out of reach (Wayland), a picture is
+    // handed to a program as a file it opens instead of pasted into its window.
+    virtual bool pastesIntoOtherWindows() const { return true; }
+    // Starts `program` on a new file holding `picture`; false when the file
+    // could not be written or the program not started.
+    virtual bool openPictureWith(const QString& program, const QImage& picture) {
+        (void)program;
+        (void)picture;
+        return false;
+    }
+    // Where one window cannot span the screens or be placed across them
+    // (Wayland), the capture overlay is one full-screen window per screen.
+    virtual bool overlayPerScreen() const { return false; }
 };
 
 // The one platform the program uses; the test main installs the fake.

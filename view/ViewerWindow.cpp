@@ -247,6 +247,13 @@ void ViewerWindow::exportToPaint() {
                 .arg(quoted(program)));
         return;
     }
+    if (!p.pastesIntoOtherWindows()) {
+        // Another program's window is out of reach: it opens the picture from a file.
+        if (!p.openPictureWith(program, currentPicture().image()))
+            bildfang::showErrorBox(
+                QStringLiteral("Das Malprogramm %1 konnte das Bild nicht öffnen.").arg(quoted(program)));
+        return;
+    }
     if (!p.startProgram(program)) {
         bildfang::showErrorBox(QStringLiteral("Das Malprogramm %1 konnte nicht gestartet werden. "
                                               "Das Bild ist in der Zwischenablage.")

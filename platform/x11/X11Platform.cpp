@@ -1,5 +1,6 @@
 #include "platform/x11/X11Platform.h"
 
+#include "platform/ClipboardKeeper.h"
 #include "platform/UserFolders.h"
 #include "platform/x11/WindowManager.h"
 
@@ -331,6 +332,10 @@ void X11Platform::setClipboardImage(const QImage& image) {
     QGuiApplication::clipboard()->setImage(image);
 }
 
+void X11Platform::keepClipboardAfterQuit() {
+    keepClipboardPicture(clipboardManagerRunning(), clipboardHelperProgram());
+}
+
 bool X11Platform::clipboardManagerRunning() const {
     return display_ &&
            XGetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD_MANAGER", False)) != None;
@@ -412,7 +417,5 @@ bool X11Platform::sendPaste() {
     XFlush(display_);
     return true;
 }
-
-std::unique_ptr<Platform> createNative() { return std::make_unique<X11Platform>(); }
 
 } // namespace platform

@@ -42,6 +42,7 @@ public:
     bool deleteForGood(const QString& path) override;
     void setClipboardImage(const QImage& image) override;
     bool clipboardManagerRunning() const override;
+    void keepClipboardAfterQuit() override;
     QImage clipboardImage() const override;
     void setClipboardText(const QString& text) override;
     QString clipboardText() const override;

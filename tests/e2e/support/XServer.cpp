@@ -276,6 +276,10 @@ QProcessEnvironment XServer::environment(const QStringList& extraEnv) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", name());
     env.remove("QT_QPA_PLATFORM");
+    // An X11 session even when the tests run on a Wayland desktop.
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("XDG_SESSION_TYPE");
+    env.remove("BILDFANG_PLATFORM");
     for (const QString& pair : extraEnv)
         env.insert(pair.section('=', 0, 0), pair.section('=', 1));
     return env;

@@ -1,0 +1,14 @@
+#include "platform/Platform.h"
+#include "platform/Session.h"
+#include "platform/wayland/WaylandPlatform.h"
+#include "platform/x11/X11Platform.h"
+
+namespace platform {
+
+std::unique_ptr<Platform> createNative() {
+    if (currentSession() == Session::Wayland)
+        return std::make_unique<WaylandPlatform>();
+    return std::make_unique<X11Platform>();
+}
+
+} // namespace platform

@@ -1,0 +1,207 @@
+#include "platform/wayland/WaylandPlatform.h"
+
+#include "platform/UserFolders.h"
+#include "platform/wayland/ClipboardKeeper.h"
+
+#include <cmath>
+#include "platform/wayland/LayoutPicture.h"
+#include "platform/wayland/PortalScreenshot.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <exception>
+
+namespace platform {
+
+namespace {
+
+QString nativeFolder(QStandardPaths::StandardLocation location) {
+    const QString path = QStandardPaths::writableLocation(location);
+    return path.isEmpty() ? QString() : QDir::toNativeSeparators(QDir::cleanPath(path));
+}
+
+double highestScale() {
+    double scale = 1.0;
+    for (const QScreen* screen : QGuiApplication::screens())
+        scale = std::max(scale, screen->devicePixelRatio());
+    return scale;
+}
+
+// Pictures handed to other programs: the session's private runtime folder
+// (only the user can read it, and it is emptied at logout), else the
+// temporary folder.
+QString handOverFolder() {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty()) {
+        const QString folder = runtime + QStringLiteral("/bildfang");
+        if (QDir().mkpath(folder)) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            return folder;
+        }
+    }
+    return QDir::tempPath();
+}
+
+} // namespace
+
+WaylandPlatform::WaylandPlatform() = default;
+
+void WaylandPlatform::keepClipboardAfterQuit() { keepClipboardAtQuit(); }
+
+QRect WaylandPlatform::availableDesktop() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableVirtualGeometry() : QRect();
+}
+
+QPoint WaylandPlatform::pointerDevicePixel(const QPointF& logical, unsigned long) const {
+    const double ratio = devicePixelRatio();
+    return {static_cast<int>(std::floor(logical.x() * ratio)),
+            static_cast<int>(std::floor(logical.y() * ratio))};
+}
+
+WaylandPlatform::~WaylandPlatform() = default;
+
+QSize WaylandPlatform::primaryScreenSize() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize();
+}
+
+QRect WaylandPlatform::primaryScreenGeometry() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+QRect WaylandPlatform::primaryAvailableGeometry() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    // Wayland tells no client about panels; this is whatever Qt reports.
+    return screen->availableGeometry().translated(-screen->geometry().topLeft());
+}
+
+QRect WaylandPlatform::virtualDesktop() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualGeometry() : QRect();
+}
+
+double WaylandPlatform::devicePixelRatio() const {
+    return copyScale_ > 0 ? copyScale_ : highestScale();
+}
+
+gfx::Bitmap WaylandPlatform::grabScreen() {
+    try {
+        LayoutPicture laid = layOut(portalScreenshot(), virtualDesktop());
+        copyScale_ = laid.scale;
+        return std::move(laid.bitmap);
+    } catch (const std::exception& e) {
+        // Also for the session's log: the box may be closed unread.
+        qWarning("Bildfang: %s", e.what());
+        throw;
+    }
+}
+
+// Every Wayland desktop composites, but the portal's copy takes a good part
+// of a second: the overlay shows the copy taken as it comes up and cuts from
+// it, so the release hands the snippet on at once.
+bool WaylandPlatform::compositingManagerRunning() const {
+    return false;
+}
+
+void WaylandPlatform::waitForRepaint() {
+    // The compositor learns of hidden windows when our queue is flushed and
+    // repaints at its next frame; two frames at 60 Hz.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 40) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(5);
+    }
+}
+
+QPoint WaylandPlatform::cursorPos() const {
+    return QCursor::pos();
+}
+
+bool WaylandPlatform::ctrlHeld() const {
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+QString WaylandPlatform::desktopFolder() const {
+    return nativeFolder(QStandardPaths::DesktopLocation);
+}
+
+QString WaylandPlatform::appDataFolder() const {
+    return QDir::toNativeSeparators(configHome());
+}
+
+bool WaylandPlatform::openUrl(const QString& url) {
+    return QDesktopServices::openUrl(QUrl(url));
+}
+
+bool WaylandPlatform::openFolder(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool WaylandPlatform::deleteForGood(const QString& path) {
+    return removePath(path);
+}
+
+void WaylandPlatform::setClipboardImage(const QImage& image) {
+    QGuiApplication::clipboard()->setImage(image);
+}
+
+QImage WaylandPlatform::clipboardImage() const {
+    return QGuiApplication::clipboard()->image();
+}
+
+void WaylandPlatform::setClipboardText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString WaylandPlatform::clipboardText() const {
+    return QGuiApplication::clipboard()->text();
+}
+
+bool WaylandPlatform::startProgram(const QString& program) {
+    return !program.isEmpty() && QProcess::startDetached(program, {});
+}
+
+std::optional<WindowId> WaylandPlatform::findWindowByClass(const QString&) {
+    return std::nullopt;
+}
+
+bool WaylandPlatform::activateWindow(WindowId) {
+    return false;
+}
+
+bool WaylandPlatform::sendPaste() {
+    return false;
+}
+
+bool WaylandPlatform::openPictureWith(const QString& program, const QImage& picture) {
+    if (program.isEmpty() || picture.isNull())
+        return false;
+    // Kept after we end: the program may read it later than we are around.
+    QTemporaryFile file(handOverFolder() + QStringLiteral("/Bildfang-XXXXXX.png"));
+    file.setAutoRemove(false);
+    if (!file.open() || !picture.save(&file, "PNG") || !file.flush()) {
+        file.remove();
+        return false;
+    }
+    file.close();
+    return QProcess::startDetached(program, {file.fileName()});
+}
+
+} // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+#include "platform/Platform.h"
+
+namespace platform {
+
+// The desktop of a Wayland session: geometry, clipboard and windows through
+// Qt's wayland plugin, the screen's pixels through the desktop portal. What
+// the compositor keeps to itself (other programs' windows, keys sent to
+// them) answers "not available".
+class WaylandPlatform : public Platform {
+public:
+    WaylandPlatform();
+    ~WaylandPlatform() override;
+
+    QSize primaryScreenSize() const override;
+    QRect primaryScreenGeometry() const override;
+    QRect primaryAvailableGeometry() const override;
+    QRect virtualDesktop() const override;
+    // Pixels of the last screen copy per logical pixel; before the first copy,
+    // the highest scale among the screens, at which portals draw.
+    double devicePixelRatio() const override;
+    // Throws bildfang::Error, in German, when the portal gives no picture.
+    gfx::Bitmap grabScreen() override;
+    bool compositingManagerRunning() const override;
+    void waitForRepaint() override;
+    QPoint cursorPos() const override;
+    bool ctrlHeld() const override;
+    QString desktopFolder() const override;
+    QString appDataFolder() const override;
+    bool openUrl(const QString& url) override;
+    bool openFolder(const QString& path) override;
+    bool deleteForGood(const QString& path) override;
+    void setClipboardImage(const QImage& image) override;
+    QImage clipboardImage() const override;
+    void setClipboardText(const QString& text) override;
+    QString clipboardText() const override;
+    bool startProgram(const QString& program) override;
+    std::optional<WindowId> findWindowByClass(const QString& className) override;
+    bool activateWindow(WindowId window) override;
+    bool sendPaste() override;
+    bool pastesIntoOtherWindows() const override { return false; }
+    bool openPictureWith(const QString& program, const QImage& picture) override;
+    bool overlayPerScreen() const override { return true; }
+    void keepClipboardAfterQuit() override;
+    QRect availableDesktop() const override;
+    // The overlay is the frozen kind here: nothing waits for a compositor.
+    void prepareScreenCopy() override {}
+    bool waitForComposedScreen(WindowId, const QRect&) override { return true; }
+    WindowId outerWindow(WindowId window) override { return window; }
+    // Window positions are the compositor's: nothing to know or ask beforehand.
+    std::optional<QMargins> frameMargins(WindowId) override { return std::nullopt; }
+    void keepAbove(WindowId, WindowId) override {}
+    void stackAbove(WindowId, WindowId) override {}
+    void markAsOverlay(WindowId) override {}
+    bool waitUntilShown(WindowId, int) override { return true; }
+    QPoint pointerDevicePixel(const QPointF& logical, unsigned long timestamp) const override;
+
+private:
+    double copyScale_ = 0; // 0 until the first copy
+};
+
+} // namespace platform

@@ -1,0 +1,143 @@
+#include "support/Bildfang.h"
+
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+Bildfang::Bildfang(WaylandDesktop& desktop, const QStringList& env, const QString& program)
+    : desktop_(desktop), outputs_(desktop.layout().width() > 1920 ? 2 : 1) {
+    // A keyboard held on the seat the whole time: keys from a short-lived
+    // client before it would be lost.
+    desktop_.start("wtype", {"-s", "2000000000"});
+    process_ = desktop_.start(program.isEmpty() ? builtProgram("bildfang") : program, {},
+                              QStringList{"HOME=" + home_.path()} + env);
+    pointer_ = desktop_.start(builtProgram("bildfang-wl-pointer"), {});
+    pointer_->waitForReadyRead(5000);
+    pointer_->readLine(); // "ready"
+}
+
+Bildfang::~Bildfang() {
+    if (!::testing::Test::HasFailure())
+        return;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QFile log(QStringLiteral(BILDFANG_WAYLAND_DIR "/%1-bildfang.log")
+                  .arg(test ? test->name() : "failed"));
+    if (log.open(QIODevice::WriteOnly))
+        log.write(errorOutput().toLocal8Bit());
+}
+
+std::vector<ShownWindow> Bildfang::overlays() const {
+    std::vector<ShownWindow> found;
+    for (const ShownWindow& w : desktop_.windows())
+        if (w.title == QStringLiteral("Bildfang - Ausschnitt wählen"))
+            found.push_back(w);
+    return found;
+}
+
+std::optional<ShownWindow> Bildfang::mainWindow() const {
+    for (const ShownWindow& w : desktop_.windows())
+        if (w.title == "Bildfang" && w.rect.size() == QSize(249, 98))
+            return w;
+    return std::nullopt;
+}
+
+std::optional<ShownWindow> Bildfang::viewer() const {
+    for (const ShownWindow& w : desktop_.windows())
+        if (w.title == "Bildfang" && w.rect.width() >= 400)
+            return w;
+    return std::nullopt;
+}
+
+bool Bildfang::command(const QString& line) {
+    pointer_->write(line.toUtf8() + '\n');
+    while (!pointer_->canReadLine())
+        if (!pointer_->waitForReadyRead(5000)) {
+            ADD_FAILURE() << "the pointer did not answer " << line.toStdString();
+            return false;
+        }
+    const QByteArray answer = pointer_->readLine();
+    EXPECT_TRUE(answer.startsWith("ok")) << line.toStdString() << ": " << answer.toStdString();
+    return answer.startsWith("ok");
+}
+
+void Bildfang::move(const QPoint& to) {
+    const QRect layout = desktop_.layout();
+    command(QStringLiteral("move %1 %2 %3 %4")
+                .arg(to.x())
+                .arg(to.y())
+                .arg(layout.width())
+                .arg(layout.height()));
+}
+
+void Bildfang::press(bool down) {
+    command(down ? "down" : "up");
+}
+
+void Bildfang::click(const QPoint& at) {
+    move(at);
+    QThread::msleep(100);
+    press(true);
+    press(false);
+}
+
+bool Bildfang::clickUntil(const QPoint& at, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        click(at);
+        if (waitFor(done, 3000))
+            return true;
+    }
+    return false;
+}
+
+void Bildfang::drag(const QPoint& from, const QPoint& to) {
+    move(from);
+    QThread::msleep(100);
+    press(true);
+    QThread::msleep(100);
+    move((from + to) / 2);
+    QThread::msleep(100);
+    move(to);
+    QThread::msleep(200);
+    press(false);
+}
+
+void Bildfang::keys(const QStringList& wtypeArgs) {
+    desktop_.run("wtype", wtypeArgs);
+}
+
+bool Bildfang::cut(const QRect& region) {
+    if (!waitFor([&] { return overlayUp() && mainWindow(); }))
+        return false;
+    // A press lost while the compositor settles a window just mapped cuts
+    // nothing; the program then waits for the next drag, as for a user.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+        if (waitFor([&] { return viewer().has_value(); }, 4000))
+            return true;
+    }
+    return false;
+}
+
+bool Bildfang::ended(int ms) {
+    return process_->state() == QProcess::NotRunning || process_->waitForFinished(ms) ||
+           process_->state() == QProcess::NotRunning;
+}
+
+QString Bildfang::errorOutput() {
+    // Without an event loop the pipe is read only when asked to wait for it.
+    process_->setReadChannel(QProcess::StandardError);
+    while (process_->waitForReadyRead(20))
+        ;
+    errors_ += QString::fromLocal8Bit(process_->readAllStandardError());
+    return errors_;
+}
+
+long mismatches(const QImage& image, int output, const QPoint& at) {
+    long bad = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) !=
+                (WaylandDesktop::patternAt(output, at.x() + x, at.y() + y) & 0xFFFFFF))
+                ++bad;
+    return bad;
+}

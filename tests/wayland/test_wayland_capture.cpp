@@ -1,0 +1,163 @@
+// The program in a Wayland session: sway on the headless backend, the screen
+// copied through the desktop portal, cuts read back through the clipboard.
+#include "support/Bildfang.h"
+#include "support/WaylandDesktop.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCopyFailed = QStringLiteral("Der Bildschirm konnte nicht kopiert werden");
+
+QRect doubled(const QRect& r) {
+    return QRect(r.x() * 2, r.y() * 2, r.width() * 2, r.height() * 2);
+}
+
+} // namespace
+
+TEST(WaylandCapture, CutsThePatternExactlyAndThePictureOutlivesTheProgram) {
+    WaylandDesktop desktop;
+    ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
+    Bildfang app(desktop);
+    const QRect region(300, 200, 200, 150);
+    ASSERT_TRUE(app.cut(region)) << app.errorOutput().toStdString();
+    // Native Wayland windows: the Wayland platform on Qt's wayland plugin.
+    EXPECT_EQ(app.viewer()->shell, "xdg_shell");
+    EXPECT_TRUE(app.overlays().empty());
+    const QImage picture = desktop.clipboardImage();
+    ASSERT_EQ(picture.size(), region.size());
+    EXPECT_EQ(mismatches(picture, 0, region.topLeft()), 0);
+
+    app.keys({"-M", "ctrl", "x", "-m", "ctrl"}); // "&Beenden"
+    ASSERT_TRUE(app.ended());
+    const QImage kept = desktop.clipboardImage();
+    ASSERT_EQ(kept.size(), region.size());
+    EXPECT_EQ(mismatches(kept, 0, region.topLeft()), 0);
+}
+
+TEST(WaylandCapture, AbbrechenNeuAndEnde) {
+    WaylandDesktop desktop;
+    ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
+    Bildfang app(desktop);
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainWindow(); }));
+    const ShownWindow overlay = app.overlays().front();
+    EXPECT_TRUE(overlay.fullscreen);
+    EXPECT_EQ(overlay.rect, desktop.layout());
+    const QPoint main = app.mainWindow()->rect.topLeft();
+
+    ASSERT_TRUE(app.clickUntil(main + QPoint(88 + 36, 8 + 20), // Abbrechen
+                               [&] { return app.overlays().empty(); }));
+    EXPECT_TRUE(app.mainWindow());
+    ASSERT_TRUE(
+        app.clickUntil(main + QPoint(8 + 36, 8 + 20), [&] { return app.overlayUp(); })); // Neu
+    // The new copy was taken with the main window out of the way (right of
+    // "Neu", where the pointer may still show in it).
+    const QRect region(main.x() + 80, main.y() - 10, 190, 120);
+    ASSERT_TRUE(app.cut(region));
+    const QImage picture = desktop.clipboardImage();
+    ASSERT_EQ(picture.size(), region.size());
+    EXPECT_EQ(mismatches(picture, 0, region.topLeft()), 0);
+
+    app.keys({"-M", "ctrl", "n", "-m", "ctrl"}); // "&Neu ausschneiden" in the viewer
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp(); }));
+    EXPECT_TRUE(app.clickUntil(QPoint(1920 - 30, 1080 - 10), [&] { return app.ended(0); })); // Ende
+}
+
+TEST(WaylandCapture, TwoOutputsOneAtScaleTwo) {
+    WaylandDesktop desktop(true);
+    ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
+    // The portal draws the layout at the highest scale, as grim does.
+    const QImage reference = desktop.screenshot();
+    ASSERT_EQ(reference.size(), QSize(5760, 2160));
+    Bildfang app(desktop);
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainWindow(); }));
+    std::vector<QRect> covered;
+    for (const ShownWindow& w : app.overlays())
+        covered.push_back(w.rect);
+    EXPECT_TRUE(std::count(covered.begin(), covered.end(), QRect(0, 0, 1920, 1080)) == 1 &&
+                std::count(covered.begin(), covered.end(), QRect(1920, 0, 960, 540)) == 1);
+
+    // On the second output: its own pixels, two for every logical one.
+    const QRect second(2100, 100, 200, 150);
+    ASSERT_TRUE(app.cut(second));
+    QImage picture = desktop.clipboardImage();
+    ASSERT_EQ(picture.size(), second.size() * 2);
+    EXPECT_EQ(mismatches(picture, 1, QPoint((second.x() - 1920) * 2, second.y() * 2)), 0);
+
+    // Across both: on the second output its own pixels; on the first, drawn
+    // at twice its size, what the layout's picture holds there. The column
+    // at the seam is the scaler's blend of both outputs, which differs from
+    // one picture to the next.
+    app.keys({"-M", "ctrl", "n", "-m", "ctrl"});
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp(); }));
+    const QRect across(1800, 300, 240, 180);
+    ASSERT_TRUE(app.cut(across));
+    picture = desktop.clipboardImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(picture.size(), across.size() * 2);
+    const int seam = (1920 - across.x()) * 2;
+    EXPECT_EQ(mismatches(picture.copy(seam, 0, picture.width() - seam, picture.height()), 1,
+                         QPoint(0, across.y() * 2)),
+              0);
+    const QRect firstPart = doubled(across).adjusted(0, 0, -(picture.width() - seam + 1), 0);
+    EXPECT_TRUE(picture.copy(0, 0, seam - 1, picture.height()) ==
+                reference.copy(firstPart).convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(WaylandCapture, WithoutAPortalTheErrorShowsAndNoPicture) {
+    WaylandDesktop desktop;
+    ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.stopPortal());
+    Bildfang app(desktop);
+    ASSERT_TRUE(waitFor([&] { return app.errorOutput().contains(kCopyFailed); }));
+    // The box says it; no overlay, nothing on the clipboard.
+    ASSERT_TRUE(waitFor([&] {
+        for (const ShownWindow& w : desktop.windows())
+            if (w.title == "Bildfang")
+                return true;
+        return false;
+    }));
+    EXPECT_TRUE(app.overlays().empty());
+    EXPECT_TRUE(desktop.clipboardImage().isNull());
+
+    // Closed, the main window comes; "Neu" tries again and says it again.
+    app.keys({"-k", "Return"});
+    ASSERT_TRUE(waitFor([&] { return app.mainWindow().has_value(); }));
+    ASSERT_TRUE(app.clickUntil(app.mainWindow()->rect.topLeft() + QPoint(8 + 36, 8 + 20),
+                               [&] { return app.errorOutput().count(kCopyFailed) == 2; }));
+    EXPECT_TRUE(app.overlays().empty());
+    EXPECT_TRUE(desktop.clipboardImage().isNull());
+}
+
+TEST(WaylandCapture, ExportOpensThePictureInThePaintProgram) {
+    WaylandDesktop desktop;
+    ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
+    // The installation's settings sit beside the program: a copy of it whose
+    // paint program keeps the file it is given.
+    QTemporaryDir install;
+    const QString program = install.filePath("bildfang");
+    ASSERT_TRUE(QFile::copy(builtProgram("bildfang"), program));
+    const QString paint = install.filePath("paint");
+    const QString out = install.filePath("opened.png");
+    QFile script(paint);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(("#!/bin/sh\ncp \"$1\" '" + out + "'\n").toLocal8Bit());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile ini(install.filePath("install.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Paint]\r\nProgram=" + paint + "\r\n").toLocal8Bit());
+    ini.close();
+
+    Bildfang app(desktop, {}, program);
+    const QRect region(250, 150, 180, 120);
+    ASSERT_TRUE(app.cut(region));
+    app.keys({"-M", "ctrl", "e", "-m", "ctrl"}); // "Exportieren"
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(out).size() > 0; }));
+    const QImage opened(out);
+    ASSERT_EQ(opened.size(), region.size());
+    EXPECT_EQ(mismatches(opened, 0, region.topLeft()), 0);
+}
