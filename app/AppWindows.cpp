@@ -79,12 +79,13 @@ void AppWindows::connectWindows() {
 }
 
 void AppWindows::showMainWindow() {
-    if (platform::current().overlayPerScreen() && !main_->windowHandle()) {
+    if (platform::current().overlayPerScreen()) {
         // A compositor keeps full-screen windows above every window but their
         // own dialogs: as one, the main window stays usable over the overlay.
         main_->winId();
         overlay_->winId();
-        main_->windowHandle()->setTransientParent(overlay_->windowHandle());
+        if (!main_->windowHandle()->transientParent())
+            main_->windowHandle()->setTransientParent(overlay_->windowHandle());
     }
     main_->show();
     if (overlay_->isVisible())
