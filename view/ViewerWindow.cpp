@@ -19,7 +19,11 @@
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QThread>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
+#include <QWheelEvent>
 
 using controls::FlatButton;
 
@@ -62,6 +66,12 @@ ViewerWindow::ViewerWindow(const InstallSettings& install) : install_(install) {
     previewView->hide();
     snippetView->onDblClick = [this] { onDoubleClick(); };
     previewView->onDblClick = [this] { onDoubleClick(); };
+    horizontalBar = new QScrollBar(Qt::Horizontal, clientArea);
+    verticalBar = new QScrollBar(Qt::Vertical, clientArea);
+    for (QScrollBar* bar : {horizontalBar, verticalBar}) {
+        bar->hide();
+        connect(bar, &QScrollBar::valueChanged, this, [this] { placePictures(); });
+    }
 
     const gfx::Font aboutFont = gfx::arial(11);
     noticeButton = controls::newFlatButton(clientArea, {8, 1, 145, 23}, install.aboutLine,
@@ -183,9 +193,41 @@ void ViewerWindow::setSizeable(bool on) {
 
 void ViewerWindow::centreSnippet() {
     const QSize area = clientArea->size();
-    snippetView->move(area.width() / 2 - snippetView->width() / 2,
-                      area.height() / 2 - snippetView->height() / 2);
+    const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    scroll_ = scrollLayout(area, snippetView->size(), thickness);
+    const int right = area.width() - (scroll_.vertical ? thickness : 0);
+    const int bottom = area.height() - (scroll_.horizontal ? thickness : 0);
+    horizontalBar->setGeometry(0, area.height() - thickness, right, thickness);
+    verticalBar->setGeometry(area.width() - thickness, 0, thickness, bottom);
+    const QSignalBlocker holdH(horizontalBar), holdV(verticalBar);
+    horizontalBar->setRange(0, scroll_.range.width());
+    horizontalBar->setPageStep(right);
+    horizontalBar->setValue(scroll_.centre.x());
+    verticalBar->setRange(0, scroll_.range.height());
+    verticalBar->setPageStep(bottom);
+    verticalBar->setValue(scroll_.centre.y());
+    horizontalBar->setVisible(scroll_.horizontal);
+    verticalBar->setVisible(scroll_.vertical);
+    placePictures();
+}
+
+void ViewerWindow::placePictures() {
+    snippetView->move(picturePlace(clientArea->size(), snippetView->size(), scroll_,
+                                   {horizontalBar->value(), verticalBar->value()}));
     previewView->setGeometry(snippetView->geometry());
+}
+
+void ViewerWindow::wheelEvent(QWheelEvent* event) {
+    // The wheel scrolls the picture wherever the pointer is, Shift sideways.
+    const bool sideways = event->modifiers() & Qt::ShiftModifier || event->angleDelta().y() == 0;
+    QScrollBar* bar = sideways ? horizontalBar : verticalBar;
+    const int delta = event->angleDelta().y() ? event->angleDelta().y() : event->angleDelta().x();
+    if (!bar->isVisible() || delta == 0) {
+        QMainWindow::wheelEvent(event);
+        return;
+    }
+    bar->setValue(bar->value() - delta / 120 * bar->singleStep() * 3);
+    event->accept();
 }
 
 void ViewerWindow::resizeEvent(QResizeEvent* event) {

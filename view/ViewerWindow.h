@@ -5,6 +5,7 @@
 #include "gfx/Bitmap.h"
 #include "gfx/Fonts.h"
 #include "settings/InstallSettings.h"
+#include "view/ScrollRule.h"
 #include "view/ViewerParts.h"
 
 #include <QMainWindow>
@@ -14,6 +15,7 @@ class ImageView;
 class TonePanel;
 class QAction;
 class QMenu;
+class QScrollBar;
 class QTimer;
 namespace controls {
 class FlatButton;
@@ -28,6 +30,9 @@ public:
     QWidget* clientArea; // below the menu bar
     ImageView* snippetView;
     ImageView* previewView;
+    // Shown when the picture overhangs the client area.
+    QScrollBar* horizontalBar;
+    QScrollBar* verticalBar;
     controls::FlatButton* noticeButton;
     controls::FlatButton* versionButton;
     controls::FlatButton* downloadButton;
@@ -71,6 +76,7 @@ public:
     void hideAbout();
     void hideCopyConfirmation();
     void onDoubleClick();
+    // Centres the picture, with scroll bars where it overhangs the client area.
     void centreSnippet();
 
     // Outer size minus client size: the frame and the menu bar.
@@ -88,14 +94,17 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void placePictures();
     void resetState();
     void buildMenu();
     void applyMinimumSize();
     void putCurrentPictureOnClipboard();
 
     const InstallSettings& install_;
+    ScrollLayout scroll_;
 };

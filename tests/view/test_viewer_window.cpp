@@ -5,6 +5,7 @@
 #include "controls/RingPanel.h"
 #include "platform/ProgramEnd.h"
 #include "support/Program.h"
+#include "view/ScrollRule.h"
 #include "view/ViewerWindow.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QTimer>
+#include <QScrollBar>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -181,6 +183,61 @@ TEST(ViewerResize, KeepsThePictureCentredAndHasAMinimumSize) {
               QPoint(client.width() / 2 - 20, client.height() / 2 - 15));
     viewerWindow()->resize(100, 100);
     EXPECT_EQ(viewerWindow()->frameGeometry().size(), QSize(600, 240));
+}
+
+TEST(ViewerScroll, APictureLargerThanTheWindowCanBeScrolledToEveryEdge) {
+    Program program;
+    // Shrunk to 80 % of the snippet: the picture overhangs on both sides.
+    program.drag({0, 0}, {1900, 900});
+    ViewerWindow* viewer = viewerWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(viewer->horizontalBar->isVisibleTo(viewer));
+    ASSERT_TRUE(viewer->verticalBar->isVisibleTo(viewer));
+    const QSize client = viewer->clientArea->size();
+    const QSize picture = viewer->snippetView->size();
+    // Centred as before, at negative offsets.
+    EXPECT_EQ(viewer->snippetView->pos(),
+              QPoint(client.width() / 2 - picture.width() / 2, client.height() / 2 - picture.height() / 2));
+    viewer->horizontalBar->setValue(0);
+    viewer->verticalBar->setValue(0);
+    EXPECT_EQ(viewer->snippetView->pos(), QPoint(0, 0));
+    viewer->horizontalBar->setValue(viewer->horizontalBar->maximum());
+    viewer->verticalBar->setValue(viewer->verticalBar->maximum());
+    // The last column and row end where the bars begin.
+    EXPECT_EQ(viewer->snippetView->geometry().right() + 1, viewer->verticalBar->x());
+    EXPECT_EQ(viewer->snippetView->geometry().bottom() + 1, viewer->horizontalBar->y());
+    EXPECT_EQ(viewer->previewView->geometry(), viewer->snippetView->geometry());
+    // Grown until it fits: no bars, centred.
+    viewer->resize(1900, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(viewer->horizontalBar->isVisibleTo(viewer));
+    EXPECT_FALSE(viewer->verticalBar->isVisibleTo(viewer));
+}
+
+TEST(ScrollRule, BarsWhereThePictureOverhangs) {
+    struct Case {
+        const char* name;
+        QSize client, picture;
+        bool horizontal, vertical;
+        QSize range;
+        QPoint place; // at the bars' first values: where centring puts it
+    } cases[] = {
+        {"fits", {600, 400}, {500, 300}, false, false, {0, 0}, {50, 50}},
+        {"wider", {600, 400}, {800, 300}, true, false, {200, 0}, {-100, 50}},
+        {"taller", {600, 400}, {500, 700}, false, true, {0, 300}, {50, -150}},
+        // Fits in width until the vertical bar takes its 16 pixels; then it
+        // starts at the left edge, so its right edge can be reached.
+        {"the other bar tips it", {600, 400}, {590, 700}, true, true, {6, 316}, {0, -150}},
+        {"both", {600, 400}, {900, 800}, true, true, {316, 416}, {-150, -200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScrollLayout layout = scrollLayout(c.client, c.picture, 16);
+        EXPECT_EQ(layout.horizontal, c.horizontal);
+        EXPECT_EQ(layout.vertical, c.vertical);
+        EXPECT_EQ(layout.range, c.range);
+        EXPECT_EQ(picturePlace(c.client, c.picture, layout, layout.centre), c.place);
+    }
 }
 
 TEST(ViewerNew, StartsACaptureAndClosesTheEditPanel) {
