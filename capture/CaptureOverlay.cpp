@@ -239,9 +239,13 @@ void CaptureOverlay::cut(const QRect& selection) {
             giveUpCut();
             throw bildfang::Error(kScreenNotReadyMessage);
         }
-        screenCopy = p.grabScreen();
+        // Only the selection is read: composing the whole desktop for the
+        // copy would cost the server far more than the cut needs.
+        screenCopy = p.grabScreenArea(onCopy);
+        snippet = screenCopy;
+    } else {
+        snippet = screenCopy.copy(onCopy);
     }
-    snippet = screenCopy.copy(onCopy);
     endButton->hide();
 
     const settings::OptionState options = options_();

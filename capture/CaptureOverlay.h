@@ -36,7 +36,9 @@ public:
     MaskSurface* surface;
     controls::FlatButton* endButton;
 
-    gfx::Bitmap screenCopy; // the screen copy of the last cut
+    // The screen copy the last cut was made from: with a compositing manager
+    // the selection read at the release, without one the whole desktop.
+    gfx::Bitmap screenCopy;
     gfx::Bitmap snippet;    // the last cut, without time stamp
     QPoint dragStart;       // screen positions, device pixels
     QPoint dragEnd;

@@ -37,6 +37,10 @@ public:
 
     // The whole virtual desktop, from its origin, in device pixels, 32 bits per pixel.
     virtual gfx::Bitmap grabScreen() = 0;
+    // Only `area` (device pixels, from the virtual desktop's origin): with a
+    // compositing manager the server composes what it is asked for, and a
+    // whole 4K desktop takes it a tenth of a second.
+    virtual gfx::Bitmap grabScreenArea(const QRect& area) { return grabScreen().copy(area); }
     virtual bool compositingManagerRunning() const = 0;
     // Returns once windows just hidden are off the screen, so a screen copy no
     // longer shows them. Without a compositing manager the server takes them

@@ -48,6 +48,7 @@ struct ScreenGrabber::ShmState {
     XImage* image = nullptr;
     int width = 0;
     int height = 0;
+    std::size_t bytes = 0;
 };
 
 ScreenGrabber::ScreenGrabber(Display* display) : display_(display) {
@@ -111,20 +112,43 @@ bool ScreenGrabber::ensureShmImage(int width, int height) {
     }
     state->width = width;
     state->height = height;
+    state->bytes = bytes;
     shm_ = state.release();
     return true;
 }
 
 bool ScreenGrabber::grabShm(const QRect& rect, gfx::Bitmap& out) {
-    if (!shmAvailable_ || !ensureShmImage(rect.width(), rect.height()))
+    if (!shmAvailable_)
         return false;
+    // A part of the desktop is read into the segment made ready for all of
+    // it: a fresh segment would cost more than the read.
+    XImage* part = nullptr;
+    if (shm_ && shm_->image && QSize(shm_->width, shm_->height) != rect.size()) {
+        const int screen = DefaultScreen(display_);
+        part = XShmCreateImage(display_, DefaultVisual(display_, screen),
+                               DefaultDepth(display_, screen), ZPixmap, shm_->info.shmaddr,
+                               &shm_->info, rect.width(), rect.height());
+        if (part && static_cast<std::size_t>(part->bytes_per_line) * rect.height() > shm_->bytes) {
+            part->data = nullptr;
+            XDestroyImage(part);
+            part = nullptr;
+        }
+    }
+    if (!part && !ensureShmImage(rect.width(), rect.height()))
+        return false;
+    XImage* image = part ? part : shm_->image;
     ErrorTrap trap(display_);
-    if (!XShmGetImage(display_, DefaultRootWindow(display_), shm_->image, rect.x(), rect.y(),
-                      AllPlanes) ||
-        trap.failed())
-        return false;
-    copyXImage(*shm_->image, out, std::exchange(prepared_, QImage()));
-    return true;
+    const bool read =
+        XShmGetImage(display_, DefaultRootWindow(display_), image, rect.x(), rect.y(), AllPlanes) &&
+        !trap.failed();
+    if (read)
+        copyXImage(*image, out,
+                   part ? QImage() : std::exchange(prepared_, QImage()));
+    if (part) {
+        part->data = nullptr; // the segment's memory, not the image's own
+        XDestroyImage(part);
+    }
+    return read;
 }
 
 bool ScreenGrabber::grabGetImage(const QRect& rect, gfx::Bitmap& out) {

@@ -207,6 +207,12 @@ gfx::Bitmap X11Platform::grabScreen() {
     return grabber_->grab(device);
 }
 
+gfx::Bitmap X11Platform::grabScreenArea(const QRect& area) {
+    if (!grabber_)
+        return Platform::grabScreenArea(area);
+    return grabber_->grab(area.translated(virtualDesktopDevice().topLeft()));
+}
+
 bool X11Platform::compositingManagerRunning() const {
     if (!display_)
         return false;

@@ -22,6 +22,7 @@ public:
     QRect virtualDesktop() const override;
     double devicePixelRatio() const override;
     gfx::Bitmap grabScreen() override;
+    gfx::Bitmap grabScreenArea(const QRect& area) override;
     bool compositingManagerRunning() const override;
     void waitForRepaint() override;
     void prepareScreenCopy() override;

@@ -7,6 +7,7 @@
 #include "support/XServer.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -133,6 +134,15 @@ TEST_P(Desktops, WindowsLandInPlaceAndCutsAreExact) {
     EXPECT_NEAR(shown.width(), 600 * s, 2 * slack(s));
     EXPECT_NEAR(shown.left(), primary.left() + (primary.width() - shown.width()) / 2, slack(s) + 1);
     EXPECT_NEAR(shown.top(), primary.top() + (primary.height() - shown.height()) / 2, slack(s) + 1);
+
+    // Its smallest size is 600 x 240 with its own frame, whatever frame the main window has.
+    const QString hints = x->run("xprop", {"-id", viewer, "WM_NORMAL_HINTS"}).out;
+    const QRegularExpression minimum("minimum size: (\\d+) by (\\d+)");
+    const auto found = minimum.match(hints);
+    ASSERT_TRUE(found.hasMatch()) << hints.toStdString();
+    const QSize frame = shown.size() - x->clientRect(id(viewer)).size();
+    EXPECT_NEAR(found.captured(1).toInt() + frame.width(), 600 * s, 2 * slack(s));
+    EXPECT_NEAR(found.captured(2).toInt() + frame.height(), 240 * s, 2 * slack(s));
 }
 
 TEST_P(Desktops, AViewerAsTallAsTheScreenStopsAtThePanel) {
