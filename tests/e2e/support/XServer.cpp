@@ -159,6 +159,12 @@ bool XServer::startDock(int height, QRgb colour) {
     const long plain[4] = {0, 0, 0, height};
     XChangeProperty(display_, dock, XInternAtom(display_, "_NET_WM_STRUT", False), XA_CARDINAL,
                     32, PropModeReplace, reinterpret_cast<const unsigned char*>(plain), 4);
+    // Placed where it asks to be: without this a window manager places it itself.
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition;
+    hints.x = 0;
+    hints.y = root.height - height;
+    XSetWMNormalHints(display_, dock, &hints);
     XMapWindow(display_, dock);
     XSync(display_, False);
     const Atom workarea = XInternAtom(display_, "_NET_WORKAREA", False);
@@ -186,7 +192,8 @@ bool XServer::startDock(int height, QRgb colour) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (waitFor([&] {
                 const auto area = cardinals(workarea);
-                return area.size() >= 4 && area[3] == root.height - height;
+                return area.size() >= 4 && area[3] == root.height - height &&
+                       clientRect(dock).top() == root.height - height;
             }, 3000))
             return true;
         XUnmapWindow(display_, dock);
