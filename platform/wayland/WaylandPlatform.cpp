@@ -60,10 +60,6 @@ WaylandPlatform::WaylandPlatform() = default;
 
 void WaylandPlatform::keepClipboardAfterQuit() { keepClipboardAtQuit(); }
 
-QRect WaylandPlatform::availableDesktop() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableVirtualGeometry() : QRect();
-}
 
 QPoint WaylandPlatform::pointerDevicePixel(const QPointF& logical, unsigned long) const {
     const double ratio = devicePixelRatio();
@@ -73,28 +69,9 @@ QPoint WaylandPlatform::pointerDevicePixel(const QPointF& logical, unsigned long
 
 WaylandPlatform::~WaylandPlatform() = default;
 
-QSize WaylandPlatform::primaryScreenSize() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize();
-}
 
-QRect WaylandPlatform::primaryScreenGeometry() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect();
-}
 
-QRect WaylandPlatform::primaryAvailableGeometry() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {};
-    // Wayland tells no client about panels; this is whatever Qt reports.
-    return screen->availableGeometry().translated(-screen->geometry().topLeft());
-}
 
-QRect WaylandPlatform::virtualDesktop() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->virtualGeometry() : QRect();
-}
 
 double WaylandPlatform::devicePixelRatio() const {
     return copyScale_ > 0 ? copyScale_ : highestScale();

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Platform.h"
+#include "platform/QtScreens.h"
 
 namespace platform {
 
@@ -7,15 +7,11 @@ namespace platform {
 // Qt's wayland plugin, the screen's pixels through the desktop portal. What
 // the compositor keeps to itself (other programs' windows, keys sent to
 // them) answers "not available".
-class WaylandPlatform : public Platform {
+class WaylandPlatform : public QtScreens {
 public:
     WaylandPlatform();
     ~WaylandPlatform() override;
 
-    QSize primaryScreenSize() const override;
-    QRect primaryScreenGeometry() const override;
-    QRect primaryAvailableGeometry() const override;
-    QRect virtualDesktop() const override;
     // Pixels of the last screen copy per logical pixel; before the first copy,
     // the highest scale among the screens, at which portals draw.
     double devicePixelRatio() const override;
@@ -42,7 +38,6 @@ public:
     bool openPictureWith(const QString& program, const QImage& picture) override;
     bool overlayPerScreen() const override { return true; }
     void keepClipboardAfterQuit() override;
-    QRect availableDesktop() const override;
     // The overlay is the frozen kind here: nothing waits for a compositor.
     void prepareScreenCopy() override {}
     bool waitForComposedScreen(WindowId, const QRect&) override { return true; }

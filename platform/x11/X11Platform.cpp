@@ -150,34 +150,10 @@ X11Platform::~X11Platform() {
         qGuiApp->removeNativeEventFilter(trail_.get());
 }
 
-QSize X11Platform::primaryScreenSize() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize();
-}
 
-QRect X11Platform::primaryScreenGeometry() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect();
-}
 
-QRect X11Platform::primaryAvailableGeometry() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {};
-    // Available geometry is relative to the virtual desktop; callers want it
-    // relative to the primary screen's own top-left corner.
-    return screen->availableGeometry().translated(-screen->geometry().topLeft());
-}
 
-QRect X11Platform::availableDesktop() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableVirtualGeometry() : QRect();
-}
 
-QRect X11Platform::virtualDesktop() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->virtualGeometry() : QRect();
-}
 
 double X11Platform::devicePixelRatio() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -209,7 +185,7 @@ gfx::Bitmap X11Platform::grabScreen() {
 
 gfx::Bitmap X11Platform::grabScreenArea(const QRect& area) {
     if (!grabber_)
-        return Platform::grabScreenArea(area);
+        return QtScreens::grabScreenArea(area);
     return grabber_->grab(area.translated(virtualDesktopDevice().topLeft()));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Platform.h"
+#include "platform/QtScreens.h"
 #include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/PointerTrail.h"
 #include "platform/x11/ScreenProof.h"
@@ -10,16 +10,11 @@ namespace platform {
 
 // The desktop as Qt and the X server see it. Needs a QGuiApplication on xcb for
 // the X services; under another Qt platform those answer "not available".
-class X11Platform : public Platform {
+class X11Platform : public QtScreens {
 public:
     X11Platform();
     ~X11Platform() override;
 
-    QSize primaryScreenSize() const override;
-    QRect primaryScreenGeometry() const override;
-    QRect primaryAvailableGeometry() const override;
-    QRect availableDesktop() const override;
-    QRect virtualDesktop() const override;
     double devicePixelRatio() const override;
     gfx::Bitmap grabScreen() override;
     gfx::Bitmap grabScreenArea(const QRect& area) override;

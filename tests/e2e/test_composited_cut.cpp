@@ -76,46 +76,53 @@ TEST(ComposedScreen, TwentyCutsInARowOnABusyMachineAreExact) {
     }
 }
 
-TEST(ComposedScreen, ACompositorThatRepaintsLateIsWaitedFor) {
+// Bildfang up under xcompmgr; `releaseFrozen` drags over a region and lets
+// go of the button while the compositor is stopped, so the screen keeps
+// showing the overlay until `thaw`.
+class FrozenCompositor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.ok());
+        x.paintPattern();
+        compositor = x.startCompositor();
+        ASSERT_TRUE(compositor);
+        app = std::make_unique<Bildfang>(x);
+        ASSERT_TRUE(waitFor([&] { return app->overlayUp() && app->mainUp(); }));
+    }
+    void releaseFrozen(const QRect& region) {
+        press(*app, region);
+        ::kill(pid_t(compositor->processId()), SIGSTOP);
+        app->xdo({"mouseup", "1"});
+    }
+    void thaw() { ::kill(pid_t(compositor->processId()), SIGCONT); }
+
     XServer x;
-    ASSERT_TRUE(x.ok());
-    x.paintPattern();
-    QProcess* compositor = x.startCompositor();
-    ASSERT_TRUE(compositor);
-    Bildfang app(x);
-    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
+    QProcess* compositor = nullptr;
+    std::unique_ptr<Bildfang> app;
+};
+
+TEST_F(FrozenCompositor, ACompositorThatRepaintsLateIsWaitedFor) {
     const QRect region(400, 300, 320, 200);
-    press(app, region);
-    // Frozen with the overlay on the screen: a copy taken now would hold it.
-    ::kill(pid_t(compositor->processId()), SIGSTOP);
-    app.xdo({"mouseup", "1"});
-    EXPECT_FALSE(waitFor([&] { return !app.viewer().isEmpty(); }, 700));
-    ::kill(pid_t(compositor->processId()), SIGCONT);
+    releaseFrozen(region);
+    // A copy taken now would hold the overlay.
+    EXPECT_FALSE(waitFor([&] { return !app->viewer().isEmpty(); }, 700));
+    thaw();
     QString viewer;
-    ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));
-    const QImage picture = app.copyFromViewer(viewer);
+    ASSERT_TRUE(waitFor([&] { return !(viewer = app->viewer()).isEmpty(); }));
+    const QImage picture = app->copyFromViewer(viewer);
     ASSERT_EQ(picture.size(), region.size());
     EXPECT_EQ(mismatches(picture, region), 0);
 }
 
-TEST(ComposedScreen, ACompositorThatNeverRepaintsEndsInTheErrorAndNoPicture) {
-    XServer x;
-    ASSERT_TRUE(x.ok());
-    x.paintPattern();
-    QProcess* compositor = x.startCompositor();
-    ASSERT_TRUE(compositor);
-    Bildfang app(x);
-    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
-    press(app, QRect(400, 300, 320, 200));
-    ::kill(pid_t(compositor->processId()), SIGSTOP);
-    app.xdo({"mouseup", "1"});
-    ASSERT_TRUE(waitFor([&] { return dialogShown(x, app); }, 15000));
-    ::kill(pid_t(compositor->processId()), SIGCONT);
-    EXPECT_FALSE(app.overlayUp());
-    EXPECT_TRUE(app.mainUp()); // back for another try
-    EXPECT_TRUE(app.clipboardImage().isNull());
+TEST_F(FrozenCompositor, ACompositorThatNeverRepaintsEndsInTheErrorAndNoPicture) {
+    releaseFrozen(QRect(400, 300, 320, 200));
+    ASSERT_TRUE(waitFor([&] { return dialogShown(x, *app); }, 15000));
+    thaw();
+    EXPECT_FALSE(app->overlayUp());
+    EXPECT_TRUE(app->mainUp()); // back for another try
+    EXPECT_TRUE(app->clipboardImage().isNull());
     // The only other window of ours is the message: no viewer.
-    for (const QString& id : app.windows("^Bildfang$"))
-        if (id != app.mainWindow())
+    for (const QString& id : app->windows("^Bildfang$"))
+        if (id != app->mainWindow())
             EXPECT_TRUE(x.run("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}).out.contains("DIALOG"));
 }
