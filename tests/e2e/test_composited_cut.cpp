@@ -122,7 +122,9 @@ TEST_F(FrozenCompositor, ACompositorThatNeverRepaintsEndsInTheErrorAndNoPicture)
     EXPECT_TRUE(app->mainUp()); // back for another try
     EXPECT_TRUE(app->clipboardImage().isNull());
     // The only other window of ours is the message: no viewer.
-    for (const QString& id : app->windows("^Bildfang$"))
-        if (id != app->mainWindow())
+    for (const QString& id : app->windows("^Bildfang$")) {
+        if (id != app->mainWindow()) {
             EXPECT_TRUE(x.run("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}).out.contains("DIALOG"));
+        }
+    }
 }
