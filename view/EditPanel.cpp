@@ -138,7 +138,7 @@ QPoint EditPanel::pixelAt(const MouseArgs& args) const {
     return args.devicePos;
 }
 
-void EditPanel::open() {
+void EditPanel::openPanel() {
     controls::RingPanel* p = parts_.editFrame;
     p->resize(576, 95);
     p->move(parts_.clientArea->width() / 2 - 576 / 2, p->y());
@@ -147,7 +147,7 @@ void EditPanel::open() {
     if (parts_.window->frameGeometry().top() == 0)
         p->move(p->x(), 1);
     state_.editMode = true;
-    parts_.setSizeable(false);
+    parts_.allowResizing(false);
     state_.toolActive = true;
     // Whatever the buttons show from before, the panel opens with the
     // rectangle tool in hand, and its button the one switched in.
@@ -216,7 +216,7 @@ void EditPanel::onColorClicked(QObject*) {
 void EditPanel::onCloseClicked(QObject*) {
     parts_.editFrame->hide();
     parts_.editFrame->resize(0, 0);
-    parts_.setSizeable(true);
+    parts_.allowResizing(true);
     state_.editMode = false;
     state_.toolActive = false;
     state_.drawing = false;

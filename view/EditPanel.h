@@ -53,7 +53,7 @@ public:
     std::function<void()> onRestored;
 
     // "&Bearbeiten".
-    void open();
+    void openPanel();
     void onToolClicked(QObject* sender);
     void onColorClicked(QObject* sender);
     void onCloseClicked(QObject* sender);

@@ -31,5 +31,5 @@ struct ViewerParts {
     controls::RingPanel* editFrame = nullptr;
     EditState* state = nullptr;
     // The border: sizeable, or fixed at the present size while the edit panel is open.
-    std::function<void(bool)> setSizeable;
+    std::function<void(bool)> allowResizing;
 };

@@ -99,7 +99,7 @@ ViewerWindow::ViewerWindow(const InstallSettings& install) : install_(install) {
     parts.previewView = previewView;
     parts.editFrame = editFrame;
     parts.state = &editState;
-    parts.setSizeable = [this](bool on) { setSizeable(on); };
+    parts.allowResizing = [this](bool on) { setSizeable(on); };
     editPanel = new EditPanel(parts);
     tonePanel = new TonePanel(parts);
     editPanel->onRestored = [this] { tonePanel->resetSlider(); };
@@ -128,7 +128,7 @@ void ViewerWindow::buildMenu() {
     fileMenu->addAction(fileQuitAction);
 
     editAction = command(this, QStringLiteral("&Bearbeiten"),
-                         QKeySequence(QStringLiteral("Ctrl+B")), [this] { editPanel->open(); });
+                         QKeySequence(QStringLiteral("Ctrl+B")), [this] { editPanel->openPanel(); });
     copyAction = command(this, QStringLiteral("&Kopieren"), QKeySequence(QStringLiteral("Ctrl+C")),
                          [this] { copyPicture(); });
     newCaptureAction =

@@ -19,7 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool named(Display* display, Window window, const char* name) {
+bool hasTitle(Display* display, Window window, const char* name) {
     char* title = nullptr;
     const bool match = XFetchName(display, window, &title) && title && !std::strcmp(title, name);
     if (title)
@@ -28,7 +28,7 @@ bool named(Display* display, Window window, const char* name) {
 }
 
 // Waits for a map or unmap of a window that `wanted` accepts; false after 20 s.
-template <typename Wanted> bool waitFor(Display* display, int type, Wanted wanted) {
+template <typename Wanted> bool awaitEvent(Display* display, int type, Wanted wanted) {
     const auto end = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < end) {
         while (XPending(display)) {
@@ -43,7 +43,7 @@ template <typename Wanted> bool waitFor(Display* display, int type, Wanted wante
     return false;
 }
 
-void move(Display* display, int x, int y) {
+void movePointer(Display* display, int x, int y) {
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     XSync(display, False);
 }
@@ -88,27 +88,27 @@ int main(int argc, char** argv) {
     };
     auto isMain = [&](Window w) {
         int ww = 0, hh = 0;
-        return size(w, &ww, &hh) && ww == 249 && hh == 98 && named(display, w, "Bildfang");
+        return size(w, &ww, &hh) && ww == 249 && hh == 98 && hasTitle(display, w, "Bildfang");
     };
     double ms = -1;
     // Up: the main window above the overlay is the last window shown at the start.
-    if (waitFor(display, MapNotify, isMain)) {
+    if (awaitEvent(display, MapNotify, isMain)) {
         const int x0 = width / 5, y0 = height / 5;
-        move(display, x0, y0);
+        movePointer(display, x0, y0);
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
         XSync(display, False);
         // The press has been handled once the main window goes.
-        waitFor(display, UnmapNotify, [&](Window w) { return w != 0; });
-        move(display, width / 2, height / 2);
-        move(display, width / 2 + 10, height / 2 + 10);
+        awaitEvent(display, UnmapNotify, [&](Window w) { return w != 0; });
+        movePointer(display, width / 2, height / 2);
+        movePointer(display, width / 2 + 10, height / 2 + 10);
         usleep(100000); // the moves are handled; what follows is the release alone
         const auto released = Clock::now();
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XFlush(display);
-        const bool viewer = waitFor(display, MapNotify, [&](Window w) {
+        const bool viewer = awaitEvent(display, MapNotify, [&](Window w) {
             int ww = 0, hh = 0;
             return size(w, &ww, &hh) && !(ww == 249 && hh == 98) &&
-                   !(ww == width && hh == height) && ww > 1 && named(display, w, "Bildfang");
+                   !(ww == width && hh == height) && ww > 1 && hasTitle(display, w, "Bildfang");
         });
         if (viewer)
             ms = std::chrono::duration<double, std::milli>(Clock::now() - released).count();
