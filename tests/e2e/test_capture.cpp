@@ -96,11 +96,10 @@ TEST(CaptureRoad, ExportHandsThePictureToThePaintProgram) {
     const QRect region(250, 150, 180, 120);
     const QString viewer = app.cut(region);
     ASSERT_FALSE(viewer.isEmpty());
-    QThread::msleep(300);
     app.keyInViewer(viewer, "ctrl+e");
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(out).size() > 0; }, 15000));
-    QThread::msleep(200);
-    const QImage pasted(out);
+    // Read once the paste target has written all of it.
+    QImage pasted;
+    ASSERT_TRUE(waitFor([&] { return (pasted = QImage(out)).size() == region.size(); }, 15000));
     ASSERT_EQ(pasted.size(), region.size());
     EXPECT_EQ(mismatches(pasted, region), 0);
 }
@@ -114,11 +113,9 @@ TEST(SettingsRoad, SavedTimeStampOptionStampsTheNextRunsCapture) {
     {
         Bildfang app(x, {"HOME=" + home.path()});
         ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
-        QThread::msleep(300);
         const QPoint main(1920 - 249 - 9, 356);
         app.click(main.x() + 168 + 36, main.y() + 28); // Optionen
         ASSERT_TRUE(waitFor([&] { return !app.windows("^Optionen$").isEmpty(); }));
-        QThread::msleep(300);
         // At 1080 pixels the options window sits at the left edge, level with the main window.
         const QPoint options(10, 356);
         app.click(options.x() + 16 + 8 + 28, options.y() + 242 + 29 + 28); // save settings: yes
@@ -153,7 +150,6 @@ TEST(WindowManager, MainWindowKeepsItsPlaceAndACutWorks) {
     ASSERT_TRUE(x.startWindowManager());
     Bildfang app(x);
     ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
-    QThread::msleep(1000); // placed again once the frame is known
     QString main;
     for (const QString& id : app.windows("^Bildfang$"))
         main = id;

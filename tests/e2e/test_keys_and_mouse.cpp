@@ -29,10 +29,6 @@ QRect windowRect(const XServer& x, const QString& id) {
 }
 
 // Puts text on the clipboard, so a picture there afterwards was put there anew.
-void clearClipboard(const XServer& x) {
-    x.run("sh", {"-c", "printf leer | xclip -selection clipboard -i"});
-}
-
 QString str(int v) { return QString::number(v); }
 
 // A program with a snippet of `region` in the viewer, and where the viewer shows it.
@@ -58,11 +54,7 @@ struct ViewerRoad {
     void key(const QString& name) const { app.xdo({"key", name}); }
     // Ctrl+C and the picture it put on the clipboard.
     QImage copy() const {
-        clearClipboard(x);
-        key("ctrl+c");
-        QImage picture;
-        waitFor([&] { return !(picture = app.clipboardImage()).isNull(); });
-        return picture;
+        return app.copiedPicture([this] { key("ctrl+c"); });
     }
 
     XServer& x;

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
+
 class Bildfang {
 public:
     explicit Bildfang(XServer& x, const QStringList& env = {}, const QString& program = {},
@@ -56,33 +58,41 @@ public:
     int scale() const { return scale_; }
 
     void xdo(const QStringList& args) const { x_.run("xdotool", args); }
+    // The key once the viewer has the focus (--sync waits for it).
     void keyInViewer(const QString& viewer, const QString& key) const {
         xdo({"windowfocus", "--sync", viewer});
-        QThread::msleep(200);
         xdo({"key", key});
     }
+    // The pointer first (--sync waits until it is there), then the button.
     void click(int x, int y) const {
-        xdo({"mousemove", QString::number(x), QString::number(y)});
-        QThread::msleep(100);
+        moveTo({x, y});
         xdo({"click", "1"});
     }
     void drag(const QPoint& from, const QPoint& to) const {
-        xdo({"mousemove", QString::number(from.x()), QString::number(from.y())});
-        QThread::msleep(100);
+        moveTo(from);
         xdo({"mousedown", "1"});
-        QThread::msleep(100);
-        const QPoint mid = (from + to) / 2;
-        xdo({"mousemove", QString::number(mid.x()), QString::number(mid.y())});
-        QThread::msleep(100);
-        xdo({"mousemove", QString::number(to.x()), QString::number(to.y())});
-        QThread::msleep(200);
+        moveTo((from + to) / 2);
+        moveTo(to);
         xdo({"mouseup", "1"});
+    }
+    void moveTo(const QPoint& at) const {
+        xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    }
+    // Puts text on the clipboard, so that a picture read after is one put there since.
+    void clearClipboard() const {
+        x_.run("sh", {"-c", "printf leer | xclip -selection clipboard -i"});
+    }
+    // The picture `copy` makes the program put on the clipboard.
+    QImage copiedPicture(const std::function<void()>& copy) const {
+        clearClipboard();
+        copy();
+        QImage picture;
+        waitFor([&] { return !(picture = clipboardImage()).isNull(); });
+        return picture;
     }
     // "&Kopieren" in the viewer, then the clipboard as xclip reads it.
     QImage copyFromViewer(const QString& viewer) const {
-        keyInViewer(viewer, "ctrl+c");
-        QThread::msleep(300);
-        return clipboardImage();
+        return copiedPicture([&] { keyInViewer(viewer, "ctrl+c"); });
     }
     // The picture on the clipboard as xclip reads it; null when there is none.
     QImage clipboardImage() const {
@@ -100,7 +110,6 @@ public:
     QString cut(const QRect& region) const {
         if (!waitFor([&] { return overlayUp() && mainUp(); }))
             return {};
-        QThread::msleep(300);
         drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
         QString found;
         waitFor([&] { return !(found = viewer()).isEmpty(); });
