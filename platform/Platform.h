@@ -42,9 +42,9 @@ public:
     // whole 4K desktop takes it a tenth of a second.
     virtual gfx::Bitmap grabScreenArea(const QRect& area) { return grabScreen().copy(area); }
     virtual bool compositingManagerRunning() const = 0;
-    // Returns once windows just hidden are off the screen, so a screen copy no
-    // longer shows them. Without a compositing manager the server takes them
-    // off at once, and what this waits for is the windows below repainting.
+    // Without a compositing manager: returns once windows just hidden are off
+    // the screen and the windows below have had time to repaint, so a screen
+    // copy no longer shows them.
     virtual void waitForRepaint() = 0;
     // Makes the next grabScreen cheap: its buffers are made and touched now,
     // while the user still drags.

@@ -201,12 +201,14 @@ void X11Platform::waitForRepaint() {
     QCoreApplication::processEvents();
     if (display_)
         XSync(display_, False);
-    // Unmapping is immediate, but the windows below and a compositing manager
-    // repaint on their own time; two frames at 60 Hz is what they need here.
+    // Only without a compositing manager (with one, waitForComposedScreen
+    // waits for proof). Unmapping is immediate, but the other programs'
+    // windows below repaint on their own time, and nothing tells when they
+    // are done; two frames at 60 Hz is what they need here.
     QElapsedTimer timer;
     timer.start();
-    const int settle = compositingManagerRunning() ? 80 : 30;
-    while (timer.elapsed() < settle) {
+    constexpr int kSettleMs = 30;
+    while (timer.elapsed() < kSettleMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(5);
     }
