@@ -1,18 +1,17 @@
 #include "save/Upload.h"
 
 #include "base/Errors.h"
+#include "save/CurlLibrary.h"
 #include "save/MultipartBody.h"
 #include "save/TargetPath.h"
 
 #include <QStringDecoder>
 
-#include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <cerrno>
 #include <memory>
-#include <mutex>
 #include <unistd.h>
 
 namespace upload {
@@ -69,11 +68,6 @@ QString decodeReply(const QByteArray& body, const QByteArray& contentType) {
             return decoder.decode(body);
     }
     return QString::fromUtf8(body); // JSON's own default
-}
-
-void initialiseOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 } // namespace
@@ -165,8 +159,13 @@ Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
         return outcome;
     }
 
-    initialiseOnce();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    QString unavailable;
+    const CurlLibrary* lib = upload::curl(&unavailable);
+    if (!lib) {
+        outcome.error = unavailable;
+        return outcome;
+    }
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(lib->easy_init(), lib->easy_cleanup);
     if (!curl) {
         outcome.error = QStringLiteral("Die Verbindung konnte nicht vorbereitet werden.");
         return outcome;
@@ -178,47 +177,46 @@ Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
 
     const QByteArray url = (QStringLiteral("https://") + request.host + request.path).toUtf8();
     const QByteArray contentTypeHeader = "Content-Type: " + body.contentTypeHeader().toLatin1();
-    curl_slist* headers = curl_slist_append(nullptr, contentTypeHeader.constData());
+    curl_slist* headers = lib->slist_append(nullptr, contentTypeHeader.constData());
     // The host has never answered 100 Continue; waiting for it only costs time.
-    headers = curl_slist_append(headers, "Expect:");
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers,
-                                                                           curl_slist_free_all);
+    headers = lib->slist_append(headers, "Expect:");
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, lib->slist_free_all);
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib->easy_setopt(h, CURLOPT_URL, url.constData());
+    lib->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    lib->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     // Without the system's bundle (no ca-certificates installed) curl would
     // refuse before trying: then only the extra authority is trusted, and
     // with none, the check fails as it should.
-    if (const char* bundle = curl_version_info(CURLVERSION_NOW)->cainfo;
+    if (const char* bundle = lib->version_info(CURLVERSION_NOW)->cainfo;
         bundle && ::access(bundle, R_OK) != 0)
-        curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
+        lib->easy_setopt(h, CURLOPT_CAINFO, nullptr);
     if (!request.extraCaFile.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &transfer);
+        lib->easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
+        lib->easy_setopt(h, CURLOPT_SSL_CTX_DATA, &transfer);
     }
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connectTimeoutSeconds));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.lowSpeedBytes));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.lowSpeedSeconds));
+    lib->easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connectTimeoutSeconds));
+    lib->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.lowSpeedBytes));
+    lib->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.lowSpeedSeconds));
     // A server that sends a byte now and then passes every speed check; the
     // deadline ends it all the same.
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(request.totalTimeoutSeconds));
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "Bildfang");
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.bytes().constData());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    lib->easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(request.totalTimeoutSeconds));
+    lib->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(h, CURLOPT_USERAGENT, "Bildfang");
+    lib->easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    lib->easy_setopt(h, CURLOPT_POSTFIELDS, body.bytes().constData());
+    lib->easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    lib->easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    lib->easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    lib->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    lib->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+    lib->easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    lib->easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
 
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = lib->easy_perform(h);
     if (code != CURLE_OK) {
         if (transfer.tooLarge)
             outcome.error = QStringLiteral("die Antwort des Servers ist zu groß");
@@ -230,25 +228,25 @@ Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
         else {
             long osError = 0;
             long verifyResult = 0;
-            curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
-            curl_easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+            lib->easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
+            lib->easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
             curl_off_t elapsedUs = 0;
-            curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
+            lib->easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
             // One code covers every time limit; only the overall one ends at the deadline.
             const bool overdue =
                 code == CURLE_OPERATION_TIMEDOUT &&
                 elapsedUs >= curl_off_t(request.totalTimeoutSeconds) * 1000000 - 200000;
             outcome.error = describeTransferFailure(
                 code, osError, verifyResult,
-                QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)),
+                QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : lib->easy_strerror(code)),
                 overdue ? request.totalTimeoutSeconds : 0);
         }
         return outcome;
     }
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    lib->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     char* replyType = nullptr;
-    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &replyType);
+    lib->easy_getinfo(h, CURLINFO_CONTENT_TYPE, &replyType);
     if (status < 200 || status > 299) {
         outcome.error = QStringLiteral("der Server antwortet mit dem Status %1").arg(status);
         return outcome;

@@ -6,6 +6,7 @@
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
 #include "errors/ErrorWindow.h"
+#include "save/CurlLibrary.h"
 #include "save/SaveWindow.h"
 #include "save/Upload.h"
 #include "settings/InstallSettings.h"
@@ -356,5 +357,28 @@ TEST_F(UploadTest, ATricklingHostEndsAtTheLowSpeedLimitOrTheDeadline) {
         EXPECT_EQ(saveWindow()->linkField->caption(), "https://img.example/frueher.jpg") << c.what;
         EXPECT_TRUE(QFileInfo(s.file()).isFile()) << c.what;
         TearDown();
+    }
+}
+
+// libcurl comes in at the first upload; a machine without it, or with a
+// library that is not curl, gets a reason instead of a crash.
+TEST(CurlLibrary, LoadsOnlyACompleteLibraryAndSaysWhyNot) {
+    const upload::CurlLoad real = upload::openCurl(upload::kCurlLibraryFile);
+    ASSERT_TRUE(real.ok()) << real.failure.toStdString();
+    EXPECT_NE(real.functions.easy_init, nullptr);
+    EXPECT_NE(real.functions.version_info, nullptr);
+
+    const struct {
+        const char* file;
+        const char* says;
+    } broken[] = {
+        {"libcurl-not-installed.so.4", "kann nicht geladen werden"},
+        {"libz.so.1", "zu alt"},
+    };
+    for (const auto& c : broken) {
+        const upload::CurlLoad load = upload::openCurl(c.file);
+        EXPECT_FALSE(load.ok()) << c.file;
+        EXPECT_TRUE(load.failure.contains(QString::fromUtf8(c.says))) << load.failure.toStdString();
+        EXPECT_TRUE(load.failure.contains(QString::fromUtf8(c.file))) << load.failure.toStdString();
     }
 }
