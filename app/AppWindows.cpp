@@ -23,11 +23,13 @@
 #include <QWindow>
 
 AppWindows::AppWindows(InstallSettings install) : install_(std::move(install)) {
+    // The overlay first: it is what the user started the program for, and
+    // the other windows are made while the server puts it on the screen.
+    const settings::OptionSource options = [this] { return options_->optionState(); };
+    overlay_ = std::make_unique<CaptureOverlay>(options);
     main_ = std::make_unique<MainWindow>();
     errors_ = std::make_unique<ErrorWindow>(install_);
     options_ = std::make_unique<OptionsWindow>();
-    const settings::OptionSource options = [this] { return options_->optionState(); };
-    overlay_ = std::make_unique<CaptureOverlay>(options);
     viewer_ = std::make_unique<ViewerWindow>(install_);
     SaveWindow::Sources sources;
     sources.options = options;
@@ -42,10 +44,10 @@ AppWindows::AppWindows(InstallSettings install) : install_(std::move(install)) {
 AppWindows::~AppWindows() {
     save_.reset();
     viewer_.reset();
-    overlay_.reset();
     options_.reset();
     errors_.reset();
     main_.reset();
+    overlay_.reset();
 }
 
 void AppWindows::connectWindows() {

@@ -19,7 +19,7 @@ struct Snippet;
 class AppWindows : public QObject {
     Q_OBJECT
 public:
-    // Creates the windows; the overlay shows itself as it is made.
+    // Creates the windows, the overlay first; it shows itself as it is made.
     explicit AppWindows(InstallSettings install);
     // Reverse order: later windows may refer to earlier ones while they go.
     ~AppWindows() override;
@@ -57,10 +57,10 @@ private:
     void chooseNewFolder();
 
     InstallSettings install_;
+    std::unique_ptr<CaptureOverlay> overlay_;
     std::unique_ptr<MainWindow> main_;
     std::unique_ptr<ErrorWindow> errors_;
     std::unique_ptr<OptionsWindow> options_;
-    std::unique_ptr<CaptureOverlay> overlay_;
     std::unique_ptr<ViewerWindow> viewer_;
     std::unique_ptr<SaveWindow> save_;
 };

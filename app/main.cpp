@@ -75,7 +75,6 @@ int main(int argc, char** argv) {
     // X11 or Wayland: decides Qt's windowing plugin, so before the application object.
     platform::chooseSession(argc, argv);
     bildfang::Application app(argc, argv);
-    QApplication::setWindowIcon(applicationIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("de.bildfang.Bildfang"));
     instance.listen();
     turn.reset();
@@ -85,6 +84,9 @@ int main(int argc, char** argv) {
     {
         wait(request.delayMs);
         AppWindows windows(loadInstallSettings());
+        // Set once the overlay is on its way: every window takes it up then,
+        // and decoding the pictures need not hold up the first one.
+        QApplication::setWindowIcon(applicationIcon());
         QObject::connect(&instance, &platform::SingleInstance::captureRequested, &windows,
                          [&windows](int delayMs) {
                              QTimer::singleShot(delayMs, &windows, &AppWindows::startCapture);

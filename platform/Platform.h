@@ -37,6 +37,11 @@ public:
 
     // The whole virtual desktop, from its origin, in device pixels, 32 bits per pixel.
     virtual gfx::Bitmap grabScreen() = 0;
+    // Has the display server start reading the whole desktop for the next
+    // grabScreen(), without waiting for it. A window shown afterwards is put
+    // on the screen only after the read, so it is not in the picture; the
+    // program goes on with its own work while the server reads.
+    virtual void startScreenCopy() {}
     // Only `area` (device pixels, from the virtual desktop's origin): with a
     // compositing manager the server composes what it is asked for, and a
     // whole 4K desktop takes it a tenth of a second.
@@ -75,6 +80,10 @@ public:
     // Returns true once the window is on the screen, stacked by the window
     // manager; false if it is not within `ms`.
     virtual bool waitUntilShown(WindowId window, int ms) = 0;
+    // Hands what is queued for the display server (a window shown just now)
+    // to it at once rather than at the event loop's next turn, so that it
+    // can map the window while the program goes on with other work.
+    virtual void sendQueuedRequests() {}
 
     virtual QPoint cursorPos() const = 0;
     // The device pixel a pointer event happened at, on the virtual desktop.

@@ -1,8 +1,10 @@
 #include "platform/x11/ScreenGrabber.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <xcb/shm.h>
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
@@ -51,13 +53,65 @@ struct ScreenGrabber::ShmState {
     std::size_t bytes = 0;
 };
 
+struct ScreenGrabber::StartedGrab {
+    QRect rect;
+    xcb_shm_get_image_cookie_t cookie{};
+};
+
 ScreenGrabber::ScreenGrabber(Display* display) : display_(display) {
     shmAvailable_ = display_ && XShmQueryExtension(display_);
 }
 
-ScreenGrabber::~ScreenGrabber() { releaseShm(); }
+ScreenGrabber::~ScreenGrabber() {
+    // A reply nobody takes is dropped with the request.
+    if (started_ && display_)
+        xcb_discard_reply(XGetXCBConnection(display_), started_->cookie.sequence);
+    delete started_;
+    releaseShm();
+}
 
 void ScreenGrabber::forgetDisplay() { display_ = nullptr; }
+
+void ScreenGrabber::startGrab(const QRect& wanted) {
+    if (!display_ || !shmAvailable_ || started_)
+        return;
+    XWindowAttributes root{};
+    XGetWindowAttributes(display_, DefaultRootWindow(display_), &root);
+    const QRect rect = wanted.intersected(QRect(0, 0, root.width, root.height));
+    if (rect.isEmpty() || !ensureShmImage(rect.width(), rect.height()))
+        return;
+    // Xlib and xcb share the connection, so the order of requests holds across both.
+    xcb_connection_t* connection = XGetXCBConnection(display_);
+    started_ = new StartedGrab{
+        rect, xcb_shm_get_image(connection, static_cast<xcb_drawable_t>(DefaultRootWindow(display_)),
+                                static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
+                                static_cast<uint16_t>(rect.width()),
+                                static_cast<uint16_t>(rect.height()), ~0u,
+                                XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                static_cast<xcb_shm_seg_t>(shm_->info.shmseg), 0)};
+    xcb_flush(connection);
+}
+
+bool ScreenGrabber::takeStartedGrab(const QRect& rect, gfx::Bitmap& out) {
+    if (!started_)
+        return false;
+    std::unique_ptr<StartedGrab> started(std::exchange(started_, nullptr));
+    xcb_connection_t* connection = XGetXCBConnection(display_);
+    if (started->rect != rect) {
+        xcb_discard_reply(connection, started->cookie.sequence);
+        return false;
+    }
+    xcb_generic_error_t* error = nullptr;
+    xcb_shm_get_image_reply_t* reply =
+        xcb_shm_get_image_reply(connection, started->cookie, &error);
+    const bool read = reply && !error && shm_ && shm_->width == rect.width() &&
+                      shm_->height == rect.height();
+    std::free(reply);
+    std::free(error);
+    if (read)
+        copyXImage(*shm_->image, out, std::exchange(prepared_, QImage()));
+    return read;
+}
 
 void ScreenGrabber::releaseShm() {
     if (!shm_)
@@ -101,6 +155,11 @@ bool ScreenGrabber::ensureShmImage(int width, int height) {
         XDestroyImage(state->image);
         return false;
     }
+#ifdef MADV_POPULATE_WRITE
+    // Every page at once: touched one by one, as the copy out of it reads
+    // them, each costs a fault, and a desktop has thousands.
+    madvise(state->info.shmaddr, bytes, MADV_POPULATE_WRITE);
+#endif
     state->info.readOnly = False;
     ErrorTrap trap(display_);
     const bool attached = XShmAttach(display_, &state->info) && !trap.failed();
@@ -120,6 +179,8 @@ bool ScreenGrabber::ensureShmImage(int width, int height) {
 bool ScreenGrabber::grabShm(const QRect& rect, gfx::Bitmap& out) {
     if (!shmAvailable_)
         return false;
+    if (takeStartedGrab(rect, out))
+        return true;
     // A part of the desktop is read into the segment made ready for all of
     // it: a fresh segment would cost more than the read.
     XImage* part = nullptr;

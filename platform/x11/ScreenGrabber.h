@@ -31,9 +31,18 @@ public:
     // memory. The first touch of a desktop-sized segment costs far more than
     // the copy itself.
     void prepare(const QRect& rect);
+    // Asks the server to read `rect` into the shared segment and returns
+    // without waiting; the next grab of the same rectangle takes that read.
+    // The server carries out what is sent on this connection afterwards (a
+    // window mapped) only once the read is done, so the picture cannot hold
+    // it, and the program works on while the server reads.
+    void startGrab(const QRect& rect);
 
 private:
     bool grabShm(const QRect& rect, gfx::Bitmap& out);
+    // The read startGrab asked for, when it was of `rect`: true once it is in
+    // `out`, false when there was none or it failed.
+    bool takeStartedGrab(const QRect& rect, gfx::Bitmap& out);
     bool grabGetImage(const QRect& rect, gfx::Bitmap& out);
     bool ensureShmImage(int width, int height);
     void releaseShm();
@@ -43,6 +52,8 @@ private:
     struct ShmState;
     ShmState* shm_ = nullptr;
     QImage prepared_; // the next grab's picture, handed over by it
+    struct StartedGrab;
+    StartedGrab* started_ = nullptr;
 };
 
 // Copies an XImage into a 32-bit bitmap, fast when the layout is already BGRX;

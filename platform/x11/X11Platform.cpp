@@ -216,6 +216,11 @@ void X11Platform::waitForRepaint() {
         XSync(display_, False);
 }
 
+void X11Platform::startScreenCopy() {
+    if (grabber_)
+        grabber_->startGrab(virtualDesktopDevice());
+}
+
 void X11Platform::prepareScreenCopy() {
     if (grabber_)
         grabber_->prepare(virtualDesktopDevice());
@@ -279,6 +284,12 @@ bool X11Platform::waitUntilShown(WindowId window, int ms) {
         QThread::usleep(500);
     }
     return true;
+}
+
+void X11Platform::sendQueuedRequests() {
+    // Qt's own connection: Xlib and xcb share its output buffer.
+    if (display_)
+        XFlush(display_);
 }
 
 QPoint X11Platform::cursorPos() const { return QCursor::pos(); }

@@ -28,6 +28,8 @@ public:
     void markAsOverlay(WindowId window) override;
     void stackAbove(WindowId window, WindowId sibling) override;
     bool waitUntilShown(WindowId window, int ms) override;
+    void sendQueuedRequests() override;
+    void startScreenCopy() override;
     QPoint cursorPos() const override;
     QPoint pointerDevicePixel(const QPointF& logical, unsigned long timestamp) const override;
     bool ctrlHeld() const override;
