@@ -51,6 +51,7 @@ struct ScreenGrabber::ShmState {
     int width = 0;
     int height = 0;
     std::size_t bytes = 0;
+    bool populated = false;
 };
 
 struct ScreenGrabber::StartedGrab {
@@ -72,6 +73,17 @@ ScreenGrabber::~ScreenGrabber() {
 
 void ScreenGrabber::forgetDisplay() { display_ = nullptr; }
 
+void ScreenGrabber::populateShm() {
+    if (!shm_ || shm_->populated)
+        return;
+    shm_->populated = true;
+#ifdef MADV_POPULATE_WRITE
+    // Every page at once: touched one by one, as the copy out of it reads
+    // them, each costs a fault, and a desktop has thousands.
+    madvise(shm_->info.shmaddr, shm_->bytes, MADV_POPULATE_WRITE);
+#endif
+}
+
 void ScreenGrabber::startGrab(const QRect& wanted) {
     if (!display_ || !shmAvailable_ || started_)
         return;
@@ -90,6 +102,8 @@ void ScreenGrabber::startGrab(const QRect& wanted) {
                                 XCB_IMAGE_FORMAT_Z_PIXMAP,
                                 static_cast<xcb_shm_seg_t>(shm_->info.shmseg), 0)};
     xcb_flush(connection);
+    // While the server reads: the pages are the same whoever makes them.
+    populateShm();
 }
 
 bool ScreenGrabber::takeStartedGrab(const QRect& rect, gfx::Bitmap& out) {
@@ -155,11 +169,6 @@ bool ScreenGrabber::ensureShmImage(int width, int height) {
         XDestroyImage(state->image);
         return false;
     }
-#ifdef MADV_POPULATE_WRITE
-    // Every page at once: touched one by one, as the copy out of it reads
-    // them, each costs a fault, and a desktop has thousands.
-    madvise(state->info.shmaddr, bytes, MADV_POPULATE_WRITE);
-#endif
     state->info.readOnly = False;
     ErrorTrap trap(display_);
     const bool attached = XShmAttach(display_, &state->info) && !trap.failed();
@@ -198,6 +207,7 @@ bool ScreenGrabber::grabShm(const QRect& rect, gfx::Bitmap& out) {
     if (!part && !ensureShmImage(rect.width(), rect.height()))
         return false;
     XImage* image = part ? part : shm_->image;
+    populateShm();
     ErrorTrap trap(display_);
     const bool read =
         XShmGetImage(display_, DefaultRootWindow(display_), image, rect.x(), rect.y(), AllPlanes) &&
@@ -255,9 +265,11 @@ void ScreenGrabber::prepare(const QRect& wanted) {
     const QRect rect = wanted.intersected(QRect(0, 0, root.width, root.height));
     if (rect.isEmpty())
         return;
-    if (shmAvailable_ && ensureShmImage(rect.width(), rect.height()))
+    if (shmAvailable_ && ensureShmImage(rect.width(), rect.height())) {
         std::memset(shm_->image->data, 0,
                     static_cast<size_t>(shm_->image->bytes_per_line) * rect.height());
+        shm_->populated = true;
+    }
     if (prepared_.size() != rect.size()) {
         prepared_ = freshScreenImage(rect.width(), rect.height());
         prepared_.fill(0);

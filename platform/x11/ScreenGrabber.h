@@ -45,6 +45,8 @@ private:
     bool takeStartedGrab(const QRect& rect, gfx::Bitmap& out);
     bool grabGetImage(const QRect& rect, gfx::Bitmap& out);
     bool ensureShmImage(int width, int height);
+    // Maps the whole segment into this process in one go, once.
+    void populateShm();
     void releaseShm();
 
     Display* display_;
