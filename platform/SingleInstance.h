@@ -7,7 +7,10 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
 
 namespace platform {
 
@@ -37,10 +40,21 @@ signals:
     void captureRequested(int delayMs);
 
 private:
-    void answer();
+    struct Caller;
+
+    void acceptCallers();
+    void readFrom(Caller* caller);
+    void hangUp(Caller* caller);
 
     QString path_;
-    QLocalServer* server_ = nullptr;
+    // Plain sockets rather than Qt Network: that library and the ones it
+    // brings would be loaded at every start, before the first window.
+    int listenFd_ = -1;
+    QSocketNotifier* listener_ = nullptr;
+    // The socket file as made, so that we remove it only while it is ours.
+    unsigned long long socketDevice_ = 0;
+    unsigned long long socketInode_ = 0;
+    std::vector<std::unique_ptr<Caller>> callers_;
 };
 
 } // namespace platform
