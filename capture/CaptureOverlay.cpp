@@ -78,26 +78,20 @@ CaptureOverlay::CaptureOverlay(settings::OptionSource options) : options_(std::m
     // Over panels and docks, and no taskbar entry of its own.
     platform::current().markAsOverlay(winId());
     // Designed visible: the overlay covers the desktop as soon as it exists.
-    // Without a compositor it shows a still copy of the desktop. The server
-    // reads that first and maps the overlay after it; meanwhile the overlay
-    // is made ready here, and until its first paint the screen under it
-    // still shows what the copy holds.
-    if (!translucent)
-        platform::current().startScreenCopy();
+    if (!translucent) {
+        try {
+            takeStillCopy(false);
+        } catch (...) {
+            // Nothing to show or cut from: the overlay stays away, and the box says why.
+            bildfang::showErrorBox(bildfang::describeCurrentException());
+            return;
+        }
+    }
     show();
     // The server maps it while the rest of the program is made.
     platform::current().sendQueuedRequests();
-    if (translucent) {
+    if (translucent)
         platform::current().prepareScreenCopy();
-        return;
-    }
-    try {
-        takeStillCopy(false);
-    } catch (...) {
-        // Nothing to show or cut from: the overlay goes, and the box says why.
-        hide();
-        bildfang::showErrorBox(bildfang::describeCurrentException());
-    }
 }
 
 CaptureOverlay::~CaptureOverlay() = default;

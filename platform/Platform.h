@@ -37,11 +37,6 @@ public:
 
     // The whole virtual desktop, from its origin, in device pixels, 32 bits per pixel.
     virtual gfx::Bitmap grabScreen() = 0;
-    // Has the display server start reading the whole desktop for the next
-    // grabScreen(), without waiting for it. A window shown afterwards is put
-    // on the screen only after the read, so it is not in the picture; the
-    // program goes on with its own work while the server reads.
-    virtual void startScreenCopy() {}
     // Only `area` (device pixels, from the virtual desktop's origin): with a
     // compositing manager the server composes what it is asked for, and a
     // whole 4K desktop takes it a tenth of a second.

@@ -4,11 +4,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <xcb/shm.h>
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
+#include <xcb/shm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -45,18 +46,8 @@ private:
 
 } // namespace
 
-struct ScreenGrabber::ShmState {
+struct ScreenGrabber::Segment {
     XShmSegmentInfo info{};
-    XImage* image = nullptr;
-    int width = 0;
-    int height = 0;
-    std::size_t bytes = 0;
-    bool populated = false;
-};
-
-struct ScreenGrabber::StartedGrab {
-    QRect rect;
-    xcb_shm_get_image_cookie_t cookie{};
 };
 
 ScreenGrabber::ScreenGrabber(Display* display) : display_(display) {
@@ -64,161 +55,122 @@ ScreenGrabber::ScreenGrabber(Display* display) : display_(display) {
 }
 
 ScreenGrabber::~ScreenGrabber() {
-    // A reply nobody takes is dropped with the request.
-    if (started_ && display_)
-        xcb_discard_reply(XGetXCBConnection(display_), started_->cookie.sequence);
-    delete started_;
     releaseShm();
 }
 
-void ScreenGrabber::forgetDisplay() { display_ = nullptr; }
-
-void ScreenGrabber::populateShm() {
-    if (!shm_ || shm_->populated)
-        return;
-    shm_->populated = true;
-#ifdef MADV_POPULATE_WRITE
-    // Every page at once: touched one by one, as the copy out of it reads
-    // them, each costs a fault, and a desktop has thousands.
-    madvise(shm_->info.shmaddr, shm_->bytes, MADV_POPULATE_WRITE);
-#endif
-}
-
-void ScreenGrabber::startGrab(const QRect& wanted) {
-    if (!display_ || !shmAvailable_ || started_)
-        return;
-    XWindowAttributes root{};
-    XGetWindowAttributes(display_, DefaultRootWindow(display_), &root);
-    const QRect rect = wanted.intersected(QRect(0, 0, root.width, root.height));
-    if (rect.isEmpty() || !ensureShmImage(rect.width(), rect.height()))
-        return;
-    // Xlib and xcb share the connection, so the order of requests holds across both.
-    xcb_connection_t* connection = XGetXCBConnection(display_);
-    started_ = new StartedGrab{
-        rect, xcb_shm_get_image(connection, static_cast<xcb_drawable_t>(DefaultRootWindow(display_)),
-                                static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
-                                static_cast<uint16_t>(rect.width()),
-                                static_cast<uint16_t>(rect.height()), ~0u,
-                                XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                static_cast<xcb_shm_seg_t>(shm_->info.shmseg), 0)};
-    xcb_flush(connection);
-    // While the server reads: the pages are the same whoever makes them.
-    populateShm();
-}
-
-bool ScreenGrabber::takeStartedGrab(const QRect& rect, gfx::Bitmap& out) {
-    if (!started_)
-        return false;
-    std::unique_ptr<StartedGrab> started(std::exchange(started_, nullptr));
-    xcb_connection_t* connection = XGetXCBConnection(display_);
-    if (started->rect != rect) {
-        xcb_discard_reply(connection, started->cookie.sequence);
-        return false;
-    }
-    xcb_generic_error_t* error = nullptr;
-    xcb_shm_get_image_reply_t* reply =
-        xcb_shm_get_image_reply(connection, started->cookie, &error);
-    const bool read = reply && !error && shm_ && shm_->width == rect.width() &&
-                      shm_->height == rect.height();
-    std::free(reply);
-    std::free(error);
-    if (read)
-        copyXImage(*shm_->image, out, std::exchange(prepared_, QImage()));
-    return read;
+void ScreenGrabber::forgetDisplay() {
+    display_ = nullptr;
 }
 
 void ScreenGrabber::releaseShm() {
     if (!shm_)
         return;
-    if (shm_->image) {
-        // After the connection has closed, the server has already let go of the segment.
-        if (display_) {
-            XShmDetach(display_, &shm_->info);
-            XSync(display_, False);
-        }
-        XDestroyImage(shm_->image);
-        shmdt(shm_->info.shmaddr);
+    // After the connection has closed, the server has already let go of the segment.
+    if (display_) {
+        XShmDetach(display_, &shm_->info);
+        XSync(display_, False);
     }
+    shmdt(shm_->info.shmaddr);
     delete shm_;
     shm_ = nullptr;
 }
 
-bool ScreenGrabber::ensureShmImage(int width, int height) {
-    if (shm_ && shm_->width == width && shm_->height == height)
+bool ScreenGrabber::ensureSegment() {
+    if (shm_)
         return true;
-    releaseShm();
-    const int screen = DefaultScreen(display_);
-    auto state = std::make_unique<ShmState>();
-    state->image = XShmCreateImage(display_, DefaultVisual(display_, screen),
-                                   DefaultDepth(display_, screen), ZPixmap, nullptr,
-                                   &state->info, width, height);
-    if (!state->image)
+    constexpr std::size_t bytes = 2 * kStripBytes;
+    auto segment = std::make_unique<Segment>();
+    segment->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment->info.shmid < 0)
         return false;
-    const size_t bytes = static_cast<size_t>(state->image->bytes_per_line) * height;
-    state->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (state->info.shmid < 0) {
-        XDestroyImage(state->image);
-        return false;
-    }
-    state->info.shmaddr = state->image->data =
-        static_cast<char*>(shmat(state->info.shmid, nullptr, 0));
+    segment->info.shmaddr = static_cast<char*>(shmat(segment->info.shmid, nullptr, 0));
     // Marked for removal now, so the segment goes away with us even after a crash.
-    shmctl(state->info.shmid, IPC_RMID, nullptr);
-    if (state->info.shmaddr == reinterpret_cast<char*>(-1)) {
-        state->image->data = nullptr;
-        XDestroyImage(state->image);
+    shmctl(segment->info.shmid, IPC_RMID, nullptr);
+    if (segment->info.shmaddr == reinterpret_cast<char*>(-1))
         return false;
-    }
-    state->info.readOnly = False;
+#ifdef MADV_POPULATE_WRITE
+    // All its pages in one call rather than a fault for each.
+    madvise(segment->info.shmaddr, bytes, MADV_POPULATE_WRITE);
+#endif
+    segment->info.readOnly = False;
     ErrorTrap trap(display_);
-    const bool attached = XShmAttach(display_, &state->info) && !trap.failed();
+    const bool attached = XShmAttach(display_, &segment->info) && !trap.failed();
     if (!attached) {
-        XDestroyImage(state->image);
-        shmdt(state->info.shmaddr);
+        shmdt(segment->info.shmaddr);
         shmAvailable_ = false; // a remote server: no point trying again
         return false;
     }
-    state->width = width;
-    state->height = height;
-    state->bytes = bytes;
-    shm_ = state.release();
+    shm_ = segment.release();
     return true;
 }
 
+QImage ScreenGrabber::destination(const QSize& size) {
+    QImage prepared = std::exchange(prepared_, QImage());
+    return prepared.size() == size ? prepared : freshScreenImage(size.width(), size.height());
+}
+
 bool ScreenGrabber::grabShm(const QRect& rect, gfx::Bitmap& out) {
-    if (!shmAvailable_)
+    if (!shmAvailable_ || !ensureSegment())
         return false;
-    if (takeStartedGrab(rect, out))
-        return true;
-    // A part of the desktop is read into the segment made ready for all of
-    // it: a fresh segment would cost more than the read.
-    XImage* part = nullptr;
-    if (shm_ && shm_->image && QSize(shm_->width, shm_->height) != rect.size()) {
-        const int screen = DefaultScreen(display_);
-        part = XShmCreateImage(display_, DefaultVisual(display_, screen),
+    const int screen = DefaultScreen(display_);
+    // The server's layout of `rows` rows of the rectangle in a half of the segment.
+    const auto strip = [&](int rows) {
+        return XShmCreateImage(display_, DefaultVisual(display_, screen),
                                DefaultDepth(display_, screen), ZPixmap, shm_->info.shmaddr,
-                               &shm_->info, rect.width(), rect.height());
-        if (part && static_cast<std::size_t>(part->bytes_per_line) * rect.height() > shm_->bytes) {
-            part->data = nullptr;
-            XDestroyImage(part);
-            part = nullptr;
+                               &shm_->info, rect.width(), rows);
+    };
+    const auto release = [](XImage* image) {
+        if (image) {
+            image->data = nullptr; // the segment's memory, not the image's own
+            XDestroyImage(image);
         }
-    }
-    if (!part && !ensureShmImage(rect.width(), rect.height()))
+    };
+    XImage* row = strip(1);
+    if (!row)
         return false;
-    XImage* image = part ? part : shm_->image;
-    populateShm();
-    ErrorTrap trap(display_);
-    const bool read =
-        XShmGetImage(display_, DefaultRootWindow(display_), image, rect.x(), rect.y(), AllPlanes) &&
-        !trap.failed();
+    const int rowsPerStrip =
+        std::max(1, static_cast<int>(kStripBytes / static_cast<std::size_t>(row->bytes_per_line)));
+    release(row);
+    const int strips = (rect.height() + rowsPerStrip - 1) / rowsPerStrip;
+    const auto rowsOf = [&](int k) {
+        return std::min(rowsPerStrip, rect.height() - k * rowsPerStrip);
+    };
+
+    xcb_connection_t* connection = XGetXCBConnection(display_);
+    const auto request = [&](int k) {
+        return xcb_shm_get_image(
+            connection, static_cast<xcb_drawable_t>(DefaultRootWindow(display_)),
+            static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y() + k * rowsPerStrip),
+            static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rowsOf(k)), ~0u,
+            XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_shm_seg_t>(shm_->info.shmseg),
+            static_cast<uint32_t>((k % 2) * kStripBytes));
+    };
+    QImage dest = destination(rect.size());
+    XImage* full = strip(rowsPerStrip);
+    XImage* last = strip(rowsOf(strips - 1));
+    bool read = full && last;
+    xcb_shm_get_image_cookie_t pending{};
     if (read)
-        copyXImage(*image, out,
-                   part ? QImage() : std::exchange(prepared_, QImage()));
-    if (part) {
-        part->data = nullptr; // the segment's memory, not the image's own
-        XDestroyImage(part);
+        pending = request(0);
+    for (int k = 0; read && k < strips; ++k) {
+        xcb_generic_error_t* error = nullptr;
+        xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(connection, pending, &error);
+        read = reply && !error;
+        std::free(reply);
+        std::free(error);
+        if (!read)
+            break;
+        // The server fills the other half while this one is copied out.
+        if (k + 1 < strips)
+            pending = request(k + 1);
+        XImage* part = k + 1 < strips ? full : last;
+        part->data = shm_->info.shmaddr + (k % 2) * kStripBytes;
+        copyXImageRows(*part, dest, k * rowsPerStrip);
     }
+    release(full);
+    release(last);
+    if (read)
+        out = gfx::Bitmap::fromImage(dest);
     return read;
 }
 
@@ -265,11 +217,8 @@ void ScreenGrabber::prepare(const QRect& wanted) {
     const QRect rect = wanted.intersected(QRect(0, 0, root.width, root.height));
     if (rect.isEmpty())
         return;
-    if (shmAvailable_ && ensureShmImage(rect.width(), rect.height())) {
-        std::memset(shm_->image->data, 0,
-                    static_cast<size_t>(shm_->image->bytes_per_line) * rect.height());
-        shm_->populated = true;
-    }
+    if (shmAvailable_)
+        ensureSegment();
     if (prepared_.size() != rect.size()) {
         prepared_ = freshScreenImage(rect.width(), rect.height());
         prepared_.fill(0);
@@ -294,24 +243,19 @@ QImage freshScreenImage(int width, int height) {
         QImage::Format_RGB32, [](void* p) { std::free(p); }, memory);
 }
 
-void copyXImage(const XImage& image, gfx::Bitmap& out, QImage into) {
-    // Not filled first: every pixel is written below.
-    QImage dest = into.size() == QSize(image.width, image.height) && into.format() == QImage::Format_RGB32
-                      ? std::move(into)
-                      : freshScreenImage(image.width, image.height);
+void copyXImageRows(const XImage& image, QImage& dest, int destY) {
     const bool bgrx = image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 &&
                       image.green_mask == 0xFF00 && image.blue_mask == 0xFF &&
                       image.byte_order == LSBFirst;
     if (bgrx) {
         for (int y = 0; y < image.height; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(dest.scanLine(y));
+            auto* row = reinterpret_cast<uint32_t*>(dest.scanLine(destY + y));
             const auto* src = reinterpret_cast<const uint32_t*>(
                 image.data + static_cast<size_t>(y) * image.bytes_per_line);
             // The fourth byte is undefined in X; RGB32 wants it set.
             for (int x = 0; x < image.width; ++x)
                 row[x] = src[x] | 0xFF000000u;
         }
-        out = gfx::Bitmap::fromImage(dest);
         return;
     }
     auto channel = [](unsigned long pixel, unsigned long mask) {
@@ -325,13 +269,22 @@ void copyXImage(const XImage& image, gfx::Bitmap& out, QImage into) {
     };
     XImage& source = const_cast<XImage&>(image);
     for (int y = 0; y < image.height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(dest.scanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(dest.scanLine(destY + y));
         for (int x = 0; x < image.width; ++x) {
             const unsigned long p = XGetPixel(&source, x, y);
             row[x] = qRgb(channel(p, image.red_mask), channel(p, image.green_mask),
                           channel(p, image.blue_mask));
         }
     }
+}
+
+void copyXImage(const XImage& image, gfx::Bitmap& out, QImage into) {
+    // Not filled first: every pixel is written.
+    QImage dest =
+        into.size() == QSize(image.width, image.height) && into.format() == QImage::Format_RGB32
+            ? std::move(into)
+            : freshScreenImage(image.width, image.height);
+    copyXImageRows(image, dest, 0);
     out = gfx::Bitmap::fromImage(dest);
 }
 

@@ -1,7 +1,13 @@
 #pragma once
 // Copies a rectangle of the X root window into a 32-bit bitmap: MIT-SHM when
-// the server offers it (one shared segment, kept for the next grab of the same
-// size), XGetImage otherwise.
+// the server offers it, XGetImage otherwise.
+//
+// With MIT-SHM the rectangle comes in strips through one small shared segment
+// of two halves: while the server reads the next strip into one half, the
+// last one is copied out of the other. A segment as large as the desktop
+// would cost more than the copy: the server and this program each fault in
+// every one of its thousands of fresh pages, and that is most of the time of
+// a first copy. The small segment is made once and stays warm.
 #include "gfx/Bitmap.h"
 
 #include <QImage>
@@ -26,40 +32,37 @@ public:
     void forgetDisplay();
     // rect is in device pixels of the root window; it is clipped to the root.
     gfx::Bitmap grab(const QRect& rect, Method method = Method::Auto);
-    // Makes the shared segment for a grab of `rect` and the picture it is
-    // copied into, and touches both: the grab that follows faults in no fresh
-    // memory. The first touch of a desktop-sized segment costs far more than
-    // the copy itself.
+    // Makes the shared segment and the picture a grab of `rect` is copied
+    // into, and touches both, so that the grab which follows (the cut, right
+    // after the compositor has taken the overlay away) faults in no fresh
+    // memory.
     void prepare(const QRect& rect);
-    // Asks the server to read `rect` into the shared segment and returns
-    // without waiting; the next grab of the same rectangle takes that read.
-    // The server carries out what is sent on this connection afterwards (a
-    // window mapped) only once the read is done, so the picture cannot hold
-    // it, and the program works on while the server reads.
-    void startGrab(const QRect& rect);
+
+    // Bytes in each half of the shared segment: a strip is as many whole
+    // rows as fit. Small enough to be faulted in within a millisecond or
+    // two, large enough that a full-HD desktop takes a few dozen strips.
+    static constexpr std::size_t kStripBytes = std::size_t{256} << 10;
 
 private:
     bool grabShm(const QRect& rect, gfx::Bitmap& out);
-    // The read startGrab asked for, when it was of `rect`: true once it is in
-    // `out`, false when there was none or it failed.
-    bool takeStartedGrab(const QRect& rect, gfx::Bitmap& out);
     bool grabGetImage(const QRect& rect, gfx::Bitmap& out);
-    bool ensureShmImage(int width, int height);
-    // Maps the whole segment into this process in one go, once.
-    void populateShm();
+    bool ensureSegment();
     void releaseShm();
+    // The picture a grab of `size` fills: the prepared one when it fits.
+    QImage destination(const QSize& size);
 
     Display* display_;
     bool shmAvailable_ = false;
-    struct ShmState;
-    ShmState* shm_ = nullptr;
+    struct Segment;
+    Segment* shm_ = nullptr;
     QImage prepared_; // the next grab's picture, handed over by it
-    struct StartedGrab;
-    StartedGrab* started_ = nullptr;
 };
 
-// Copies an XImage into a 32-bit bitmap, fast when the layout is already BGRX;
-// into `into` when it has the image's size, else into fresh memory.
+// Copies the rows of an XImage into `dest` from row `destY` on, fast when the
+// layout is already BGRX. `dest` is RGB32 and wide enough.
+void copyXImageRows(const _XImage& image, QImage& dest, int destY);
+// Copies a whole XImage into a 32-bit bitmap: into `into` when it has the
+// image's size, else into fresh memory.
 void copyXImage(const _XImage& image, gfx::Bitmap& out, QImage into = {});
 // Desktop-sized memory for a screen copy, in large pages where they can be had.
 QImage freshScreenImage(int width, int height);

@@ -216,11 +216,6 @@ void X11Platform::waitForRepaint() {
         XSync(display_, False);
 }
 
-void X11Platform::startScreenCopy() {
-    if (grabber_)
-        grabber_->startGrab(virtualDesktopDevice());
-}
-
 void X11Platform::prepareScreenCopy() {
     if (grabber_)
         grabber_->prepare(virtualDesktopDevice());

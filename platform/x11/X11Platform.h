@@ -29,7 +29,6 @@ public:
     void stackAbove(WindowId window, WindowId sibling) override;
     bool waitUntilShown(WindowId window, int ms) override;
     void sendQueuedRequests() override;
-    void startScreenCopy() override;
     QPoint cursorPos() const override;
     QPoint pointerDevicePixel(const QPointF& logical, unsigned long timestamp) const override;
     bool ctrlHeld() const override;
