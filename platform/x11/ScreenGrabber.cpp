@@ -78,7 +78,7 @@ void ScreenGrabber::releaseShm() {
 bool ScreenGrabber::ensureSegment() {
     if (shm_)
         return true;
-    constexpr std::size_t bytes = 2 * kStripBytes;
+    constexpr std::size_t bytes = kSlots * kStripBytes;
     auto segment = std::make_unique<Segment>();
     segment->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (segment->info.shmid < 0)
@@ -113,7 +113,7 @@ bool ScreenGrabber::grabShm(const QRect& rect, gfx::Bitmap& out) {
     if (!shmAvailable_ || !ensureSegment())
         return false;
     const int screen = DefaultScreen(display_);
-    // The server's layout of `rows` rows of the rectangle in a half of the segment.
+    // The server's layout of `rows` rows of the rectangle in a slot of the segment.
     const auto strip = [&](int rows) {
         return XShmCreateImage(display_, DefaultVisual(display_, screen),
                                DefaultDepth(display_, screen), ZPixmap, shm_->info.shmaddr,
@@ -143,30 +143,37 @@ bool ScreenGrabber::grabShm(const QRect& rect, gfx::Bitmap& out) {
             static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y() + k * rowsPerStrip),
             static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rowsOf(k)), ~0u,
             XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_shm_seg_t>(shm_->info.shmseg),
-            static_cast<uint32_t>((k % 2) * kStripBytes));
+            static_cast<uint32_t>((k % kSlots) * kStripBytes));
     };
     QImage dest = destination(rect.size());
     XImage* full = strip(rowsPerStrip);
     XImage* last = strip(rowsOf(strips - 1));
     bool read = full && last;
-    xcb_shm_get_image_cookie_t pending{};
-    if (read)
-        pending = request(0);
-    for (int k = 0; read && k < strips; ++k) {
+    // Every slot has a request out, so the server reads on while a reply
+    // wakes this program and its strip is copied out.
+    xcb_shm_get_image_cookie_t pending[kSlots]{};
+    const int ahead = read ? std::min(kSlots, strips) : 0;
+    for (int k = 0; k < ahead; ++k)
+        pending[k] = request(k);
+    int k = 0;
+    for (; read && k < strips; ++k) {
         xcb_generic_error_t* error = nullptr;
-        xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(connection, pending, &error);
+        xcb_shm_get_image_reply_t* reply =
+            xcb_shm_get_image_reply(connection, pending[k % kSlots], &error);
         read = reply && !error;
         std::free(reply);
         std::free(error);
         if (!read)
             break;
-        // The server fills the other half while this one is copied out.
-        if (k + 1 < strips)
-            pending = request(k + 1);
         XImage* part = k + 1 < strips ? full : last;
-        part->data = shm_->info.shmaddr + (k % 2) * kStripBytes;
+        part->data = shm_->info.shmaddr + (k % kSlots) * kStripBytes;
         copyXImageRows(*part, dest, k * rowsPerStrip);
+        if (k + kSlots < strips)
+            pending[k % kSlots] = request(k + kSlots);
     }
+    // After a failed strip, the replies to those already asked for are not wanted.
+    for (int later = k + 1; !read && later < std::min(k + kSlots, strips); ++later)
+        xcb_discard_reply(connection, pending[later % kSlots].sequence);
     release(full);
     release(last);
     if (read)

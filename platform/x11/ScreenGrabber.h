@@ -3,8 +3,8 @@
 // the server offers it, XGetImage otherwise.
 //
 // With MIT-SHM the rectangle comes in strips through one small shared segment
-// of two halves: while the server reads the next strip into one half, the
-// last one is copied out of the other. A segment as large as the desktop
+// of a few slots: while the server reads the next strips into the others, the
+// last one is copied out of its slot. A segment as large as the desktop
 // would cost more than the copy: the server and this program each fault in
 // every one of its thousands of fresh pages, and that is most of the time of
 // a first copy. The small segment is made once and stays warm.
@@ -38,10 +38,12 @@ public:
     // memory.
     void prepare(const QRect& rect);
 
-    // Bytes in each half of the shared segment: a strip is as many whole
-    // rows as fit. Small enough to be faulted in within a millisecond or
-    // two, large enough that a full-HD desktop takes a few dozen strips.
+    // Bytes in each slot of the shared segment: a strip is as many whole
+    // rows as fit. Small enough that the whole segment is faulted in within
+    // a few milliseconds, large enough that a full-HD desktop takes a few
+    // dozen strips.
     static constexpr std::size_t kStripBytes = std::size_t{256} << 10;
+    static constexpr int kSlots = 4;
 
 private:
     bool grabShm(const QRect& rect, gfx::Bitmap& out);
