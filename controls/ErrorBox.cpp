@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QWidget>
 
 #include <stdexcept>
 
@@ -12,6 +13,20 @@ std::function<void(const QString&)>& sink() {
     static std::function<void(const QString&)> instance;
     return instance;
 }
+// The window a box belongs to: the active one, else one the user sees. A
+// window manager keeps a box above the window it belongs to, so a box raised
+// while the overlay covers the screen (a bad settings file at the start) is
+// not hidden beneath it.
+QWidget* boxOwner() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() &&
+            (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog))
+            return window;
+    return nullptr;
+}
+
 } // namespace
 
 void setErrorBoxSink(std::function<void(const QString&)> s) {
@@ -28,8 +43,7 @@ void showErrorBox(const QString& message) {
 
 std::unique_ptr<QMessageBox> newErrorBox(const QString& message) {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Bildfang"),
-                                             wrappableText(message), QMessageBox::Ok,
-                                             QApplication::activeWindow());
+                                             wrappableText(message), QMessageBox::Ok, boxOwner());
     box->setTextFormat(Qt::PlainText);
     return box;
 }

@@ -2,6 +2,7 @@
 #include "support/Bildfang.h"
 #include "support/XServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QFile>
@@ -174,4 +175,39 @@ TEST(WindowManager, MainWindowKeepsItsPlaceAndACutWorks) {
     const QImage picture = app.copyFromViewer(viewer);
     ASSERT_EQ(picture.size(), region.size());
     EXPECT_EQ(mismatches(picture, region), 0);
+}
+
+// The options window loads the settings after the overlay is up; a box about
+// a bad file must come above the overlay, not beneath it where nobody can
+// answer it, and the capture goes on once it is answered.
+TEST(SettingsRoad, ABadSettingsFileIsSaidAboveTheOverlay) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    ASSERT_TRUE(x.startWindowManager());
+    QTemporaryDir home;
+    const QString settingsFile = home.filePath(".config/Bildfang/Settings/Settings.ini");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile).path()));
+    QFile file(settingsFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[MainSettings]\r\nBorderColor=kaputt\r\n");
+    file.close();
+
+    Bildfang app(x, {"HOME=" + home.path()});
+    // The box is the "Bildfang" window that is not the main window.
+    QString box;
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && !(box = app.viewer()).isEmpty(); }));
+    const QString overlay = app.windows("^Bildfang - Ausschnitt").value(0);
+    // Bottom to top, as the window manager stacks them.
+    QStringList stacking;
+    for (const QString& id : x.run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"})
+                                 .out.section('#', 1)
+                                 .split(',', Qt::SkipEmptyParts))
+        stacking << QString::number(id.trimmed().toULong(nullptr, 16));
+    ASSERT_TRUE(stacking.contains(overlay)) << stacking.join(' ').toStdString();
+    EXPECT_GT(stacking.indexOf(box), stacking.indexOf(overlay)) << stacking.join(' ').toStdString();
+
+    app.xdo({"windowfocus", "--sync", box});
+    app.xdo({"key", "Return"});
+    EXPECT_TRUE(waitFor([&] { return app.mainUp() && app.overlayUp(); }));
 }
