@@ -147,6 +147,13 @@ TEST(FolderNames, AFolderInCyrillicIsStoredAndAfterARestartASaveLandsInIt) {
     XServer x;
     ASSERT_TRUE(x.ok());
     x.paintPattern();
+    // The two letters typed below get keys of their own before the program
+    // starts. Otherwise xdotool maps them only while it types, and a busy
+    // program reads the keyboard map after it has been put back.
+    ASSERT_EQ(x.run("xmodmap", {"-e", "keycode 93 = Cyrillic_es Cyrillic_ES", "-e",
+                                "keycode 97 = Cyrillic_en Cyrillic_EN"})
+                  .code,
+              0);
     {
         Session first(x, home.path());
         const QString save = first.openSaveWindow();
