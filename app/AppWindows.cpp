@@ -99,16 +99,27 @@ void AppWindows::showMainWindow() {
 }
 
 void AppWindows::raiseMainAboveOverlay() {
-    platform::Platform& p = platform::current();
-    // A window manager maps and stacks the overlay on its own time; the main
-    // window raised before that would end up beneath it.
-    p.waitUntilShown(overlay_->winId(), 1000);
-    p.waitUntilShown(main_->winId(), 1000);
-    // Held like a dialog of the overlay: a manager that lifts the overlay
-    // into its full-screen layer lifts the main window with it.
-    p.keepAbove(main_->winId(), overlay_->winId());
-    p.stackAbove(main_->winId(), overlay_->winId());
+    raiseAboveOverlay(main_.get());
     main_->activateWindow();
+}
+
+void AppWindows::raiseAboveOverlay(QWidget* window) {
+    platform::Platform& p = platform::current();
+    // A window manager maps and stacks the overlay on its own time; a window
+    // raised before that would end up beneath it.
+    p.waitUntilShown(overlay_->winId(), 1000);
+    p.waitUntilShown(window->winId(), 1000);
+    // Held like a dialog of the overlay: a manager that lifts the overlay
+    // into its full-screen layer, or raises it with the main window it
+    // holds, lifts this window with it.
+    p.keepAbove(window->winId(), overlay_->winId());
+    p.stackAbove(window->winId(), overlay_->winId());
+}
+
+void AppWindows::letGoOfOverlay() {
+    platform::Platform& p = platform::current();
+    p.keepAbove(main_->winId(), 0);
+    p.keepAbove(options_->winId(), 0);
 }
 
 void AppWindows::bringBackMain() {
@@ -116,28 +127,37 @@ void AppWindows::bringBackMain() {
     if (overlay_->isVisible())
         raiseMainAboveOverlay();
     else
-        platform::current().keepAbove(main_->winId(), 0);
+        letGoOfOverlay();
 }
 
 void AppWindows::startCapture() {
     // A compositor puts a new window on the screen the user works on.
     QScreen* working =
         QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->screen() : nullptr;
+    platform::Platform& p = platform::current();
+    const bool stillCopy = overlay_->needsStillCopy();
+    // Taken while they are shown: once hidden, a window is its own outer window.
+    std::vector<platform::WindowId> leaving;
+    if (stillCopy)
+        for (const QWidget* window : std::initializer_list<const QWidget*>{
+                 viewer_.get(), options_.get(), save_.get(), main_.get()})
+            if (window->isVisible())
+                leaving.push_back(p.outerWindow(window->winId()));
     viewer_->hide();
     options_->hide();
     save_->hide();
-    if (overlay_->needsStillCopy()) {
+    if (stillCopy) {
         // The copy the overlay will show and cut from must not hold our own windows.
         main_->hide();
         try {
-            overlay_->takeStillCopy();
+            overlay_->takeStillCopy(leaving);
         } catch (...) {
             // No copy, no overlay: the main window comes back for another try.
             showMainWindow();
             throw;
         }
     }
-    if (platform::current().overlayPerScreen()) {
+    if (p.overlayPerScreen()) {
         // Shown after the overlay, as the own dialog of the overlay's window
         // on the screen it will come up on, so that it is not put behind
         // that full-screen window.
@@ -156,21 +176,28 @@ void AppWindows::startCapture() {
 
 void AppWindows::cancelCapture() {
     overlay_->hide();
-    platform::current().keepAbove(main_->winId(), 0);
+    letGoOfOverlay();
 }
 
 void AppWindows::showOptions() {
     // Stays on top for the rest of the run; not modal, the main window stays usable.
     if (!(options_->windowFlags() & Qt::WindowStaysOnTopHint))
         options_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Back from the taskbar before it is placed: an iconified window's frame
+    // is not the one it comes back with.
+    if (options_->isMinimized())
+        options_->setWindowState(options_->windowState() & ~Qt::WindowMinimized);
     // Placed before it is shown, by its frame, so it appears where it belongs.
     const QSize outer = options_->size() + frameExtra(options_.get());
     const QPoint place = optionsWindowPlace(platform::current().primaryScreenGeometry(),
                                             outerRect(main_.get()), outer.width());
     moveFrameTo(options_.get(),
                 keptInside(QRect(place, outer), platform::primaryAvailableArea()).topLeft());
-    options_->show();
-    options_->raise();
+    showToUser(options_.get());
+    // Above the overlay, which is above everything else; pressed again, the
+    // main window that was clicked must not take the overlay over it.
+    if (overlay_->isVisible())
+        raiseAboveOverlay(options_.get());
 }
 
 void AppWindows::quit() {
@@ -179,7 +206,7 @@ void AppWindows::quit() {
 
 void AppWindows::showSnippet(const Snippet& snippet) {
     platform::Platform& p = platform::current();
-    p.keepAbove(main_->winId(), 0);
+    letGoOfOverlay();
     viewer_->snippetView->setPictureSize(snippet.cut.image().size());
 
     ViewerInputs in;

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 #include <memory>
 
 class MainWindow;
@@ -51,6 +53,9 @@ private:
     void connectWindows();
     // While the overlay is up the main window stays above it, within reach.
     void raiseMainAboveOverlay();
+    void raiseAboveOverlay(QWidget* window);
+    // The capture is over: our windows no longer stay with the overlay.
+    void letGoOfOverlay();
     // The main window back after the overlay was put away, or a drag gave nothing.
     void bringBackMain();
     void showSnippet(const Snippet& snippet);

@@ -80,7 +80,7 @@ CaptureOverlay::CaptureOverlay(settings::OptionSource options) : options_(std::m
     // Designed visible: the overlay covers the desktop as soon as it exists.
     if (!translucent) {
         try {
-            takeStillCopy(false);
+            takeStillCopy(std::nullopt);
         } catch (...) {
             // Nothing to show or cut from: the overlay stays away, and the box says why.
             bildfang::showErrorBox(bildfang::describeCurrentException());
@@ -177,9 +177,9 @@ bool CaptureOverlay::needsStillCopy() const {
     return !surface->translucent() && !isVisible();
 }
 
-void CaptureOverlay::takeStillCopy(bool settle) {
-    if (settle)
-        platform::current().waitForRepaint();
+void CaptureOverlay::takeStillCopy(std::optional<std::vector<platform::WindowId>> leaving) {
+    if (leaving)
+        platform::current().waitForRepaint(*leaving);
     screenCopy = platform::current().grabScreen();
     surface->setScreenCopy(copyUnder(area_));
     for (auto& pane : panes_)

@@ -4,11 +4,13 @@
 // of a screen copy and handed on as a snippet.
 #include "controls/ImageView.h"
 #include "gfx/Bitmap.h"
+#include "platform/Platform.h"
 #include "settings/OptionState.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MaskSurface;
@@ -47,9 +49,10 @@ public:
     // it comes up, and cuts from that copy; it must be taken with the other
     // windows out of the way.
     bool needsStillCopy() const;
-    // `settle`: first give the windows just hidden time to leave the screen.
-    // At the start none of ours has been shown, so the copy is taken at once.
-    void takeStillCopy(bool settle = true);
+    // `leaving`: the outer windows of ours just hidden, which must first
+    // leave the screen. At the start none of ours has been shown, so the copy
+    // is taken at once.
+    void takeStillCopy(std::optional<std::vector<platform::WindowId>> leaving);
     // Brings the overlay up wiped, with its "Ende" button.
     void showForCapture();
     // The overlay's window on `screen`: this one, or the screen's own pane

@@ -42,6 +42,11 @@ void moveFrameTo(QWidget* window, const QPoint& topLeft) {
     window->setGeometry(QRect(topLeft + QPoint(m.left(), m.top()), window->size()));
 }
 
+void centreFrameIn(QWidget* window, const QRect& area) {
+    const QRect outer(QPoint(), window->size() + frameExtra(window));
+    moveFrameTo(window, area.center() - outer.center());
+}
+
 QRect keptInside(const QRect& outer, const QRect& area) {
     if (area.isEmpty())
         return outer;

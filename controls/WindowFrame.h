@@ -22,6 +22,10 @@ QRect outerRect(const QWidget* window);
 // position means the frame or the client, but not on the client's.
 void moveFrameTo(QWidget* window, const QPoint& topLeft);
 
+// Puts the window's frame centred on `area`, as a dialog is placed the first
+// time: by the client area alone it would sit half a title bar too high.
+void centreFrameIn(QWidget* window, const QRect& area);
+
 // Moves `outer` just enough to lie inside `area`; when it is larger, its
 // top-left corner goes to the area's, so title bar and buttons stay reachable.
 QRect keptInside(const QRect& outer, const QRect& area);

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QShortcut>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTextBlock>
 
 namespace {
@@ -176,7 +175,6 @@ void ErrorWindow::showEvent(QShowEvent* event) {
     // Centred the first time; afterwards wherever the user left it.
     if (!placed_) {
         placed_ = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        centreFrameIn(this, platform::primaryAvailableArea());
     }
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -44,8 +45,11 @@ public:
     virtual bool compositingManagerRunning() const = 0;
     // Without a compositing manager: returns once windows just hidden are off
     // the screen and the windows below have had time to repaint, so a screen
-    // copy no longer shows them.
-    virtual void waitForRepaint() = 0;
+    // copy no longer shows them. `leaving` are the outer windows (see
+    // outerWindow, taken while they were still shown) of those just hidden:
+    // a window manager takes a frame off the screen some time after its
+    // client, and until then the frame still shows what the client showed.
+    virtual void waitForRepaint(const std::vector<WindowId>& leaving) = 0;
     // Makes the next grabScreen cheap: its buffers are made and touched now,
     // while the user still drags.
     virtual void prepareScreenCopy() = 0;

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QShortcut>
 #include <QLineEdit>
-#include <QScreen>
 #include <QThread>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -494,8 +493,7 @@ void SaveWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!placed_) {
         placed_ = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        centreFrameIn(this, platform::primaryAvailableArea());
     }
 }
 

@@ -32,7 +32,10 @@ public:
     double devicePixelRatio() const override { return ratio_; }
     gfx::Bitmap grabScreen() override;
     bool compositingManagerRunning() const override { return compositing; }
-    void waitForRepaint() override { ++repaintWaits; }
+    void waitForRepaint(const std::vector<WindowId>& leaving) override {
+        ++repaintWaits;
+        lastLeaving = leaving;
+    }
     void prepareScreenCopy() override { ++preparedCopies; }
     bool waitForComposedScreen(WindowId hidden, const QRect& keepClear) override;
     WindowId outerWindow(WindowId window) override { return window; }
@@ -94,6 +97,7 @@ public:
     int pastes = 0;
     int grabs = 0;
     int repaintWaits = 0;
+    std::vector<WindowId> lastLeaving; // what the last wait was told was leaving
     int preparedCopies = 0;
     QVector<QRect> composedWaits;      // the area each wait kept clear
     QVector<WindowId> overlays;

@@ -96,7 +96,7 @@ bool WaylandPlatform::compositingManagerRunning() const {
     return false;
 }
 
-void WaylandPlatform::waitForRepaint() {
+void WaylandPlatform::waitForRepaint(const std::vector<WindowId>&) {
     // The compositor learns of hidden windows when our queue is flushed and
     // repaints at its next frame; two frames at 60 Hz.
     QElapsedTimer timer;

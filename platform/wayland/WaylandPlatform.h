@@ -18,7 +18,7 @@ public:
     // Throws bildfang::Error, in German, when the portal gives no picture.
     gfx::Bitmap grabScreen() override;
     bool compositingManagerRunning() const override;
-    void waitForRepaint() override;
+    void waitForRepaint(const std::vector<WindowId>& leaving) override;
     QPoint cursorPos() const override;
     bool ctrlHeld() const override;
     QString desktopFolder() const override;

@@ -32,12 +32,6 @@ std::vector<long> cardinals(Display* display, Window window, const char* name, A
     return result;
 }
 
-bool supports(Display* display, const char* name) {
-    const auto atoms = cardinals(display, DefaultRootWindow(display), "_NET_SUPPORTED", XA_ATOM);
-    const auto wanted = static_cast<long>(XInternAtom(display, name, False));
-    return std::find(atoms.begin(), atoms.end(), wanted) != atoms.end();
-}
-
 void sendToRoot(Display* display, Window window, const char* message, std::vector<long> data) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -74,26 +68,42 @@ void editStates(Display* display, Window window, const std::vector<Atom>& states
                     reinterpret_cast<const unsigned char*>(now.data()), int(now.size()));
 }
 
-bool mapped(Display* display, Window window) {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsUnmapped;
-}
-
 } // namespace
 
 bool windowManagerRunning(Display* display) {
     const auto check =
         cardinals(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    return check.size() == 1 && check[0] != 0;
+    if (check.size() != 1 || check[0] == 0)
+        return false;
+    // A manager that crashed or was replaced leaves the root's property
+    // naming a window that is gone (or, later, someone else's): only a
+    // window that names itself proves the manager is still there. Read on
+    // a window that is gone, the property simply comes back empty.
+    const auto self = cardinals(display, static_cast<Window>(check[0]),
+                                "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    return self.size() == 1 && self[0] == check[0];
+}
+
+bool supports(Display* display, const char* name) {
+    if (!windowManagerRunning(display))
+        return false;
+    const auto atoms = cardinals(display, DefaultRootWindow(display), "_NET_SUPPORTED", XA_ATOM);
+    const auto wanted = static_cast<long>(XInternAtom(display, name, False));
+    return std::find(atoms.begin(), atoms.end(), wanted) != atoms.end();
 }
 
 std::optional<QMargins> frameExtents(Display* display, unsigned long window) {
     if (!windowManagerRunning(display))
         return QMargins();
-    if (auto known = readExtents(display, window))
-        return known;
-    if (mapped(display, window) || !supports(display, "_NET_REQUEST_FRAME_EXTENTS"))
-        return std::nullopt;
+    // While the manager holds the window it keeps the property current.
+    if (isMapped(display, window))
+        return readExtents(display, window);
+    // What a window not shown carries was set for its last showing, and some
+    // managers rewrite it as they let the window go (openbox leaves no frame
+    // at all): only a fresh answer counts.
+    if (!supports(display, "_NET_REQUEST_FRAME_EXTENTS"))
+        return readExtents(display, window);
+    XDeleteProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False));
     // The manager answers by setting the property; a manager that offers the
     // request answers at once, so a short bound is plenty.
     sendToRoot(display, window, "_NET_REQUEST_FRAME_EXTENTS", {});
@@ -126,7 +136,7 @@ void markAsOverlay(Display* display, unsigned long window) {
 }
 
 void stackAbove(Display* display, unsigned long window, unsigned long sibling) {
-    if (windowManagerRunning(display) && supports(display, "_NET_RESTACK_WINDOW")) {
+    if (supports(display, "_NET_RESTACK_WINDOW")) {
         // 2: as a pager asks, which managers carry out whatever their focus rules say.
         sendToRoot(display, window, "_NET_RESTACK_WINDOW", {2, long(sibling), Above});
     } else {
@@ -136,6 +146,11 @@ void stackAbove(Display* display, unsigned long window, unsigned long sibling) {
         XConfigureWindow(display, window, CWSibling | CWStackMode, &changes);
     }
     XFlush(display);
+}
+
+bool isMapped(Display* display, unsigned long window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsUnmapped;
 }
 
 bool isViewable(Display* display, unsigned long window) {

@@ -10,8 +10,11 @@ typedef struct _XDisplay Display;
 
 namespace platform::x11 {
 
-// A window manager that follows EWMH runs.
+// A window manager that follows EWMH runs: the root names its check window,
+// and that window names itself.
 bool windowManagerRunning(Display* display);
+// A running manager lists `name` (an EWMH atom's name) among what it supports.
+bool supports(Display* display, const char* name);
 // The frame around `window` in device pixels: none without a window
 // manager; asked for before the window is mapped where the manager offers it.
 std::optional<QMargins> frameExtents(Display* display, unsigned long window);
@@ -21,6 +24,8 @@ void setTransientFor(Display* display, unsigned long window, unsigned long owner
 void markAsOverlay(Display* display, unsigned long window);
 // Stacks `window` directly above `sibling`; both are our own client windows.
 void stackAbove(Display* display, unsigned long window, unsigned long sibling);
+// The window exists and is mapped, whether or not its parent is.
+bool isMapped(Display* display, unsigned long window);
 // The window is viewable: mapped, and inside a mapped frame if it has one.
 bool isViewable(Display* display, unsigned long window);
 

@@ -81,24 +81,6 @@ std::vector<Window> children(Display* display, Window parent) {
     return result;
 }
 
-bool wmSupports(Display* display, const char* name) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
-    const Atom wanted = XInternAtom(display, name, False);
-    bool found = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False,
-                           XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-        data) {
-        const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-        found = std::find(atoms, atoms + count, wanted) != atoms + count;
-        XFree(data);
-    }
-    return found;
-}
-
 Window parentOf(Display* display, Window window) {
     Window root = 0, parent = 0;
     Window* kids = nullptr;
@@ -197,14 +179,25 @@ bool X11Platform::compositingManagerRunning() const {
     return XGetSelectionOwner(display_, atom) != None;
 }
 
-void X11Platform::waitForRepaint() {
+void X11Platform::waitForRepaint(const std::vector<WindowId>& leaving) {
     QCoreApplication::processEvents();
-    if (display_)
+    if (display_) {
         XSync(display_, False);
+        // The manager unmaps a frame once it has seen its client go; a busy
+        // manager can take long, and a copy taken before would hold the
+        // frame with the client's last picture in it. Bounded: a manager
+        // that hangs must not hang us.
+        QElapsedTimer waited;
+        waited.start();
+        for (const WindowId window : leaving)
+            while (x11::isMapped(display_, static_cast<Window>(window)) && waited.elapsed() < 2000)
+                QThread::usleep(500);
+    }
     // Only without a compositing manager (with one, waitForComposedScreen
-    // waits for proof). Unmapping is immediate, but the other programs'
-    // windows below repaint on their own time, and nothing tells when they
-    // are done; two frames at 60 Hz is what they need here.
+    // waits for proof). The root repaints as soon as a frame is unmapped,
+    // but the other programs' windows below repaint on their own time, and
+    // nothing tells when they are done; two frames at 60 Hz is what they
+    // need here.
     QElapsedTimer timer;
     timer.start();
     constexpr int kSettleMs = 30;
@@ -367,7 +360,7 @@ bool X11Platform::activateWindow(WindowId id) {
     if (!display_)
         return false;
     const auto window = static_cast<Window>(id);
-    if (wmSupports(display_, "_NET_ACTIVE_WINDOW")) {
+    if (x11::supports(display_, "_NET_ACTIVE_WINDOW")) {
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;

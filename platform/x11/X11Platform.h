@@ -19,7 +19,7 @@ public:
     gfx::Bitmap grabScreen() override;
     gfx::Bitmap grabScreenArea(const QRect& area) override;
     bool compositingManagerRunning() const override;
-    void waitForRepaint() override;
+    void waitForRepaint(const std::vector<WindowId>& leaving) override;
     void prepareScreenCopy() override;
     bool waitForComposedScreen(WindowId hidden, const QRect& keepClear) override;
     WindowId outerWindow(WindowId window) override;

@@ -122,3 +122,19 @@ TEST(Start, AWindowThatWouldLeaveTheScreenIsMovedJustEnoughToFit) {
     EXPECT_EQ(options.bottom(), 539);
     EXPECT_EQ(mainWindow()->frameGeometry().top(), 356); // fits: unchanged
 }
+
+TEST(Start, SaveAndErrorWindowsAreCentredByTheirFrame) {
+    // A frame with a title bar: centred by the client area alone, a window
+    // sits half a title bar too high.
+    Program program({QRect(1920, 0, 1920, 1080), QRect(0, 0, 1920, 1080)});
+    program.fake.setAvailableGeometry(QRect(0, 0, 1920, 1040));
+    const QMargins frame(3, 29, 3, 5);
+    program.fake.frame = frame;
+    const QRect area(1920, 0, 1920, 1040);
+    for (QWidget* window : {static_cast<QWidget*>(saveWindow()), static_cast<QWidget*>(errorWindow())}) {
+        window->show();
+        const QRect outer = window->geometry().marginsAdded(frame);
+        EXPECT_LE(std::abs(outer.center().x() - area.center().x()), 1) << outer.x();
+        EXPECT_LE(std::abs(outer.center().y() - area.center().y()), 1) << outer.y();
+    }
+}

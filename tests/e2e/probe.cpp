@@ -5,6 +5,8 @@
 //   bildfang-probe pattern [SECONDS]    test pattern on the root window
 //   bildfang-probe taskbar
 //   bildfang-probe compositing
+//   bildfang-probe frame     whether a window manager runs, and the frame it
+//       would put around a new window ("none" when it does not say)
 //   bildfang-probe stroke MICROSECONDS X Y X Y ...   a left-button stroke, prints moves/s
 //   bildfang-probe paste CLASS IMAGE.png    clipboard image, activate, Ctrl+V
 //   bildfang-probe windows    the program's windows, driven by lines on stdin:
@@ -16,6 +18,7 @@
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
 #include "platform/Taskbar.h"
+#include "platform/x11/WindowManager.h"
 #include "platform/x11/X11Platform.h"
 #include "save/SaveWindow.h"
 #include "support/XServer.h"
@@ -72,6 +75,19 @@ int main(int argc, char** argv) {
             app.nativeInterface<QNativeInterface::QX11Application>()->display());
         QTimer::singleShot(args.value(1, "60").toInt() * 1000, &app, &QApplication::quit);
         return app.exec();
+    }
+    if (command == "frame") {
+        QWidget window;
+        const auto frame = x11.frameMargins(window.winId());
+        out << "manager " << (platform::x11::windowManagerRunning(
+                      app.nativeInterface<QNativeInterface::QX11Application>()->display()) ? "yes" : "no")
+            << " frame ";
+        if (frame)
+            out << frame->left() << ' ' << frame->top() << ' ' << frame->right() << ' '
+                << frame->bottom() << '\n';
+        else
+            out << "none\n";
+        return 0;
     }
     if (command == "taskbar") {
         out << platform::taskbarHeight() << '\n';

@@ -76,6 +76,15 @@ void expectNoMinimiseOrMaximise(const XServer& x, const QString& id, const char*
     })) << which;
 }
 
+// Centred by the frame, not by the client area alone, which would put the
+// window half a title bar too high.
+void expectCentredOnTheScreen(const XServer& x, const QString& id, const char* which) {
+    QRect outer;
+    waitFor([&] { return (outer = x.frameRect(id.toULong())).height() > 0; });
+    EXPECT_NEAR(outer.center().x(), 1920 / 2, 1) << which;
+    EXPECT_NEAR(outer.center().y(), 1080 / 2, 1) << which << " at " << outer.y();
+}
+
 QString activeWindow(const XServer& x) {
     return x.run("xdotool", {"getactivewindow"}).out.trimmed();
 }
@@ -93,6 +102,7 @@ TEST(WindowStates, SaveAndErrorWindowCannotBeMinimisedAndComeForwardWhenShown) {
     QString save;
     ASSERT_TRUE(waitFor([&] { return !(save = windowOfSize(x, "329x126")).isEmpty(); }));
     EXPECT_TRUE(waitFor([&] { return activeWindow(x) == save; }));
+    expectCentredOnTheScreen(x, save, "save window");
     expectNoMinimiseOrMaximise(x, save, "save window");
 
     // The folder is gone: the error window comes forward and is the active one.
@@ -100,6 +110,7 @@ TEST(WindowStates, SaveAndErrorWindowCannotBeMinimisedAndComeForwardWhenShown) {
     QString errors;
     ASSERT_TRUE(waitFor([&] { return !(errors = windowOfSize(x, "409x165")).isEmpty(); }));
     EXPECT_TRUE(waitFor([&] { return activeWindow(x) == errors; }));
+    expectCentredOnTheScreen(x, errors, "error window");
     expectNoMinimiseOrMaximise(x, errors, "error window");
 
     // "Speichern unter" again while the error window has the focus.
