@@ -68,6 +68,7 @@ void AppWindows::connectWindows() {
     connect(viewer_.get(), &ViewerWindow::optionsRequested, this, &AppWindows::showOptions);
     connect(viewer_.get(), &ViewerWindow::saveAsRequested, save_.get(), &SaveWindow::openForSaveAs);
     connect(viewer_.get(), &ViewerWindow::quitRequested, this, &AppWindows::quit);
+    connect(viewer_.get(), &ViewerWindow::frameDiffers, this, &AppWindows::placeViewer);
     connect(options_.get(), &OptionsWindow::snippetFontChosen, viewer_.get(),
             [this](const gfx::Font& font) { viewer_->snippetFont = font; });
 
@@ -205,23 +206,28 @@ void AppWindows::quit() {
 }
 
 void AppWindows::showSnippet(const Snippet& snippet) {
-    platform::Platform& p = platform::current();
     letGoOfOverlay();
     viewer_->snippetView->setPictureSize(snippet.cut.image().size());
+    shownSnippet_ = snippet.logicalSize; // logical pixels, like the screen sizes it is compared with
+    shownDesktop_ = snippet.desktop;
+    // Sized and placed before it is shown: shown first, it would appear at
+    // its last place and then jump.
+    placeViewer();
+    viewer_->show();
+    viewer_->centreSnippet();
+    viewer_->setSnippet(snippet.cut, snippet.shown);
+}
 
+void AppWindows::placeViewer() {
+    platform::Platform& p = platform::current();
     ViewerInputs in;
-    in.snippet = snippet.logicalSize; // logical pixels, like the screen sizes it is compared with
-    in.desktop = snippet.desktop;
+    in.snippet = shownSnippet_;
+    in.desktop = shownDesktop_;
     in.primary = p.primaryScreenGeometry();
     in.taskbar = platform::taskbarHeight();
     in.chrome = viewer_->chrome();
     in.minimumOuter = viewer_->minimumOuterSize();
-    // Sized and placed before it is shown: shown first, it would appear at
-    // its last place and then jump.
     viewer_->setOuterGeometry(keptInside(viewerOuterRect(in), p.availableDesktop()));
-    viewer_->show();
-    viewer_->centreSnippet();
-    viewer_->setSnippet(snippet.cut, snippet.shown);
 }
 
 void AppWindows::reportMissingLibraries(const QStringList& missing) {

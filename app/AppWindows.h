@@ -5,6 +5,8 @@
 #include "settings/InstallSettings.h"
 
 #include <QObject>
+#include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -59,9 +61,14 @@ private:
     // The main window back after the overlay was put away, or a drag gave nothing.
     void bringBackMain();
     void showSnippet(const Snippet& snippet);
+    // Sizes and places the viewer for the snippet shown last, by the frame
+    // its window manager gives it.
+    void placeViewer();
     void chooseNewFolder();
 
     InstallSettings install_;
+    QSize shownSnippet_;
+    QRect shownDesktop_;
     std::unique_ptr<CaptureOverlay> overlay_;
     std::unique_ptr<MainWindow> main_;
     std::unique_ptr<ErrorWindow> errors_;

@@ -178,8 +178,19 @@ void ViewerWindow::applyMinimumSize() {
 }
 
 void ViewerWindow::setOuterGeometry(const QRect& outer) {
+    placedFrame_ = frameMargins(this);
     resize(outer.size() - frameExtra(this));
     moveFrameTo(this, outer.topLeft());
+}
+
+void ViewerWindow::checkFrame() {
+    // A manager that tells no frame before it frames the window (fluxbox)
+    // gets the frame of another of our windows assumed; where the real one
+    // differs, the window is sized and placed again once it is known.
+    if (frameMargins(this) != placedFrame_) {
+        applyMinimumSize();
+        emit frameDiffers();
+    }
 }
 
 void ViewerWindow::setSizeable(bool on) {
@@ -239,6 +250,7 @@ void ViewerWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // The frame is known only once the window manager has framed us.
     applyMinimumSize();
+    whenFramed(this, [](QWidget* w) { static_cast<ViewerWindow*>(w)->checkFrame(); });
 }
 
 void ViewerWindow::putCurrentPictureOnClipboard() {

@@ -9,6 +9,7 @@
 #include "view/ViewerParts.h"
 
 #include <QMainWindow>
+#include <QMargins>
 
 class EditPanel;
 class ImageView;
@@ -91,6 +92,8 @@ signals:
     void optionsRequested();
     void saveAsRequested();
     void quitRequested();
+    // Once shown, the window manager's frame is not the one it was placed by.
+    void frameDiffers();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -103,8 +106,11 @@ private:
     void resetState();
     void buildMenu();
     void applyMinimumSize();
+    void checkFrame();
     void putCurrentPictureOnClipboard();
 
     const InstallSettings& install_;
     ScrollLayout scroll_;
+    // The frame the last placement assumed.
+    QMargins placedFrame_;
 };

@@ -70,19 +70,30 @@ void editStates(Display* display, Window window, const std::vector<Atom>& states
 
 } // namespace
 
-bool windowManagerRunning(Display* display) {
+namespace {
+
+// The running manager's check window, 0 when none runs.
+Window runningManager(Display* display) {
     const auto check =
         cardinals(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
     if (check.size() != 1 || check[0] == 0)
-        return false;
+        return 0;
     // A manager that crashed or was replaced leaves the root's property
     // naming a window that is gone (or, later, someone else's): only a
     // window that names itself proves the manager is still there. Read on
     // a window that is gone, the property simply comes back empty.
     const auto self = cardinals(display, static_cast<Window>(check[0]),
                                 "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    return self.size() == 1 && self[0] == check[0];
+    return self.size() == 1 && self[0] == check[0] ? static_cast<Window>(check[0]) : 0;
 }
+
+// A manager that lists the frame request but leaves it unanswered for a
+// window it does not hold yet (fluxbox): asked once, not waited for again.
+Window g_silentManager = 0;
+
+} // namespace
+
+bool windowManagerRunning(Display* display) { return runningManager(display) != 0; }
 
 bool supports(Display* display, const char* name) {
     if (!windowManagerRunning(display))
@@ -93,19 +104,22 @@ bool supports(Display* display, const char* name) {
 }
 
 std::optional<QMargins> frameExtents(Display* display, unsigned long window) {
-    if (!windowManagerRunning(display))
+    const Window manager = runningManager(display);
+    if (!manager)
         return QMargins();
     // While the manager holds the window it keeps the property current.
     if (isMapped(display, window))
         return readExtents(display, window);
     // What a window not shown carries was set for its last showing, and some
     // managers rewrite it as they let the window go (openbox leaves no frame
-    // at all): only a fresh answer counts.
-    if (!supports(display, "_NET_REQUEST_FRAME_EXTENTS"))
-        return readExtents(display, window);
-    XDeleteProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False));
-    // The manager answers by setting the property; a manager that offers the
-    // request answers at once, so a short bound is plenty.
+    // at all): a fresh answer counts first, the old one only without it.
+    const auto earlier = readExtents(display, window);
+    if (manager == g_silentManager || !supports(display, "_NET_REQUEST_FRAME_EXTENTS"))
+        return earlier;
+    const Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    XDeleteProperty(display, window, property);
+    // The manager answers by setting the property; a manager that answers
+    // at all answers at once, so a short bound is plenty.
     sendToRoot(display, window, "_NET_REQUEST_FRAME_EXTENTS", {});
     XFlush(display);
     QElapsedTimer waited;
@@ -115,7 +129,14 @@ std::optional<QMargins> frameExtents(Display* display, unsigned long window) {
             return answer;
         QThread::usleep(500);
     } while (waited.elapsed() < 300);
-    return std::nullopt;
+    g_silentManager = manager;
+    if (earlier) {
+        const long values[4] = {earlier->left(), earlier->right(), earlier->top(),
+                                earlier->bottom()};
+        XChangeProperty(display, window, property, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(values), 4);
+    }
+    return earlier;
 }
 
 void setTransientFor(Display* display, unsigned long window, unsigned long owner) {

@@ -126,3 +126,18 @@ TEST(PasteIntoOtherWindow, FindsItByClassAndDeliversTheClipboardImage) {
     ASSERT_EQ(pasted.size(), picture.size());
     EXPECT_EQ(pasted.convertToFormat(QImage::Format_RGB32), picture);
 }
+
+TEST(WindowManager, OneThatIsGoneIsNotBelievedOrWaitedFor) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    const QString probe = builtProgram("bildfang-probe");
+    QProcess* manager = x.start("openbox", {"--sm-disable"});
+    ASSERT_TRUE(waitFor([&] { return x.run(probe, {"frame"}).out.startsWith("manager yes"); }));
+    // Killed, as a crash would end it: its check property stays on the root,
+    // naming a window that is gone.
+    manager->kill();
+    manager->waitForFinished();
+    ASSERT_TRUE(x.run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).out.contains("window id"));
+    // No manager, so no frame: known at once, not after waiting for an answer.
+    EXPECT_EQ(x.run(probe, {"frame"}).out.trimmed(), "manager no frame 0 0 0 0");
+}
