@@ -50,6 +50,10 @@ MainWindow::MainWindow() {
     hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     setFixedSize(panel->width(), panel->height());
+    if (!platform::current().framesKnownBeforeMap())
+        // Before the native window is made: it is then made asking the
+        // manager to put its frame's corner where it is moved to.
+        move(mainWindowPlace(platform::current().primaryScreenGeometry(), width()));
     placeOnScreen();
 }
 

@@ -68,6 +68,11 @@ public:
     // logical pixels; none without a window manager. Empty when the manager
     // does not say before it has framed the window.
     virtual std::optional<QMargins> frameMargins(WindowId window) = 0;
+    // The window manager tells a window's frame before it maps the window.
+    // Where it does not (KWin), a window is placed by asking the manager to
+    // put the frame's corner at a point (north-west gravity), which has to
+    // be settled before the window is made.
+    virtual bool framesKnownBeforeMap() const { return true; }
     // Keeps `window` above `other` for as long as both are shown, as a dialog
     // stays above its window; `other` 0 lets it go again.
     virtual void keepAbove(WindowId window, WindowId other) = 0;

@@ -40,6 +40,7 @@ public:
     bool waitForComposedScreen(WindowId hidden, const QRect& keepClear) override;
     WindowId outerWindow(WindowId window) override { return window; }
     std::optional<QMargins> frameMargins(WindowId) override { return frame; }
+    bool framesKnownBeforeMap() const override { return frame.has_value(); }
     void keepAbove(WindowId window, WindowId other) override { keptAbove[window] = other; }
     void markAsOverlay(WindowId window) override { overlays << window; }
     void stackAbove(WindowId window, WindowId sibling) override {

@@ -103,6 +103,11 @@ bool supports(Display* display, const char* name) {
     return std::find(atoms.begin(), atoms.end(), wanted) != atoms.end();
 }
 
+bool framesToldBeforeMap(Display* display) {
+    const Window manager = runningManager(display);
+    return !manager || (manager != g_silentManager && supports(display, "_NET_REQUEST_FRAME_EXTENTS"));
+}
+
 std::optional<QMargins> frameExtents(Display* display, unsigned long window) {
     const Window manager = runningManager(display);
     if (!manager)

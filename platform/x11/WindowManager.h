@@ -15,6 +15,8 @@ namespace platform::x11 {
 bool windowManagerRunning(Display* display);
 // A running manager lists `name` (an EWMH atom's name) among what it supports.
 bool supports(Display* display, const char* name);
+// No manager, or one that answers the request for a frame before the map.
+bool framesToldBeforeMap(Display* display);
 // The frame around `window` in device pixels: none without a window
 // manager; asked for before the window is mapped where the manager offers it.
 std::optional<QMargins> frameExtents(Display* display, unsigned long window);

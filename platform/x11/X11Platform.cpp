@@ -246,6 +246,10 @@ std::optional<QMargins> X11Platform::frameMargins(WindowId window) {
                     logical(device->bottom()));
 }
 
+bool X11Platform::framesKnownBeforeMap() const {
+    return !display_ || x11::framesToldBeforeMap(display_);
+}
+
 void X11Platform::keepAbove(WindowId window, WindowId other) {
     if (display_)
         x11::setTransientFor(display_, static_cast<Window>(window), static_cast<Window>(other));

@@ -24,6 +24,7 @@ public:
     bool waitForComposedScreen(WindowId hidden, const QRect& keepClear) override;
     WindowId outerWindow(WindowId window) override;
     std::optional<QMargins> frameMargins(WindowId window) override;
+    bool framesKnownBeforeMap() const override;
     void keepAbove(WindowId window, WindowId other) override;
     void markAsOverlay(WindowId window) override;
     void stackAbove(WindowId window, WindowId sibling) override;
