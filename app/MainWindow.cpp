@@ -65,10 +65,14 @@ void MainWindow::placeOnScreen() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The left edge depends on the frame's width, known only once framed.
+    // The left edge depends on the frame's width. A manager that tells it
+    // before the map (most) has it used then, and placing the window again
+    // once framed changes nothing; one that does not would make the window
+    // jump sideways, so there the guess stands.
     if (!placedWithFrame_) {
         placedWithFrame_ = true;
-        whenFramed(this, [](QWidget* w) { static_cast<MainWindow*>(w)->placeOnScreen(); });
+        if (platform::current().framesKnownBeforeMap())
+            whenFramed(this, [](QWidget* w) { static_cast<MainWindow*>(w)->placeOnScreen(); });
     }
 }
 

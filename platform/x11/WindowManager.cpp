@@ -105,7 +105,23 @@ bool supports(Display* display, const char* name) {
 
 bool framesToldBeforeMap(Display* display) {
     const Window manager = runningManager(display);
-    return !manager || (manager != g_silentManager && supports(display, "_NET_REQUEST_FRAME_EXTENTS"));
+    if (!manager)
+        return true;
+    if (manager == g_silentManager || !supports(display, "_NET_REQUEST_FRAME_EXTENTS"))
+        return false;
+    // Listing the request is no promise to answer it: asked once about a
+    // window of no importance, a silent manager shows itself.
+    static Window g_answeringManager = 0;
+    if (manager == g_answeringManager)
+        return true;
+    XSetWindowAttributes attributes{};
+    const Window asked = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0,
+                                       CopyFromParent, InputOutput, CopyFromParent, 0, &attributes);
+    const bool answered = frameExtents(display, asked).has_value();
+    XDestroyWindow(display, asked);
+    if (answered)
+        g_answeringManager = manager;
+    return answered;
 }
 
 std::optional<QMargins> frameExtents(Display* display, unsigned long window) {
