@@ -122,8 +122,7 @@ for run in range(runs + 1):  # the first run of each only fills the page cache
         times["overlay shown"].append((shown - start) * 1000)
         times["release to viewer"].append((viewer - released[0]) * 1000)
 
-for road in ("screencopy", "portal"):
-    name = "%s copy alone" % road
+for road, name in (("screencopy", "screencopy alone"), ("portal", "portal copy alone")):
     copy = subprocess.run([copy_timer, road, str(max(runs, 5))], capture_output=True, text=True)
     if copy.returncode == 0:
         times[name] = [float(line.split()[0]) for line in copy.stdout.split("\n") if line.strip()]
