@@ -32,7 +32,8 @@ platform::LayoutPicture copyOnce(bool portal) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    if (argc < 2 || (std::strcmp(argv[1], "screencopy") != 0 && std::strcmp(argv[1], "portal") != 0)) {
+    if (argc < 2 ||
+        (std::strcmp(argv[1], "screencopy") != 0 && std::strcmp(argv[1], "portal") != 0)) {
         std::fprintf(stderr, "usage: %s screencopy|portal [COPIES [PNG]]\n", argv[0]);
         return 2;
     }

@@ -53,8 +53,8 @@ LayoutPicture layOutOutputs(std::vector<OutputPicture> outputs, const QRect& lay
         const QRect target = onPicture(o.logical);
         // A whole ratio enlarges each pixel to a block of its own colour;
         // any other is smoothed, as no block size fits.
-        const bool blocks = target.width() % o.image.width() == 0 &&
-                            target.height() % o.image.height() == 0;
+        const bool blocks =
+            target.width() % o.image.width() == 0 && target.height() % o.image.height() == 0;
         painter.setRenderHint(QPainter::SmoothPixmapTransform, !blocks);
         painter.drawImage(target, o.image);
         o.image = QImage();

@@ -98,9 +98,8 @@ struct Connection {
 
 // --- listeners -------------------------------------------------------------
 
-void outputGeometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t,
-                    std::int32_t, std::int32_t, const char*, const char*,
-                    std::int32_t transform) {
+void outputGeometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                    std::int32_t, const char*, const char*, std::int32_t transform) {
     static_cast<Output*>(data)->transform = transform;
 }
 void outputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
@@ -108,7 +107,7 @@ void outputDone(void*, wl_output*) {}
 void outputScale(void*, wl_output*, std::int32_t) {}
 void outputName(void*, wl_output*, const char*) {}
 void outputDescription(void*, wl_output*, const char*) {}
-const wl_output_listener kOutputListener = {outputGeometry, outputMode,  outputDone,
+const wl_output_listener kOutputListener = {outputGeometry, outputMode, outputDone,
                                             outputScale,    outputName, outputDescription};
 
 void xdgPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
@@ -147,8 +146,7 @@ void frameFailed(void* data, zwlr_screencopy_frame_v1*) {
 }
 void frameDamage(void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t,
                  std::uint32_t) {}
-void frameDmabuf(void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t,
-                 std::uint32_t) {}
+void frameDmabuf(void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t) {}
 void frameBufferDone(void* data, zwlr_screencopy_frame_v1*) {
     static_cast<Output*>(data)->bufferKnown = true;
 }
@@ -278,9 +276,9 @@ ScreencopyResult failure(Status status, const QString& why) {
 ScreencopyResult endOfWait(Wait w, const Connection& c, const QString& what) {
     if (w == Wait::TimedOut)
         return failure(Status::TimedOut, what);
-    return failure(Status::Failed,
-                   QStringLiteral("the connection to the compositor broke (%1)")
-                       .arg(QString::fromLocal8Bit(std::strerror(wl_display_get_error(c.display)))));
+    return failure(Status::Failed, QStringLiteral("the connection to the compositor broke (%1)")
+                                       .arg(QString::fromLocal8Bit(
+                                           std::strerror(wl_display_get_error(c.display)))));
 }
 
 } // namespace
@@ -343,19 +341,20 @@ ScreencopyResult screencopyOutputs(int timeoutMs) {
         if (o->failed)
             return failure(Status::Failed, QStringLiteral("the compositor refused a frame"));
         if (!o->shmOffered || !imageFormatForShm(o->format))
-            return failure(Status::Failed, QStringLiteral("no shared-memory format we read (0x%1)")
-                               .arg(o->format, 0, 16));
+            return failure(
+                Status::Failed,
+                QStringLiteral("no shared-memory format we read (0x%1)").arg(o->format, 0, 16));
         if (o->logicalSize.isEmpty())
-            return failure(Status::Failed, QStringLiteral("an output without a place in the layout"));
+            return failure(Status::Failed,
+                           QStringLiteral("an output without a place in the layout"));
         if (o->width == 0 || o->height == 0 || o->stride < o->width || !makeBuffer(c.shm, *o))
-            return failure(Status::Failed, QStringLiteral("no shared memory for a %1×%2 frame")
-                               .arg(o->width)
-                               .arg(o->height));
+            return failure(
+                Status::Failed,
+                QStringLiteral("no shared memory for a %1×%2 frame").arg(o->width).arg(o->height));
         zwlr_screencopy_frame_v1_copy(o->frame, o->buffer);
     }
-    w = dispatchUntil(c.display, clock, timeoutMs, [&] {
-        return all([](const Output& o) { return o.ready || o.failed; });
-    });
+    w = dispatchUntil(c.display, clock, timeoutMs,
+                      [&] { return all([](const Output& o) { return o.ready || o.failed; }); });
     if (w != Wait::Done)
         return endOfWait(w, c, QStringLiteral("no frame within %1 ms").arg(timeoutMs));
 
@@ -369,9 +368,9 @@ ScreencopyResult screencopyOutputs(int timeoutMs) {
         QImage frame(static_cast<uchar*>(pixels->address), static_cast<int>(o->width),
                      static_cast<int>(o->height), static_cast<qsizetype>(o->stride),
                      *imageFormatForShm(o->format), unmap, pixels);
-        result.outputs.push_back({upright(opaqueRgb32(std::move(frame)), o->transform,
-                                          o->yInverted),
-                                  QRect(o->logicalPos, o->logicalSize)});
+        result.outputs.push_back(
+            {upright(opaqueRgb32(std::move(frame)), o->transform, o->yInverted),
+             QRect(o->logicalPos, o->logicalSize)});
     }
     return result;
 }

@@ -92,8 +92,7 @@ gfx::Bitmap WaylandPlatform::grabScreen() {
 LayoutPicture WaylandPlatform::copyScreen() {
     if (screencopyOffered_) {
         std::optional<ScreencopyResult> early = takeEarlyScreencopy();
-        ScreencopyResult copy =
-            early ? std::move(*early) : screencopyOutputs(kScreencopyTimeoutMs);
+        ScreencopyResult copy = early ? std::move(*early) : screencopyOutputs(kScreencopyTimeoutMs);
         switch (copy.status) {
         case ScreencopyResult::Status::Taken:
             return layOutOutputs(std::move(copy.outputs), virtualDesktop());

@@ -56,7 +56,7 @@ private:
     static constexpr int kScreencopyTimeoutMs = 5000;
     LayoutPicture copyScreen();
 
-    double copyScale_ = 0; // 0 until the first copy
+    double copyScale_ = 0;          // 0 until the first copy
     bool screencopyOffered_ = true; // until the compositor says otherwise
 };
 

@@ -178,16 +178,16 @@ TEST(LayoutPicture, OutputsLaidOutAtTheHighestScale) {
             second.setPixel(x, y, qRgb(x, y, 2));
         }
     const QRect layout(-4, 0, 6, 2);
-    const platform::LayoutPicture laid = platform::layOutOutputs(
-        {{first, QRect(-4, 0, 4, 2)}, {second, QRect(0, 0, 2, 1)}}, layout);
+    const platform::LayoutPicture laid =
+        platform::layOutOutputs({{first, QRect(-4, 0, 4, 2)}, {second, QRect(0, 0, 2, 1)}}, layout);
     EXPECT_DOUBLE_EQ(laid.scale, 2.0);
     const QImage& picture = laid.bitmap.image();
     ASSERT_EQ(picture.size(), QSize(12, 4));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 12; ++x) {
-            const QRgb expected = x < 8    ? first.pixel(x / 2, y / 2) // each pixel a 2×2 block
-                                  : y < 2 ? second.pixel(x - 8, y)     // its own pixels
-                                          : qRgb(0, 0, 0);             // beneath it: nothing
+            const QRgb expected = x < 8   ? first.pixel(x / 2, y / 2) // each pixel a 2×2 block
+                                  : y < 2 ? second.pixel(x - 8, y)    // its own pixels
+                                          : qRgb(0, 0, 0);            // beneath it: nothing
             EXPECT_EQ(picture.pixel(x, y), expected) << x << "," << y;
         }
 
