@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -347,7 +348,12 @@ ScreencopyResult screencopyOutputs(int timeoutMs) {
         if (o->logicalSize.isEmpty())
             return failure(Status::Failed,
                            QStringLiteral("an output without a place in the layout"));
-        if (o->width == 0 || o->height == 0 || o->stride < o->width || !makeBuffer(c.shm, *o))
+        // The rows the picture will read must lie within the memory we map.
+        const quint64 rowBytes =
+            quint64(o->width) *
+            QImage::toPixelFormat(*imageFormatForShm(o->format)).bitsPerPixel() / 8;
+        if (o->width == 0 || o->height == 0 || o->stride < rowBytes ||
+            quint64(o->stride) * o->height > quint64(INT32_MAX) || !makeBuffer(c.shm, *o))
             return failure(
                 Status::Failed,
                 QStringLiteral("no shared memory for a %1×%2 frame").arg(o->width).arg(o->height));
