@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <utility>
 
 #include <poll.h>
 #include <sys/mman.h>
