@@ -103,6 +103,24 @@ TEST(WaylandCapture, TwoOutputsOneAtScaleTwo) {
     EXPECT_EQ(blocksWrong, 0);
 }
 
+TEST(WaylandCapture, AnOutputTurnedUpsideDownIsCopiedAsItShows) {
+    // The compositor hands over the output's pixels as they are scanned
+    // out, turned; the background is drawn upright all the same.
+    WaylandDesktop desktop;
+    ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
+    ASSERT_EQ(desktop.run("swaymsg", {"output HEADLESS-1 transform 180"}).code, 0);
+    ASSERT_TRUE(waitFor([&] {
+        const QImage shot = desktop.screenshot();
+        return !shot.isNull() && shot.pixel(700, 500) == WaylandDesktop::patternAt(0, 700, 500);
+    }));
+    Bildfang app(desktop);
+    const QRect region(250, 700, 220, 130);
+    ASSERT_TRUE(app.cut(region)) << app.errorOutput().toStdString();
+    const QImage picture = desktop.clipboardImage();
+    ASSERT_EQ(picture.size(), region.size());
+    EXPECT_EQ(mismatches(picture, 0, region.topLeft()), 0);
+}
+
 TEST(WaylandCapture, WithoutAPortalTheCompositorsOwnCopyServes) {
     // sway offers screencopy: the copy needs no portal, and two captures
     // in a row each take a fresh one.
