@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/Session.h"
 #include "platform/SingleInstance.h"
+#include "platform/StartupCopy.h"
 #include "settings/OptionDialogs.h"
 
 #include <QDir>
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     // X11 or Wayland: decides Qt's windowing plugin, so before the application object.
     platform::chooseSession(argc, argv);
+    // The capture comes at once: the screen as the program was started.
+    if (request.delayMs == 0)
+        platform::beginStartupScreenCopy();
     bildfang::Application app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("de.bildfang.Bildfang"));
     instance.listen();

@@ -1,11 +1,10 @@
 #include "platform/wayland/WaylandPlatform.h"
 
+#include "base/Errors.h"
 #include "platform/UserFolders.h"
 #include "platform/wayland/ClipboardKeeper.h"
-
-#include <cmath>
-#include "platform/wayland/LayoutPicture.h"
 #include "platform/wayland/PortalScreenshot.h"
+#include "platform/wayland/Screencopy.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -21,6 +20,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace platform {
@@ -79,7 +79,7 @@ double WaylandPlatform::devicePixelRatio() const {
 
 gfx::Bitmap WaylandPlatform::grabScreen() {
     try {
-        LayoutPicture laid = layOut(portalScreenshot(), virtualDesktop());
+        LayoutPicture laid = copyScreen();
         copyScale_ = laid.scale;
         return std::move(laid.bitmap);
     } catch (const std::exception& e) {
@@ -87,6 +87,33 @@ gfx::Bitmap WaylandPlatform::grabScreen() {
         qWarning("Bildfang: %s", e.what());
         throw;
     }
+}
+
+LayoutPicture WaylandPlatform::copyScreen() {
+    if (screencopyOffered_) {
+        std::optional<ScreencopyResult> early = takeEarlyScreencopy();
+        ScreencopyResult copy = early ? std::move(*early) : screencopyOutputs(kScreencopyTimeoutMs);
+        switch (copy.status) {
+        case ScreencopyResult::Status::Taken:
+            return layOutOutputs(std::move(copy.outputs), virtualDesktop());
+        case ScreencopyResult::Status::NotOffered:
+            // Asked once: the compositor does not grow the protocol later.
+            screencopyOffered_ = false;
+            break;
+        case ScreencopyResult::Status::Failed:
+            // The portal may still have a road of its own to the pixels.
+            qWarning("Bildfang: screencopy failed, trying the desktop portal: %s",
+                     qPrintable(copy.failure));
+            break;
+        case ScreencopyResult::Status::TimedOut:
+            throw bildfang::Error(
+                QStringLiteral("Der Bildschirm konnte nicht kopiert werden: der Compositor hat "
+                               "innerhalb von %1 Sekunden kein Bild geliefert.")
+                    .arg(kScreencopyTimeoutMs / 1000)
+                    .toStdString());
+        }
+    }
+    return layOut(portalScreenshot(), virtualDesktop());
 }
 
 // Every Wayland desktop composites, but the portal's copy takes a good part

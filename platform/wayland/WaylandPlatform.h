@@ -1,10 +1,12 @@
 #pragma once
 #include "platform/QtScreens.h"
+#include "platform/wayland/LayoutPicture.h"
 
 namespace platform {
 
 // The desktop of a Wayland session: geometry, clipboard and windows through
-// Qt's wayland plugin, the screen's pixels through the desktop portal. What
+// Qt's wayland plugin, the screen's pixels through the compositor's
+// screencopy protocol where it offers one, else the desktop portal. What
 // the compositor keeps to itself (other programs' windows, keys sent to
 // them) answers "not available".
 class WaylandPlatform : public QtScreens {
@@ -15,7 +17,7 @@ public:
     // Pixels of the last screen copy per logical pixel; before the first copy,
     // the highest scale among the screens, at which portals draw.
     double devicePixelRatio() const override;
-    // Throws bildfang::Error, in German, when the portal gives no picture.
+    // Throws bildfang::Error, in German, when neither road gives a picture.
     gfx::Bitmap grabScreen() override;
     bool compositingManagerRunning() const override;
     void waitForRepaint(const std::vector<WindowId>& leaving) override;
@@ -51,7 +53,11 @@ public:
     QPoint pointerDevicePixel(const QPointF& logical, unsigned long timestamp) const override;
 
 private:
-    double copyScale_ = 0; // 0 until the first copy
+    static constexpr int kScreencopyTimeoutMs = 5000;
+    LayoutPicture copyScreen();
+
+    double copyScale_ = 0;          // 0 until the first copy
+    bool screencopyOffered_ = true; // until the compositor says otherwise
 };
 
 } // namespace platform

@@ -1,9 +1,11 @@
 // The Wayland platform's rules that need no compositor: which session to
-// talk to, how the portal's picture lies on the layout, how its file is read.
+// talk to, how the portal's picture lies on the layout, how its file is read,
+// how the outputs' own pixels are read and laid out.
 #include "base/Errors.h"
 #include "platform/Session.h"
 #include "platform/wayland/ClipboardKeeper.h"
 #include "platform/wayland/LayoutPicture.h"
+#include "platform/wayland/OutputPicture.h"
 #include "platform/wayland/PortalScreenshot.h"
 #include "support/TempDir.h"
 
@@ -11,6 +13,13 @@
 #include <QMimeData>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <wayland-client-protocol.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 using platform::Session;
 
@@ -76,6 +85,117 @@ TEST(LayoutPicture, ThePicturesOwnSizeGivesTheScale) {
         platform::layOut(QImage(1920, 1000, QImage::Format_RGB32), QRect(0, 0, 1920, 1080));
     EXPECT_DOUBLE_EQ(odd.scale, 1.0);
     EXPECT_EQ(odd.bitmap.image().size(), QSize(1920, 1080));
+}
+
+TEST(OutputPicture, EveryShmFormatReadsAsOpaqueColours) {
+    // Two pixels, as they lie in memory: (0x12, 0x34, 0x56) and (0xAB, 0xCD,
+    // 0xEF), unused and alpha bits zero, which must not make them transparent.
+    const QRgb first = qRgb(0x12, 0x34, 0x56), second = qRgb(0xAB, 0xCD, 0xEF);
+    const auto r10 = [](unsigned r, unsigned g, unsigned b) { return r << 20 | g << 10 | b; };
+    const struct {
+        std::uint32_t format;
+        std::vector<unsigned char> bytes;
+        QRgb first, second; // the ten-bit and 565 formats hold other values
+    } cases[] = {
+        {WL_SHM_FORMAT_XRGB8888, {0x56, 0x34, 0x12, 0, 0xEF, 0xCD, 0xAB, 0}, first, second},
+        {WL_SHM_FORMAT_ARGB8888, {0x56, 0x34, 0x12, 0, 0xEF, 0xCD, 0xAB, 0x80}, first, second},
+        {WL_SHM_FORMAT_XBGR8888, {0x12, 0x34, 0x56, 0, 0xAB, 0xCD, 0xEF, 0}, first, second},
+        {WL_SHM_FORMAT_ABGR8888, {0x12, 0x34, 0x56, 0, 0xAB, 0xCD, 0xEF, 0x7F}, first, second},
+        {WL_SHM_FORMAT_BGR888, {0x12, 0x34, 0x56, 0xAB, 0xCD, 0xEF}, first, second},
+        {WL_SHM_FORMAT_RGB888, {0x56, 0x34, 0x12, 0xEF, 0xCD, 0xAB}, first, second},
+        {WL_SHM_FORMAT_RGB565, {0x00, 0xF8, 0x1F, 0x00}, qRgb(255, 0, 0), qRgb(0, 0, 255)},
+        {WL_SHM_FORMAT_XRGB2101010, {}, qRgb(255, 0, 0), qRgb(0, 0, 255)},
+        {WL_SHM_FORMAT_XBGR2101010, {}, qRgb(0, 0, 255), qRgb(255, 0, 0)},
+    };
+    for (auto c : cases) {
+        if (c.bytes.empty()) { // red, then blue, in the ten-bit layout
+            std::array<std::uint32_t, 2> words{r10(1023, 0, 0), r10(0, 0, 1023)};
+            c.bytes.resize(8);
+            std::memcpy(c.bytes.data(), words.data(), 8);
+        }
+        const auto format = platform::imageFormatForShm(c.format);
+        ASSERT_TRUE(format) << std::hex << c.format;
+        const QImage view(c.bytes.data(), 2, 1, static_cast<qsizetype>(c.bytes.size()), *format);
+        const QImage read = platform::opaqueRgb32(view);
+        EXPECT_EQ(read.format(), QImage::Format_RGB32);
+        EXPECT_EQ(read.pixel(0, 0), c.first) << std::hex << c.format;
+        EXPECT_EQ(read.pixel(1, 0), c.second) << std::hex << c.format;
+        EXPECT_EQ(reinterpret_cast<const QRgb*>(read.constBits())[0] >> 24, 0xFFu);
+    }
+    EXPECT_FALSE(platform::imageFormatForShm(WL_SHM_FORMAT_C8));
+    EXPECT_FALSE(platform::imageFormatForShm(WL_SHM_FORMAT_NV12));
+
+    // The usual format is made opaque where it lies: no copy of the screen.
+    std::vector<QRgb> memory(4, 0x00102030);
+    QImage shared(reinterpret_cast<uchar*>(memory.data()), 2, 2, 8, QImage::Format_RGB32);
+    const QImage opaque = platform::opaqueRgb32(std::move(shared));
+    EXPECT_EQ(opaque.constBits(), reinterpret_cast<const uchar*>(memory.data()));
+    EXPECT_EQ(memory[3], 0xFF102030u);
+}
+
+TEST(OutputPicture, UprightUndoesEveryOutputTransform) {
+    // What the output shows, 3×2, every pixel its own colour.
+    QImage shown(3, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            shown.setPixel(x, y, qRgb(x * 80, y * 200, 7));
+    // Where the compositor puts a shown pixel (x, y) in its buffer: flipped
+    // around the vertical axis first for the flipped ones, then turned
+    // counter-clockwise by the transform's angle.
+    using Place = std::function<QPoint(QPoint)>;
+    const int w = 3, h = 2;
+    const Place turns[] = {
+        [](QPoint p) { return p; },
+        [](QPoint p) { return QPoint(p.y(), w - 1 - p.x()); },
+        [](QPoint p) { return QPoint(w - 1 - p.x(), h - 1 - p.y()); },
+        [](QPoint p) { return QPoint(h - 1 - p.y(), p.x()); },
+    };
+    for (std::int32_t transform = 0; transform < 8; ++transform) {
+        const bool flipped = transform & WL_OUTPUT_TRANSFORM_FLIPPED;
+        const bool sideways = transform & 1;
+        for (const bool yInverted : {false, true}) {
+            QImage buffer(sideways ? QSize(h, w) : QSize(w, h), QImage::Format_RGB32);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    QPoint at = turns[transform & 3](QPoint(flipped ? w - 1 - x : x, y));
+                    if (yInverted)
+                        at.setY(buffer.height() - 1 - at.y());
+                    buffer.setPixel(at, shown.pixel(x, y));
+                }
+            EXPECT_EQ(platform::upright(buffer, transform, yInverted), shown)
+                << "transform " << transform << (yInverted ? ", y inverted" : "");
+        }
+    }
+}
+
+TEST(LayoutPicture, OutputsLaidOutAtTheHighestScale) {
+    // A 4×2 output at scale 1 and, right of it, one of 4×2 pixels at scale 2
+    // (2×1 logical); the layout starts left of the origin.
+    QImage first(4, 2, QImage::Format_RGB32), second(4, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            first.setPixel(x, y, qRgb(x, y, 1));
+            second.setPixel(x, y, qRgb(x, y, 2));
+        }
+    const QRect layout(-4, 0, 6, 2);
+    const platform::LayoutPicture laid =
+        platform::layOutOutputs({{first, QRect(-4, 0, 4, 2)}, {second, QRect(0, 0, 2, 1)}}, layout);
+    EXPECT_DOUBLE_EQ(laid.scale, 2.0);
+    const QImage& picture = laid.bitmap.image();
+    ASSERT_EQ(picture.size(), QSize(12, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const QRgb expected = x < 8   ? first.pixel(x / 2, y / 2) // each pixel a 2×2 block
+                                  : y < 2 ? second.pixel(x - 8, y)    // its own pixels
+                                          : qRgb(0, 0, 0);            // beneath it: nothing
+            EXPECT_EQ(picture.pixel(x, y), expected) << x << "," << y;
+        }
+
+    // One output that is the whole layout: its picture as it is.
+    const platform::LayoutPicture alone =
+        platform::layOutOutputs({{second, QRect(0, 0, 2, 1)}}, QRect(0, 0, 2, 1));
+    EXPECT_DOUBLE_EQ(alone.scale, 2.0);
+    EXPECT_EQ(alone.bitmap.image().constBits(), second.constBits());
 }
 
 TEST(PortalPicture, ReadOnceAndRemovedFromASharedFolderOnly) {

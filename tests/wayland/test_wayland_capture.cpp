@@ -1,5 +1,6 @@
 // The program in a Wayland session: sway on the headless backend, the screen
-// copied through the desktop portal, cuts read back through the clipboard.
+// copied through the compositor's screencopy, cuts read back through the
+// clipboard.
 #include "support/Bildfang.h"
 #include "support/WaylandDesktop.h"
 
@@ -12,10 +13,6 @@
 namespace {
 
 const QString kCopyFailed = QStringLiteral("Der Bildschirm konnte nicht kopiert werden");
-
-QRect doubled(const QRect& r) {
-    return QRect(r.x() * 2, r.y() * 2, r.width() * 2, r.height() * 2);
-}
 
 } // namespace
 
@@ -70,9 +67,6 @@ TEST(WaylandCapture, AbbrechenNeuAndEnde) {
 TEST(WaylandCapture, TwoOutputsOneAtScaleTwo) {
     WaylandDesktop desktop(true);
     ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
-    // The portal draws the layout at the highest scale, as grim does.
-    const QImage reference = desktop.screenshot();
-    ASSERT_EQ(reference.size(), QSize(5760, 2160));
     Bildfang app(desktop);
     ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainWindow(); }));
     std::vector<QRect> covered;
@@ -88,10 +82,8 @@ TEST(WaylandCapture, TwoOutputsOneAtScaleTwo) {
     ASSERT_EQ(picture.size(), second.size() * 2);
     EXPECT_EQ(mismatches(picture, 1, QPoint((second.x() - 1920) * 2, second.y() * 2)), 0);
 
-    // Across both: on the second output its own pixels; on the first, drawn
-    // at twice its size, what the layout's picture holds there. The column
-    // at the seam is the scaler's blend of both outputs, which differs from
-    // one picture to the next.
+    // Across both, at the second output's scale: there its own pixels, on
+    // the first each pixel as a block of 2×2, up to the seam exactly.
     app.keys({"-M", "ctrl", "n", "-m", "ctrl"});
     ASSERT_TRUE(waitFor([&] { return app.overlayUp(); }));
     const QRect across(1800, 300, 240, 180);
@@ -102,34 +94,53 @@ TEST(WaylandCapture, TwoOutputsOneAtScaleTwo) {
     EXPECT_EQ(mismatches(picture.copy(seam, 0, picture.width() - seam, picture.height()), 1,
                          QPoint(0, across.y() * 2)),
               0);
-    const QRect firstPart = doubled(across).adjusted(0, 0, -(picture.width() - seam + 1), 0);
-    EXPECT_TRUE(picture.copy(0, 0, seam - 1, picture.height()) ==
-                reference.copy(firstPart).convertToFormat(QImage::Format_RGB32));
+    long blocksWrong = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < seam; ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) !=
+                (WaylandDesktop::patternAt(0, across.x() + x / 2, across.y() + y / 2) & 0xFFFFFF))
+                ++blocksWrong;
+    EXPECT_EQ(blocksWrong, 0);
 }
 
-TEST(WaylandCapture, WithoutAPortalTheErrorShowsAndNoPicture) {
+TEST(WaylandCapture, AnOutputTurnedUpsideDownIsCopiedAsItShows) {
+    // The compositor hands over the output's pixels as they are scanned
+    // out, turned; the background is drawn upright all the same.
+    WaylandDesktop desktop;
+    ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
+    ASSERT_EQ(desktop.run("swaymsg", {"output HEADLESS-1 transform 180"}).code, 0);
+    ASSERT_TRUE(waitFor([&] {
+        const QImage shot = desktop.screenshot();
+        return !shot.isNull() && shot.pixel(700, 500) == WaylandDesktop::patternAt(0, 700, 500);
+    }));
+    Bildfang app(desktop);
+    const QRect region(250, 700, 220, 130);
+    ASSERT_TRUE(app.cut(region)) << app.errorOutput().toStdString();
+    const QImage picture = desktop.clipboardImage();
+    ASSERT_EQ(picture.size(), region.size());
+    EXPECT_EQ(mismatches(picture, 0, region.topLeft()), 0);
+}
+
+TEST(WaylandCapture, WithoutAPortalTheCompositorsOwnCopyServes) {
+    // sway offers screencopy: the copy needs no portal, and two captures
+    // in a row each take a fresh one.
     WaylandDesktop desktop;
     ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.stopPortal());
     Bildfang app(desktop);
-    ASSERT_TRUE(waitFor([&] { return app.errorOutput().contains(kCopyFailed); }));
-    // The box says it; no overlay, nothing on the clipboard.
-    ASSERT_TRUE(waitFor([&] {
-        for (const ShownWindow& w : desktop.windows())
-            if (w.title == "Bildfang")
-                return true;
-        return false;
-    }));
-    EXPECT_TRUE(app.overlays().empty());
-    EXPECT_TRUE(desktop.clipboardImage().isNull());
+    const QRect region(1400, 150, 160, 90);
+    ASSERT_TRUE(app.cut(region)) << app.errorOutput().toStdString();
+    QImage picture = desktop.clipboardImage();
+    ASSERT_EQ(picture.size(), region.size());
+    EXPECT_EQ(mismatches(picture, 0, region.topLeft()), 0);
 
-    // Closed, the main window comes; "Neu" tries again and says it again.
-    app.keys({"-k", "Return"});
-    ASSERT_TRUE(waitFor([&] { return app.mainWindow().has_value(); }));
-    ASSERT_TRUE(app.clickUntil(app.mainWindow()->rect.topLeft() + QPoint(8 + 36, 8 + 20),
-                               [&] { return app.errorOutput().count(kCopyFailed) == 2; }));
-    EXPECT_TRUE(app.overlays().empty());
-    EXPECT_TRUE(desktop.clipboardImage().isNull());
+    app.keys({"-M", "ctrl", "n", "-m", "ctrl"}); // "&Neu ausschneiden"
+    const QRect next(10, 950, 300, 80);
+    ASSERT_TRUE(app.cut(next));
+    picture = desktop.clipboardImage();
+    ASSERT_EQ(picture.size(), next.size());
+    EXPECT_EQ(mismatches(picture, 0, next.topLeft()), 0);
+    EXPECT_FALSE(app.errorOutput().contains(kCopyFailed));
 }
 
 TEST(WaylandCapture, ExportOpensThePictureInThePaintProgram) {
