@@ -175,7 +175,9 @@ bool DesktopSession::start() {
         return false;
     if (!startManager() || !startCompositor() || !startPanel())
         return false;
-    if ((manager == WindowManagerKind::Mutter || manager == WindowManagerKind::KWin) &&
+    // fluxbox sets a background of its style's some time after it starts.
+    if ((manager == WindowManagerKind::Mutter || manager == WindowManagerKind::KWin ||
+         manager == WindowManagerKind::Fluxbox) &&
         !showDesktopWindow())
         return false;
     // The desktop shows the pattern wherever no panel is: nothing of the

@@ -4,8 +4,8 @@
 // the evidence that it runs, not for a time: the manager's check window
 // naming itself, the compositing selection owned, the panel's room taken off
 // the work area (i3's bar: its dock window on the screen), and where the
-// manager paints its own background, a desktop window showing the
-// position-coded pattern on the screen.
+// manager paints its own background (mutter, KWin, fluxbox), a desktop
+// window showing the position-coded pattern on the screen.
 #include "support/XServer.h"
 
 #include <QProcess>
