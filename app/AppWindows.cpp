@@ -106,14 +106,16 @@ void AppWindows::raiseMainAboveOverlay() {
 
 void AppWindows::raiseAboveOverlay(QWidget* window) {
     platform::Platform& p = platform::current();
+    // Held like a dialog of the overlay: a manager that lifts the overlay
+    // into its full-screen layer, or raises it with the main window it
+    // holds, lifts this window with it. Said right after the show, before
+    // the manager reads the window's hints: i3 never shows a window above a
+    // full-screen one that was not its dialog then.
+    p.keepAbove(window->winId(), overlay_->winId());
     // A window manager maps and stacks the overlay on its own time; a window
     // raised before that would end up beneath it.
     p.waitUntilShown(overlay_->winId(), 1000);
     p.waitUntilShown(window->winId(), 1000);
-    // Held like a dialog of the overlay: a manager that lifts the overlay
-    // into its full-screen layer, or raises it with the main window it
-    // holds, lifts this window with it.
-    p.keepAbove(window->winId(), overlay_->winId());
     p.stackAbove(window->winId(), overlay_->winId());
 }
 
@@ -211,7 +213,9 @@ void AppWindows::showSnippet(const Snippet& snippet) {
     shownSnippet_ = snippet.logicalSize; // logical pixels, like the screen sizes it is compared with
     shownDesktop_ = snippet.desktop;
     // Sized and placed before it is shown: shown first, it would appear at
-    // its last place and then jump.
+    // its last place and then jump. Tiled, it would not have the size and
+    // place the snippet gives it.
+    platform::current().preferFloating(viewer_->winId());
     placeViewer();
     viewer_->show();
     viewer_->centreSnippet();

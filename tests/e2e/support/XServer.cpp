@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <X11/Xatom.h>
@@ -78,6 +79,21 @@ QRgb XServer::patternAt(int x, int y) {
 void XServer::paintPattern() { paintPatternOn(display_); }
 
 void XServer::paintPatternOn(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    const Pixmap pixmap = patternPixmap(display);
+    XSetWindowBackgroundPixmap(display, root, pixmap);
+    // A compositing manager paints the desktop from these properties, not
+    // from the window background; the pixmap stays for as long as we are connected.
+    for (const char* name : {"_XROOTPMAP_ID", "_XSETROOT_ID"}) {
+        const Atom atom = XInternAtom(display, name, False);
+        XChangeProperty(display, root, atom, XA_PIXMAP, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pixmap), 1);
+    }
+    XClearWindow(display, root);
+    XSync(display, False);
+}
+
+unsigned long XServer::patternPixmap(Display* display) {
     const int screen = DefaultScreen(display);
     const int w = DisplayWidth(display, screen), h = DisplayHeight(display, screen);
     const Window root = RootWindow(display, screen);
@@ -92,18 +108,9 @@ void XServer::paintPatternOn(Display* display) {
     const Pixmap pixmap = XCreatePixmap(display, root, w, h, 24);
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
     XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, w, h);
-    XSetWindowBackgroundPixmap(display, root, pixmap);
-    // A compositing manager paints the desktop from these properties, not
-    // from the window background; the pixmap stays for as long as we are connected.
-    for (const char* name : {"_XROOTPMAP_ID", "_XSETROOT_ID"}) {
-        const Atom atom = XInternAtom(display, name, False);
-        XChangeProperty(display, root, atom, XA_PIXMAP, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&pixmap), 1);
-    }
-    XClearWindow(display, root);
     XFreeGC(display, gc);
     XDestroyImage(image);
-    XSync(display, False);
+    return pixmap;
 }
 
 bool XServer::setMonitors(const std::vector<QRect>& monitors) {
@@ -233,6 +240,58 @@ QRect XServer::frameRect(unsigned long window) const {
     return client.marginsAdded(frame);
 }
 
+QStringList XServer::visibleWindows(const QString& title) const {
+    const QRegularExpression pattern(title);
+    const Atom netName = XInternAtom(display_, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    auto nameOf = [&](Window w) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        QString name;
+        if (XGetWindowProperty(display_, w, netName, 0, 1024, False, utf8, &actual, &format,
+                               &count, &after, &data) == Success &&
+            data && actual == utf8)
+            name = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+        else {
+            if (data)
+                XFree(data);
+            data = nullptr;
+            char* plain = nullptr;
+            if (XFetchName(display_, w, &plain) && plain) {
+                name = QString::fromLocal8Bit(plain);
+                XFree(plain);
+            }
+            return name;
+        }
+        XFree(data);
+        return name;
+    };
+    QStringList found;
+    std::function<void(Window)> visit = [&](Window parent) {
+        Window root = 0, up = 0;
+        Window* kids = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, parent, &root, &up, &kids, &count))
+            return;
+        std::vector<Window> children(kids, kids + count);
+        if (kids)
+            XFree(kids);
+        for (Window w : children) {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(display_, w, &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            if (pattern.match(nameOf(w)).hasMatch())
+                found << QString::number(w);
+            visit(w);
+        }
+    };
+    visit(DefaultRootWindow(display_));
+    return found;
+}
+
 QRgb XServer::pixel(int x, int y) const {
     XImage* image =
         XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
@@ -241,6 +300,19 @@ QRgb XServer::pixel(int x, int y) const {
     const QRgb value = 0xFF000000u | (XGetPixel(image, 0, 0) & 0xFFFFFF);
     XDestroyImage(image);
     return value;
+}
+
+QImage XServer::grab(const QRect& area) const {
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.x(), area.y(),
+                              area.width(), area.height(), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage result(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            result.setPixel(x, y, 0xFF000000u | (XGetPixel(image, x, y) & 0xFFFFFF));
+    XDestroyImage(image);
+    return result;
 }
 
 QProcess* XServer::startCompositor() {

@@ -29,6 +29,9 @@ public:
     static QRgb patternAt(int x, int y);
     void paintPattern();
     static void paintPatternOn(Display* display);
+    // A pixmap of the screen's size holding the pattern, for as long as the
+    // connection lasts.
+    static unsigned long patternPixmap(Display* display);
     // Replaces the single screen by these RandR monitors; the first is the
     // primary. They last as long as this server object's connection.
     bool setMonitors(const std::vector<QRect>& monitors);
@@ -45,7 +48,13 @@ public:
     // manager frames it), in root coordinates.
     QRect clientRect(unsigned long window) const;
     QRect frameRect(unsigned long window) const;
+    // Viewable windows whose _NET_WM_NAME (else WM_NAME) matches `title`, as
+    // `xdotool search --onlyvisible --name` lists them, without a process
+    // for each look.
+    QStringList visibleWindows(const QString& title) const;
     QRgb pixel(int x, int y) const;
+    // The screen as shown within `area`.
+    QImage grab(const QRect& area) const;
     // Sets a CARDINAL[] property on the root window, e.g. _NET_WORKAREA.
     void setRootCardinals(const char* property, const std::vector<long>& values);
 
