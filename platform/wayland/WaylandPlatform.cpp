@@ -3,9 +3,10 @@
 #include "platform/UserFolders.h"
 #include "platform/wayland/ClipboardKeeper.h"
 
-#include <cmath>
+#include "platform/wayland/KWinScreenshot.h"
 #include "platform/wayland/LayoutPicture.h"
 #include "platform/wayland/PortalScreenshot.h"
+#include "platform/wayland/WaitNotice.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -19,8 +20,10 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace platform {
@@ -56,7 +59,7 @@ QString handOverFolder() {
 
 } // namespace
 
-WaylandPlatform::WaylandPlatform() = default;
+WaylandPlatform::WaylandPlatform() : notice_(std::make_unique<WaitNoticeWindow>()) {}
 
 void WaylandPlatform::keepClipboardAfterQuit() { keepClipboardAtQuit(); }
 
@@ -79,7 +82,11 @@ double WaylandPlatform::devicePixelRatio() const {
 
 gfx::Bitmap WaylandPlatform::grabScreen() {
     try {
-        LayoutPicture laid = layOut(portalScreenshot(), virtualDesktop());
+        // KWin's own copy leaves the pointer out, which KDE's portal cannot.
+        std::optional<QImage> picture = kwinScreenshot();
+        if (!picture)
+            picture = portalScreenshot(20000, [this](const QString& text) { notice_->say(text); });
+        LayoutPicture laid = layOut(*picture, virtualDesktop());
         copyScale_ = laid.scale;
         return std::move(laid.bitmap);
     } catch (const std::exception& e) {
@@ -137,6 +144,25 @@ bool WaylandPlatform::deleteForGood(const QString& path) {
 
 void WaylandPlatform::setClipboardImage(const QImage& image) {
     QGuiApplication::clipboard()->setImage(image);
+    offerAgainOnFocus(image);
+}
+
+// GNOME and KDE take a selection only from the program with the keyboard
+// focus. Without it, the picture is offered again as soon as one of our
+// windows gets the focus, unless something else was put there meanwhile.
+void WaylandPlatform::offerAgainOnFocus(const QImage& image) {
+    QObject::disconnect(focusRetry_);
+    if (QGuiApplication::focusWindow())
+        return;
+    // Another program's copy takes our offer back, and we no longer own it.
+    focusRetry_ = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp,
+                                   [this, image](QWindow* window) {
+                                       if (!window)
+                                           return;
+                                       QObject::disconnect(focusRetry_);
+                                       if (QGuiApplication::clipboard()->ownsClipboard())
+                                           QGuiApplication::clipboard()->setImage(image);
+                                   });
 }
 
 QImage WaylandPlatform::clipboardImage() const {
@@ -144,6 +170,7 @@ QImage WaylandPlatform::clipboardImage() const {
 }
 
 void WaylandPlatform::setClipboardText(const QString& text) {
+    QObject::disconnect(focusRetry_);
     QGuiApplication::clipboard()->setText(text);
 }
 

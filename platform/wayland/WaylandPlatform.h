@@ -1,7 +1,13 @@
 #pragma once
 #include "platform/QtScreens.h"
 
+#include <QMetaObject>
+
+#include <memory>
+
 namespace platform {
+
+class WaitNoticeWindow;
 
 // The desktop of a Wayland session: geometry, clipboard and windows through
 // Qt's wayland plugin, the screen's pixels through the desktop portal. What
@@ -51,7 +57,11 @@ public:
     QPoint pointerDevicePixel(const QPointF& logical, unsigned long timestamp) const override;
 
 private:
+    void offerAgainOnFocus(const QImage& image);
+
     double copyScale_ = 0; // 0 until the first copy
+    std::unique_ptr<WaitNoticeWindow> notice_;
+    QMetaObject::Connection focusRetry_;
 };
 
 } // namespace platform
