@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -148,21 +149,32 @@ void WaylandPlatform::setClipboardImage(const QImage& image) {
 }
 
 // GNOME and KDE take a selection only from the program with the keyboard
-// focus. Without it, the picture is offered again as soon as one of our
-// windows gets the focus, unless something else was put there meanwhile.
+// focus, and KWin takes it back when the window that had the focus as it was
+// set goes (the overlay, at the release). So the picture is offered again
+// when the next window of ours gets the focus (the viewer), unless another
+// program's copy has taken its place.
 void WaylandPlatform::offerAgainOnFocus(const QImage& image) {
     QObject::disconnect(focusRetry_);
-    if (QGuiApplication::focusWindow())
-        return;
-    // Another program's copy takes our offer back, and we no longer own it.
-    focusRetry_ = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp,
-                                   [this, image](QWindow* window) {
-                                       if (!window)
-                                           return;
-                                       QObject::disconnect(focusRetry_);
-                                       if (QGuiApplication::clipboard()->ownsClipboard())
-                                           QGuiApplication::clipboard()->setImage(image);
-                                   });
+    const bool hadFocus = QGuiApplication::focusWindow() != nullptr;
+    focusRetry_ = QObject::connect(
+        qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp,
+        [this, image, hadFocus](QWindow* window) {
+            if (!window)
+                return;
+            QObject::disconnect(focusRetry_);
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            const bool ours = clipboard->ownsClipboard();
+            const QMimeData* held = clipboard->mimeData();
+            if (offerAgain(hadFocus, ours, !ours && held && !held->formats().isEmpty()))
+                clipboard->setImage(image);
+        });
+}
+
+bool offerAgain(bool hadFocusWhenSet, bool stillOurs, bool otherProgramsCopy) {
+    if (otherProgramsCopy)
+        return false;
+    // Still ours and offered with the focus: the desktop has it.
+    return !(stillOurs && hadFocusWhenSet);
 }
 
 QImage WaylandPlatform::clipboardImage() const {

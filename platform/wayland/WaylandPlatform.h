@@ -9,6 +9,11 @@ namespace platform {
 
 class WaitNoticeWindow;
 
+// Whether our picture is offered to the clipboard again when one of our
+// windows next gets the keyboard focus: unless another program's copy has
+// taken its place, or it is still ours and was offered with the focus.
+bool offerAgain(bool hadFocusWhenSet, bool stillOurs, bool otherProgramsCopy);
+
 // The desktop of a Wayland session: geometry, clipboard and windows through
 // Qt's wayland plugin, the screen's pixels through the desktop portal. What
 // the compositor keeps to itself (other programs' windows, keys sent to

@@ -7,6 +7,7 @@
 #include "platform/wayland/KWinScreenshot.h"
 #include "platform/wayland/LayoutPicture.h"
 #include "platform/wayland/PortalFile.h"
+#include "platform/wayland/WaylandPlatform.h"
 #include "platform/wayland/PortalScreenshot.h"
 #include "support/TempDir.h"
 
@@ -226,6 +227,21 @@ TEST(KWinPicture, RawPixelsAsKWinDescribesThem) {
     QVariantMap bogus = results;
     bogus["format"] = 9999u;
     EXPECT_TRUE(platform::kwinPicture(bogus, pixels).isNull());
+}
+
+TEST(ClipboardOffer, OfferedAgainAtTheNextFocusUnlessAnotherCopyTookItsPlace) {
+    const struct {
+        bool hadFocus, stillOurs, otherCopy, again;
+    } cases[] = {
+        {true, true, false, false},  // taken with the focus
+        {false, true, false, true},  // the desktop may have ignored it
+        {true, false, false, true},  // taken back, nothing in its place (KWin at the overlay's end)
+        {false, false, true, false}, // another program copied meanwhile
+        {true, false, true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::offerAgain(c.hadFocus, c.stillOurs, c.otherCopy), c.again)
+            << c.hadFocus << c.stillOurs << c.otherCopy;
 }
 
 TEST(ClipboardKeeper, HandsOnThePictureAsPngElseTheText) {
