@@ -84,7 +84,9 @@ ScreenshotPermission permissionFrom(const QMap<QString, QStringList>& entry) {
 }
 
 bool desktopAsksFirst(ScreenshotPermission permission, const QString& desktop) {
+    // A stored refusal is answered at once, without a question.
     return permission != ScreenshotPermission::Granted &&
+           permission != ScreenshotPermission::Denied &&
            desktop.split(QLatin1Char(':')).contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
 }
 

@@ -190,6 +190,7 @@ TEST(PortalAnswer, PermissionQuestionAndFailuresSayWhatHappened) {
     EXPECT_TRUE(platform::desktopAsksFirst(P::Unset, "GNOME"));
     EXPECT_TRUE(platform::desktopAsksFirst(P::Unknown, "ubuntu:GNOME"));
     EXPECT_FALSE(platform::desktopAsksFirst(P::Granted, "GNOME"));
+    EXPECT_FALSE(platform::desktopAsksFirst(P::Denied, "GNOME"));
     EXPECT_FALSE(platform::desktopAsksFirst(P::Unset, "KDE"));
     EXPECT_FALSE(platform::desktopAsksFirst(P::Unset, "sway"));
 
