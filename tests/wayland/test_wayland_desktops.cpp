@@ -16,8 +16,8 @@ namespace {
 const QString kCopyFailed = QStringLiteral("Der Bildschirm konnte nicht kopiert werden");
 const QString kAsking = QStringLiteral("Die Arbeitsfläche fragt, ob Bildfang Bildschirmfotos");
 
-// Every picture file below the folders, by path.
-QStringList pictureFiles(const QStringList& folders) {
+// Every picture file below the folders, by path, one a line.
+std::string pictureFiles(const QStringList& folders) {
     QStringList found;
     for (const QString& folder : folders) {
         QDirIterator it(folder, {"*.png", "*.jpg", "*.jpeg", "*.bmp"}, QDir::Files | QDir::Hidden,
@@ -25,7 +25,7 @@ QStringList pictureFiles(const QStringList& folders) {
         while (it.hasNext())
             found << it.next();
     }
-    return found;
+    return found.join('\n').toStdString();
 }
 
 // Two cuts in a row: the first where nothing rests, the second taken with the
@@ -53,7 +53,7 @@ void cutsTwiceWithThePointerRestingInside(WaylandDesktop& desktop, Bildfang& app
 TEST(WaylandPlasma, CutExactOnTheClipboardAtTheReleaseNoPointerNoFileLeft) {
     WaylandDesktop desktop(DesktopKind::Kde);
     ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
-    const QStringList before = pictureFiles({desktop.home(), QStringLiteral("/tmp")});
+    const std::string before = pictureFiles({desktop.home(), QStringLiteral("/tmp")});
     Bildfang app(desktop);
     cutsTwiceWithThePointerRestingInside(desktop, app);
     EXPECT_EQ(pictureFiles({desktop.home(), app.home(), QStringLiteral("/tmp")}), before);
@@ -76,7 +76,7 @@ TEST(WaylandGnome, AllowedCutsExactOnTheClipboardAtTheReleaseNoPointerNoFileLeft
     WaylandDesktop desktop(DesktopKind::Gnome);
     ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
     ASSERT_TRUE(storeAnswer(desktop, "yes"));
-    const QStringList before = pictureFiles({desktop.home(), QStringLiteral("/tmp")});
+    const std::string before = pictureFiles({desktop.home(), QStringLiteral("/tmp")});
     // The pointer rests inside what is cut while the program takes its copy.
     const QRect region(300, 200, 200, 150);
     ASSERT_TRUE(desktop.gnomeInput()->command("move 400 275"));
