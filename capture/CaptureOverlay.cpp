@@ -235,8 +235,8 @@ void CaptureOverlay::cut(const QRect& selection) {
     const double ratio = p.devicePixelRatio();
     const QRect onCopy = selection.translated(-desktopDevice().topLeft());
     const platform::WindowId outer = p.outerWindow(winId());
-    hide();
     if (surface->translucent()) {
+        hide();
         // The overlay must be off the screen, and the compositor done with it,
         // before the copy; a copy taken earlier would hold the overlay.
         if (!p.waitForComposedScreen(outer, onCopy)) {
@@ -264,9 +264,13 @@ void CaptureOverlay::cut(const QRect& selection) {
     } catch (...) {
         stampFailure = std::current_exception();
     }
-    emit snippetCut(result);
+    // On the clipboard while the overlay still has the keyboard focus: GNOME
+    // and KDE take a selection only from the program that has it, and the
+    // viewer gets it later.
     if (options.clipboard)
         p.setClipboardImage(result.shown.image());
+    hide();
+    emit snippetCut(result);
     if (stampFailure)
         std::rethrow_exception(stampFailure);
 }

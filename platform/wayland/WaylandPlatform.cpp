@@ -3,8 +3,10 @@
 #include "base/Errors.h"
 #include "platform/UserFolders.h"
 #include "platform/wayland/ClipboardKeeper.h"
+#include "platform/wayland/KWinScreenshot.h"
 #include "platform/wayland/PortalScreenshot.h"
 #include "platform/wayland/Screencopy.h"
+#include "platform/wayland/WaitNotice.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -12,12 +14,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +60,7 @@ QString handOverFolder() {
 
 } // namespace
 
-WaylandPlatform::WaylandPlatform() = default;
+WaylandPlatform::WaylandPlatform() : notice_(std::make_unique<WaitNoticeWindow>()) {}
 
 void WaylandPlatform::keepClipboardAfterQuit() { keepClipboardAtQuit(); }
 
@@ -113,7 +117,11 @@ LayoutPicture WaylandPlatform::copyScreen() {
                     .toStdString());
         }
     }
-    return layOut(portalScreenshot(), virtualDesktop());
+    // KWin's own copy leaves the pointer out, which KDE's portal cannot.
+    std::optional<QImage> picture = kwinScreenshot();
+    if (!picture)
+        picture = portalScreenshot(20000, [this](const QString& text) { notice_->say(text); });
+    return layOut(*picture, virtualDesktop());
 }
 
 // Every Wayland desktop composites, but the portal's copy takes a good part
@@ -164,6 +172,36 @@ bool WaylandPlatform::deleteForGood(const QString& path) {
 
 void WaylandPlatform::setClipboardImage(const QImage& image) {
     QGuiApplication::clipboard()->setImage(image);
+    offerAgainOnFocus(image);
+}
+
+// GNOME and KDE take a selection only from the program with the keyboard
+// focus, and KWin takes it back when the window that had the focus as it was
+// set goes (the overlay, at the release). So the picture is offered again
+// when the next window of ours gets the focus (the viewer), unless another
+// program's copy has taken its place.
+void WaylandPlatform::offerAgainOnFocus(const QImage& image) {
+    QObject::disconnect(focusRetry_);
+    const bool hadFocus = QGuiApplication::focusWindow() != nullptr;
+    focusRetry_ = QObject::connect(
+        qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp,
+        [this, image, hadFocus](QWindow* window) {
+            if (!window)
+                return;
+            QObject::disconnect(focusRetry_);
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            const bool ours = clipboard->ownsClipboard();
+            const QMimeData* held = clipboard->mimeData();
+            if (offerAgain(hadFocus, ours, !ours && held && !held->formats().isEmpty()))
+                clipboard->setImage(image);
+        });
+}
+
+bool offerAgain(bool hadFocusWhenSet, bool stillOurs, bool otherProgramsCopy) {
+    if (otherProgramsCopy)
+        return false;
+    // Still ours and offered with the focus: the desktop has it.
+    return !(stillOurs && hadFocusWhenSet);
 }
 
 QImage WaylandPlatform::clipboardImage() const {
@@ -171,6 +209,7 @@ QImage WaylandPlatform::clipboardImage() const {
 }
 
 void WaylandPlatform::setClipboardText(const QString& text) {
+    QObject::disconnect(focusRetry_);
     QGuiApplication::clipboard()->setText(text);
 }
 

@@ -2,7 +2,18 @@
 #include "platform/QtScreens.h"
 #include "platform/wayland/LayoutPicture.h"
 
+#include <QMetaObject>
+
+#include <memory>
+
 namespace platform {
+
+class WaitNoticeWindow;
+
+// Whether our picture is offered to the clipboard again when one of our
+// windows next gets the keyboard focus: unless another program's copy has
+// taken its place, or it is still ours and was offered with the focus.
+bool offerAgain(bool hadFocusWhenSet, bool stillOurs, bool otherProgramsCopy);
 
 // The desktop of a Wayland session: geometry, clipboard and windows through
 // Qt's wayland plugin, the screen's pixels through the compositor's
@@ -55,9 +66,12 @@ public:
 private:
     static constexpr int kScreencopyTimeoutMs = 5000;
     LayoutPicture copyScreen();
+    void offerAgainOnFocus(const QImage& image);
 
     double copyScale_ = 0;          // 0 until the first copy
     bool screencopyOffered_ = true; // until the compositor says otherwise
+    std::unique_ptr<WaitNoticeWindow> notice_;
+    QMetaObject::Connection focusRetry_;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "support/Bildfang.h"
 
 #include <QFile>
+#include <QHash>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -8,10 +9,18 @@ Bildfang::Bildfang(WaylandDesktop& desktop, const QStringList& env, const QStrin
     : desktop_(desktop), outputs_(desktop.layout().width() > 1920 ? 2 : 1) {
     // A keyboard held on the seat the whole time: keys from a short-lived
     // client before it would be lost.
-    desktop_.start("wtype", {"-s", "2000000000"});
+    if (desktop.kind() == DesktopKind::Sway)
+        desktop_.start("wtype", {"-s", "2000000000"});
     process_ = desktop_.start(program.isEmpty() ? builtProgram("bildfang") : program, {},
                               QStringList{"HOME=" + home_.path()} + env);
-    pointer_ = desktop_.start(builtProgram("bildfang-wl-pointer"), {});
+    if (desktop.kind() == DesktopKind::Gnome) {
+        gnomeInput_ = desktop.gnomeInput();
+        return;
+    }
+    pointer_ = desktop_.start(builtProgram(desktop.kind() == DesktopKind::Kde
+                                               ? "bildfang-wl-fakeinput"
+                                               : "bildfang-wl-pointer"),
+                              {});
     pointer_->waitForReadyRead(5000);
     pointer_->readLine(); // "ready"
 }
@@ -24,6 +33,31 @@ Bildfang::~Bildfang() {
                   .arg(test ? test->name() : "failed"));
     if (log.open(QIODevice::WriteOnly))
         log.write(errorOutput().toLocal8Bit());
+}
+
+bool Bildfang::overlayUp() const {
+    if (desktop_.kind() == DesktopKind::Sway)
+        return overlays().size() == outputs_;
+    // Where the compositor names no windows, the screen shows it: the
+    // pattern's blue is dark on the left, the overlay's faded sheet light.
+    const QImage shot = desktop_.screenshot();
+    if (shot.isNull())
+        return false;
+    for (const QPoint& probe : {QPoint(700, 500), QPoint(200, 700), QPoint(900, 100)})
+        if (qBlue(shot.pixel(probe)) < 150)
+            return false;
+    return true;
+}
+
+void Bildfang::key(const QStringList& names) {
+    // Linux input codes of the keys the tests press.
+    static const QHash<QString, int> codes{{"ctrl", 29}, {"x", 45}, {"n", 49},
+                                           {"e", 18},    {"c", 46}, {"Return", 28},
+                                           {"Escape", 1}, {"Tab", 15}};
+    for (const QString& name : names)
+        command(QStringLiteral("key %1 down").arg(codes.value(name)));
+    for (auto it = names.crbegin(); it != names.crend(); ++it)
+        command(QStringLiteral("key %1 up").arg(codes.value(*it)));
 }
 
 std::vector<ShownWindow> Bildfang::overlays() const {
@@ -49,6 +83,11 @@ std::optional<ShownWindow> Bildfang::viewer() const {
 }
 
 bool Bildfang::command(const QString& line) {
+    if (gnomeInput_) {
+        const bool done = gnomeInput_->command(line);
+        EXPECT_TRUE(done) << line.toStdString() << ": " << gnomeInput_->error().toStdString();
+        return done;
+    }
     pointer_->write(line.toUtf8() + '\n');
     while (!pointer_->canReadLine())
         if (!pointer_->waitForReadyRead(5000)) {
@@ -106,6 +145,8 @@ void Bildfang::keys(const QStringList& wtypeArgs) {
 }
 
 bool Bildfang::cut(const QRect& region) {
+    if (desktop_.kind() != DesktopKind::Sway)
+        return cutUntilOnClipboard(region);
     if (!waitFor([&] { return overlayUp() && mainWindow(); }))
         return false;
     // A press lost while the compositor settles a window just mapped cuts
@@ -113,6 +154,18 @@ bool Bildfang::cut(const QRect& region) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
         if (waitFor([&] { return viewer().has_value(); }, 4000))
+            return true;
+    }
+    return false;
+}
+
+bool Bildfang::cutUntilOnClipboard(const QRect& region) {
+    if (!waitFor([&] { return overlayUp(); }))
+        return false;
+    const QSize device = region.size() * (outputs_ == 2 ? 2 : 1);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+        if (waitFor([&] { return desktop_.clipboardImage().size() == device; }, 6000))
             return true;
     }
     return false;

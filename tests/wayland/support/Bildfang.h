@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <optional>
 
 class Bildfang {
@@ -23,7 +24,8 @@ public:
     std::optional<ShownWindow> mainWindow() const;
     // The viewer: the large "Bildfang" window.
     std::optional<ShownWindow> viewer() const;
-    bool overlayUp() const { return overlays().size() == outputs_; }
+    // On sway by the compositor's windows, elsewhere by the faded sheet on the screen.
+    bool overlayUp() const;
 
     void move(const QPoint& to);
     void press(bool down);
@@ -35,19 +37,30 @@ public:
     // Keys as wtype takes them, to the window with the keyboard focus.
     void keys(const QStringList& wtypeArgs);
 
-    // Waits for the overlay, drags over `region` (logical) and waits for the viewer.
+    // Keys pressed together through KWin's fake input or mutter's remote
+    // desktop, e.g. {"ctrl", "n"}.
+    void key(const QStringList& names);
+
+    // Waits for the overlay, drags over `region` (logical) and waits for the
+    // viewer; where the compositor names no windows, for a picture of the
+    // region's size on the clipboard (so the region's size must differ from
+    // what the clipboard held before).
     bool cut(const QRect& region);
     bool ended(int ms = 10000);
+    // The program's own home folder.
+    QString home() const { return home_.path(); }
     QString errorOutput();
 
 private:
     bool command(const QString& line);
+    bool cutUntilOnClipboard(const QRect& region);
 
     WaylandDesktop& desktop_;
     std::size_t outputs_;
     QTemporaryDir home_;
     QProcess* process_;
     QProcess* pointer_ = nullptr;
+    GnomeInput* gnomeInput_ = nullptr; // the desktop's
     QString errors_;
 };
 

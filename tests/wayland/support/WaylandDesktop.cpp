@@ -1,5 +1,12 @@
 #include "support/WaylandDesktop.h"
 
+#include "support/GnomeInput.h"
+#include "support/Pattern.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -9,13 +16,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 const QStringList kSessionNames{
     "XDG_RUNTIME_DIR",          "WAYLAND_DISPLAY",     "SWAYSOCK",
-    "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE"};
+    "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE",
+    "DBUS_SYSTEM_BUS_ADDRESS",  "DISPLAY",             "XAUTHORITY"};
 
 void collect(const QJsonObject& node, std::vector<ShownWindow>& out) {
     if (node.contains("pid") && node.value("visible").toBool()) {
@@ -58,16 +67,16 @@ QString builtProgram(const QString& name) {
 }
 
 QRgb WaylandDesktop::patternAt(int output, int x, int y) {
-    // Every pixel of an output differs from its neighbours, from far-off
-    // pixels and from the other output's.
-    x += output * 2048;
-    return qRgb(x & 0xFF, y & 0xFF, ((x >> 8) * 16 + (y >> 8)) & 0xFF);
+    return patternPixel(output, x, y);
 }
 
-WaylandDesktop::WaylandDesktop(bool second) : second_(second) {
+WaylandDesktop::WaylandDesktop(bool second, DesktopKind kind) : second_(second), kind_(kind) {
     if (!startDesktop())
         return;
-    configureOutputs();
+    if (kind_ == DesktopKind::Sway)
+        configureOutputs();
+    else
+        showPattern();
 }
 
 WaylandDesktop::~WaylandDesktop() {
@@ -79,7 +88,9 @@ WaylandDesktop::~WaylandDesktop() {
         QFile::copy(dir_.filePath("desktop.log"),
                     QStringLiteral(BILDFANG_WAYLAND_DIR "/%1.log").arg(name));
         const QString runtime = environment().value("XDG_RUNTIME_DIR");
-        for (const QString& log : {QStringLiteral("sway.log"), QStringLiteral("portal.log")})
+        for (const QString& log :
+             {QStringLiteral("sway.log"), QStringLiteral("portal.log"), QStringLiteral("kwin.log"),
+              QStringLiteral("portal-kde.log"), QStringLiteral("gnome-shell.log")})
             QFile::copy(runtime + '/' + log,
                         QStringLiteral(BILDFANG_WAYLAND_DIR "/%1-%2").arg(name, log));
     }
@@ -110,10 +121,15 @@ bool WaylandDesktop::startDesktop() {
     desktop_.setChildProcessModifier([] { ::setsid(); });
     desktop_.setStandardOutputFile(dir_.filePath("desktop.log"));
     desktop_.setStandardErrorFile(dir_.filePath("desktop.log"));
-    desktop_.start(QStringLiteral(BILDFANG_BED_DIR "/desktop"), {"--env", envFile});
+    desktop_.start(QStringLiteral(BILDFANG_BED_DIR "/desktop"),
+                   {"--kind",
+                    kind_ == DesktopKind::Kde     ? "kde"
+                    : kind_ == DesktopKind::Gnome ? "gnome"
+                                                  : "sway",
+                    "--env", envFile});
     if (!desktop_.waitForStarted(5000) ||
         !waitFor([&] { return QFile::exists(envFile) || desktop_.state() == QProcess::NotRunning; },
-                 20000) ||
+                 kind_ == DesktopKind::Sway ? 20000 : 90000) ||
         !QFile::exists(envFile)) {
         QFile log(dir_.filePath("desktop.log"));
         log.open(QIODevice::ReadOnly);
@@ -127,6 +143,8 @@ bool WaylandDesktop::startDesktop() {
         const QString name = text.section('=', 0, 0), value = unquote(text.section('=', 1));
         if (name == "BILDFANG_BED_PORTAL")
             portalPid_ = value.toLongLong();
+        else if (name == "BILDFANG_BED_HOME")
+            home_ = value;
         else if (kSessionNames.contains(name))
             sessionEnv_ << name + '=' + value;
     }
@@ -174,6 +192,97 @@ bool WaylandDesktop::configureOutputs() {
     return shown;
 }
 
+bool WaylandDesktop::showPattern() {
+    QProcess* pattern = start(builtProgram("bildfang-wl-pattern"), {});
+    // GNOME Shell starts in its overview, which Escape leaves. The input
+    // session lasts as long as the desktop: mutter counts its keyboard as the
+    // seat's only while it exists, and without a keyboard no window has the
+    // keyboard focus.
+    if (kind_ == DesktopKind::Gnome)
+        gnomeInput_ = std::make_unique<GnomeInput>(environment().value("DBUS_SESSION_BUS_ADDRESS"));
+    GnomeInput* keys = gnomeInput_.get();
+    const bool shown = waitFor([&] {
+        const QImage shot = screenshot();
+        if (shot.size() == layout().size() && shot.pixel(700, 500) == patternAt(0, 700, 500) &&
+            shot.pixel(1900, 1070) == patternAt(0, 1900, 1070) &&
+            shot.pixel(960, 40) == patternAt(0, 960, 40))
+            return true;
+        if (keys)
+            keys->command("key 1 down") && keys->command("key 1 up");
+        return false;
+    }, 30000);
+    if (!shown) {
+        const QImage shot = screenshot();
+        error_ = QStringLiteral("the pattern never showed (screen %1x%2, at 700,500 %3 for %4): ")
+                     .arg(shot.width())
+                     .arg(shot.height())
+                     .arg(shot.isNull() ? 0 : shot.pixel(700, 500), 0, 16)
+                     .arg(patternAt(0, 700, 500), 0, 16) +
+                 QString::fromLocal8Bit(pattern->readAllStandardError());
+    }
+    return shown;
+}
+
+QImage WaylandDesktop::kwinScreenshot() const {
+    // KWin's own interface, which the bed opens to every client; it writes
+    // the pixels down the pipe once it has answered.
+    QDBusConnection bus = QDBusConnection::connectToBus(
+        environment().value("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("bed-%1").arg(::getpid()));
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return {};
+    QVariantMap results;
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
+            "CaptureWorkspace");
+        call << QVariantMap{{"include-cursor", false}, {"native-resolution", true}}
+             << QVariant::fromValue(QDBusUnixFileDescriptor(ends[1]));
+        ::close(ends[1]);
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            results = qdbus_cast<QVariantMap>(reply.arguments().first());
+    }
+    QByteArray bytes;
+    char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, n);
+    ::close(ends[0]);
+    const int width = results.value("width").toInt(), height = results.value("height").toInt();
+    const int stride = results.value("stride").toInt();
+    if (width <= 0 || height <= 0 || bytes.size() < qsizetype(stride) * height)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(bytes.constData()), width, height, stride,
+                  static_cast<QImage::Format>(results.value("format").toInt()))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage WaylandDesktop::gnomeScreenshot() const {
+    // GNOME Shell takes screenshots only for a few well-known names, among
+    // them GNOME's own screenshot tool's, which this connection takes.
+    const QString name = QStringLiteral("bed-shot-%1").arg(::getpid());
+    QImage shot;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(
+            environment().value("DBUS_SESSION_BUS_ADDRESS"), name);
+        if (!bus.registerService("org.gnome.Screenshot"))
+            return {};
+        const QString file = dir_.filePath("shot.png");
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            "org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+            "org.gnome.Shell.Screenshot", "Screenshot");
+        call << false << false << file; // no pointer, no flash
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
+        bus.unregisterService("org.gnome.Screenshot");
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            shot = QImage(file).convertToFormat(QImage::Format_RGB32);
+            QFile::remove(file);
+        }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return shot;
+}
+
 QProcessEnvironment WaylandDesktop::environment(const QStringList& extraEnv) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "BILDFANG_PLATFORM"})
@@ -213,16 +322,29 @@ QProcess* WaylandDesktop::start(const QString& program, const QStringList& args,
 
 std::vector<ShownWindow> WaylandDesktop::windows() const {
     std::vector<ShownWindow> out;
+    if (kind_ != DesktopKind::Sway)
+        return out;
     const Result r = run("swaymsg", {"-r", "-t", "get_tree"});
     collect(QJsonDocument::fromJson(r.out).object(), out);
     return out;
 }
 
 QImage WaylandDesktop::screenshot() const {
+    if (kind_ == DesktopKind::Kde)
+        return kwinScreenshot();
+    if (kind_ == DesktopKind::Gnome)
+        return gnomeScreenshot();
     return QImage::fromData(run("grim", {"-t", "ppm", "-"}).out);
 }
 
 QImage WaylandDesktop::clipboardImage() const {
+    if (kind_ == DesktopKind::Gnome) {
+        // mutter offers no clipboard to Wayland programs without the focus;
+        // its Xwayland gets it, where xclip reads it.
+        const Result r =
+            run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000);
+        return r.code == 0 ? QImage::fromData(r.out, "PNG") : QImage();
+    }
     const Result r = run("wl-paste", {"--no-newline", "--type", "image/png"}, 5000);
     return r.code == 0 ? QImage::fromData(r.out, "PNG") : QImage();
 }

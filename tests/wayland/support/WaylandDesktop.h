@@ -3,6 +3,8 @@
 // known pattern as every output's background, and the helpers the tests
 // share: the compositor's window list, screenshots, the clipboard, programs
 // started in the session.
+#include "support/GnomeInput.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -21,16 +23,26 @@ struct ShownWindow {
     bool fullscreen = false;
 };
 
+enum class DesktopKind {
+    Sway, // sway with the wlroots portal
+    Kde,  // KDE Plasma's KWin with KDE's portal
+    Gnome, // GNOME Shell with GNOME's portal
+};
+
 class WaylandDesktop {
 public:
     // One 1920×1080 output at scale 1; with `second`, another of 1920×1080
-    // pixels at scale 2 (960×540 logical) to its right.
-    explicit WaylandDesktop(bool second = false);
+    // pixels at scale 2 (960×540 logical) to its right (sway only).
+    explicit WaylandDesktop(bool second = false, DesktopKind kind = DesktopKind::Sway);
+    explicit WaylandDesktop(DesktopKind kind) : WaylandDesktop(false, kind) {}
     ~WaylandDesktop();
     WaylandDesktop(const WaylandDesktop&) = delete;
     WaylandDesktop& operator=(const WaylandDesktop&) = delete;
 
     bool ok() const { return error_.isEmpty(); }
+    DesktopKind kind() const { return kind_; }
+    // The desktop's own home: where its portal puts the pictures it takes.
+    QString home() const { return home_; }
     QString error() const { return error_; }
     QRect layout() const { return second_ ? QRect(0, 0, 2880, 1080) : QRect(0, 0, 1920, 1080); }
 
@@ -48,25 +60,34 @@ public:
     QProcess* start(const QString& program, const QStringList& args,
                     const QStringList& extraEnv = {});
 
+    // The compositor's windows (sway only: the others tell nobody).
     std::vector<ShownWindow> windows() const;
     // The whole layout as grim sees it: at the highest scale, like the portal.
     QImage screenshot() const;
     // The clipboard's picture as wl-paste reads it; null when there is none.
     QImage clipboardImage() const;
+    // GNOME's input session, for pointer and keys (GNOME only).
+    GnomeInput* gnomeInput() const { return gnomeInput_.get(); }
     // Ends the desktop portal; nothing starts it again.
     bool stopPortal();
 
 private:
     bool startDesktop();
     bool configureOutputs();
+    bool showPattern();
+    QImage kwinScreenshot() const;
+    QImage gnomeScreenshot() const;
 
     bool second_;
+    DesktopKind kind_;
+    QString home_;
     QString error_;
     QTemporaryDir dir_;
     QProcess desktop_;
     QStringList sessionEnv_;
     qint64 portalPid_ = 0;
     std::vector<std::unique_ptr<QProcess>> children_;
+    std::unique_ptr<GnomeInput> gnomeInput_;
 };
 
 // Polls `condition` every 50 ms until it holds or `ms` have passed.

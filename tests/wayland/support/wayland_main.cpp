@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -15,6 +16,11 @@ int main(int argc, char** argv) {
         listing |= std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
     if (!listing && !std::getenv("BILDFANG_IN_BED")) {
         setenv("BILDFANG_IN_BED", "1", 1);
+        // The program and the test helpers stay in sight wherever the build lies.
+        const char* kept = std::getenv("BILDFANG_BED_KEEP");
+        const std::string keep = std::string(BILDFANG_BIN_DIR ":" BILDFANG_WAYLAND_DIR) +
+                                 (kept && *kept ? std::string(":") + kept : std::string());
+        setenv("BILDFANG_BED_KEEP", keep.c_str(), 1);
         std::vector<char*> args{const_cast<char*>(BILDFANG_BED_DIR "/private")};
         char self[4096];
         const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
