@@ -9,6 +9,7 @@ DESKTOP names a class below that knows how to see a program's full-screen
 window appear on that desktop (the same way for the bare window and for
 Bildfang) and which copy roads it has; another desktop needs only such a
 class."""
+import collections
 import json
 import os
 import re
@@ -122,6 +123,7 @@ class ClientTrace:
                              text=True, errors="replace")
         shown = threading.Event()
         at = []
+        said = collections.deque(maxlen=5)  # the program's own last words, for a failure
 
         def read():
             widths, pending = {}, {}
@@ -129,6 +131,8 @@ class ClientTrace:
                 if shown.is_set():
                     continue
                 now = time.monotonic()
+                if not line.startswith("["):
+                    said.append(line.rstrip())
                 m = self.BUFFER.search(line) or self.DMABUF.search(line)
                 if m:
                     widths[m.group(1)] = int(m.group(2))
@@ -141,12 +145,14 @@ class ClientTrace:
                 if m and pending.pop(m.group(1), 0) >= 1920:
                     at.append(now)
                     shown.set()
+            shown.set()  # ended without: no use waiting longer
 
         threading.Thread(target=read, daemon=True).start()
 
         def wait():
-            if not shown.wait(30):
-                raise RuntimeError("%s showed no full-screen picture" % os.path.basename(argv[0]))
+            if not shown.wait(30) or not at:
+                raise RuntimeError("%s showed no full-screen picture:\n%s"
+                                   % (os.path.basename(argv[0]), "\n".join(said)))
             return at[0]
         return p, wait
 
