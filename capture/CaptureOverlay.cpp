@@ -232,12 +232,15 @@ void CaptureOverlay::cut(const QRect& selection) {
     platform::Platform& p = platform::current();
     const double ratio = p.devicePixelRatio();
     const QRect onCopy = selection.translated(-desktopDevice().topLeft());
-    const platform::WindowId outer = p.outerWindow(winId());
-    hide();
     if (surface->translucent()) {
-        // The overlay must be off the screen, and the compositor done with it,
-        // before the copy; a copy taken earlier would hold the overlay.
-        if (!p.waitForComposedScreen(outer, onCopy)) {
+        // The overlay stays up, showing nothing, until the copy is taken: a
+        // compositor that animates a window's going (mutter, KWin) draws its
+        // last picture for a while after it is hidden, and nothing tells when
+        // it is done; a new picture of a window it draws in its next frame.
+        surface->clear();
+        surface->repaint();
+        if (!p.waitForComposedScreen(onCopy)) {
+            hide();
             giveUpCut();
             throw bildfang::Error(kScreenNotReadyMessage);
         }
@@ -245,7 +248,9 @@ void CaptureOverlay::cut(const QRect& selection) {
         // copy would cost the server far more than the cut needs.
         screenCopy = p.grabScreenArea(onCopy);
         snippet = screenCopy;
+        hide();
     } else {
+        hide();
         snippet = screenCopy.copy(onCopy);
     }
     endButton->hide();

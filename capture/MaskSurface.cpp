@@ -25,12 +25,18 @@ void MaskSurface::setScreenCopy(const QImage& copy) {
 void MaskSurface::wipe() {
     const QRect old = selection_;
     selection_ = QRect();
-    if (!sheetShown_) {
+    if (!sheetShown_ || cleared_) {
+        cleared_ = false;
         sheetShown_ = true;
         update();
     } else if (!old.isEmpty()) {
         update(old);
     }
+}
+
+void MaskSurface::clear() {
+    cleared_ = true;
+    update();
 }
 
 void MaskSurface::setSelection(const QRect& selection, gfx::ColorValue frame) {
@@ -58,6 +64,10 @@ void MaskSurface::paintArea(QPainter& painter, const QRect& area) const {
     if (translucent_) {
         // The window's pixels themselves carry the alpha; the compositor blends.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (cleared_) {
+            painter.fillRect(area, Qt::transparent);
+            return;
+        }
         painter.fillRect(area, sheetColor());
         if (!selection_.isEmpty()) {
             painter.fillRect(selection_.intersected(area), Qt::transparent);

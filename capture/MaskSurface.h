@@ -20,6 +20,10 @@ public:
     void setScreenCopy(const QImage& copy);
     // Paints the white sheet over everything: no selection.
     void wipe();
+    // Shows nothing at all, until the next wipe: with a compositing manager
+    // the screen under the overlay is read while the overlay is still up.
+    void clear();
+    bool cleared() const { return cleared_; }
     // The selection in this widget's coordinates (empty for none), outlined in
     // `frame`. Repaints only what changed.
     void setSelection(const QRect& selection, gfx::ColorValue frame);
@@ -45,6 +49,7 @@ private:
 
     bool translucent_;
     bool sheetShown_ = false; // before the first wipe the window colour shows
+    bool cleared_ = false;
     QImage screenCopy_;
     QRect selection_;
     gfx::ColorValue frame_ = gfx::clSilver;

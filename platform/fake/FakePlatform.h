@@ -34,7 +34,7 @@ public:
     bool compositingManagerRunning() const override { return compositing; }
     void waitForRepaint() override { ++repaintWaits; }
     void prepareScreenCopy() override { ++preparedCopies; }
-    bool waitForComposedScreen(WindowId hidden, const QRect& keepClear) override;
+    bool waitForComposedScreen(const QRect& keepClear) override;
     WindowId outerWindow(WindowId window) override { return window; }
     std::optional<QMargins> frameMargins(WindowId) override { return frame; }
     void keepAbove(WindowId window, WindowId other) override { keptAbove[window] = other; }

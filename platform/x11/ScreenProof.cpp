@@ -64,23 +64,12 @@ ScreenProof::~ScreenProof() {
         XDestroyWindow(display_, marker_);
 }
 
-bool ScreenProof::waitForComposedScreen(unsigned long hidden, const QRect& desktop,
-                                        const QRect& keepClear, int boundMs) {
+bool ScreenProof::waitForComposedScreen(const QRect& desktop, const QRect& keepClear,
+                                        int boundMs) {
     if (!display_)
         return false;
     QElapsedTimer waited;
     waited.start();
-    auto stillMapped = [&] {
-        XWindowAttributes attributes{};
-        XSync(display_, False);
-        return XGetWindowAttributes(display_, hidden, &attributes) &&
-               attributes.map_state != IsUnmapped;
-    };
-    while (stillMapped()) {
-        if (waited.elapsed() >= boundMs)
-            return false;
-        QThread::usleep(500);
-    }
     const QPoint at = markerPlace(desktop, keepClear);
     secondColour_ = !secondColour_;
     const unsigned long colour = pixelFor(display_, kMarkerColours[secondColour_ ? 1 : 0]);

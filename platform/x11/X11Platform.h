@@ -21,7 +21,7 @@ public:
     bool compositingManagerRunning() const override;
     void waitForRepaint() override;
     void prepareScreenCopy() override;
-    bool waitForComposedScreen(WindowId hidden, const QRect& keepClear) override;
+    bool waitForComposedScreen(const QRect& keepClear) override;
     WindowId outerWindow(WindowId window) override;
     std::optional<QMargins> frameMargins(WindowId window) override;
     void keepAbove(WindowId window, WindowId other) override;

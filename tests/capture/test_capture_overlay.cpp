@@ -65,14 +65,18 @@ TEST(Capture, CutsFromACopyTakenAtTheReleaseOnlyWithACompositor) {
         Program program({QRect(0, 0, 1920, 1080)}, true);
         const int before = program.fake.grabs;
         EXPECT_GE(program.fake.preparedCopies, 1); // made ready while the overlay is up
-        // The copy waits for proof that the overlay is off the screen, drawn
-        // outside the selection.
+        // The copy is taken while the overlay is still up but shows nothing,
+        // once there is proof of that on the screen, drawn outside the selection.
         program.fake.onGrab = [&] {
-            EXPECT_FALSE(captureOverlay()->isVisible());
+            EXPECT_TRUE(captureOverlay()->surface->cleared());
             EXPECT_EQ(program.fake.composedWaits, QVector<QRect>{QRect(10, 10, 40, 40)});
         };
         program.drag({10, 10}, {50, 50});
         EXPECT_EQ(program.fake.grabs, before + 1);
+        EXPECT_FALSE(captureOverlay()->isVisible());
+        // The next capture shows the sheet again.
+        mainWindow()->newCaptureButton->click();
+        EXPECT_FALSE(captureOverlay()->surface->cleared());
     }
     {
         // Without one the overlay shows, and cuts from, the copy taken as it came up.

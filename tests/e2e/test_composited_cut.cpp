@@ -2,6 +2,7 @@
 // compositor has taken the overlay off the screen, however long it takes,
 // and ends in a clear message when the proof never comes.
 #include "support/Bildfang.h"
+#include "support/Compositors.h"
 #include "support/XServer.h"
 
 #include <QProcess>
@@ -48,7 +49,70 @@ void press(const Bildfang& app, const QRect& region) {
              QString::number(region.bottom() + 1)});
 }
 
+// What the overlay must look like over the pattern while `selection` is
+// dragged: the white sheet at 180/255 outside it, the screen itself inside.
+// Sampled at a few places off the selection's outline and the corners.
+bool overlayLooksRight(const XServer& x, const QRect& selection) {
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 3;
+    };
+    const auto sheetOver = [](QRgb p) {
+        const auto c = [](int v) { return (255 * 180 + v * 75 + 127) / 255; };
+        return qRgb(c(qRed(p)), c(qGreen(p)), c(qBlue(p)));
+    };
+    for (const QPoint at : {selection.center(), selection.topLeft() + QPoint(3, 3),
+                            selection.bottomRight() - QPoint(3, 3)})
+        if (!near(x.pixel(at.x(), at.y()), XServer::patternAt(at.x(), at.y())))
+            return false;
+    for (const QPoint at : {selection.topLeft() - QPoint(20, 20),
+                            selection.bottomRight() + QPoint(20, 20), QPoint(960, 40)})
+        if (!near(x.pixel(at.x(), at.y()), sheetOver(XServer::patternAt(at.x(), at.y()))))
+            return false;
+    return true;
+}
+
 } // namespace
+
+class CompositingDesktop : public ::testing::TestWithParam<Compositing> {};
+
+// Cuts in a row with "Neu ausschneiden" between them, first on an idle
+// machine, then with both cores busy: each exact through the clipboard, and
+// the overlay faded outside the selection and clear within while dragging.
+TEST_P(CompositingDesktop, CutsInARowAreExactAndTheOverlayLooksRight) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    ASSERT_TRUE(startCompositingDesktop(x, GetParam()));
+    Bildfang app(x);
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }, 20000));
+    QString viewer;
+    std::unique_ptr<BusyMachine> busy;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        if (i == 3)
+            busy = std::make_unique<BusyMachine>();
+        if (i > 0) {
+            app.keyInViewer(viewer, "ctrl+n"); // "Neu ausschneiden"
+            ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.viewer().isEmpty(); }));
+        }
+        const QRect region(150 + 90 * i, 120 + 60 * i, 300 - 20 * i, 200 + 10 * i);
+        press(app, region);
+        EXPECT_TRUE(waitFor([&] { return overlayLooksRight(x, region); }, 5000));
+        app.xdo({"mouseup", "1"});
+        ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));
+        const QImage picture = app.copyFromViewer(viewer);
+        ASSERT_EQ(picture.size(), region.size());
+        EXPECT_EQ(mismatches(picture, region), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, CompositingDesktop,
+                         ::testing::Values(Compositing::Xcompmgr, Compositing::Mutter,
+                                           Compositing::KWin, Compositing::Xfwm4,
+                                           Compositing::PicomXrender, Compositing::PicomGlx,
+                                           Compositing::Marco),
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
 
 TEST(ComposedScreen, TwentyCutsInARowOnABusyMachineAreExact) {
     XServer x;
