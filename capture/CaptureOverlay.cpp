@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
@@ -29,6 +30,9 @@ QRect scaled(const QRect& r, double ratio) {
 }
 
 } // namespace
+
+// Not in any window of ours, nor in anything they fade to.
+const QColor kProofColour(219, 191, 36);
 
 const char* const kScreenNotReadyMessage =
     "Der Bildschirm zeigt das Auswahlfenster noch: der Compositor hat es nicht rechtzeitig "
@@ -233,6 +237,7 @@ void CaptureOverlay::cut(const QRect& selection) {
     const double ratio = p.devicePixelRatio();
     const QRect onCopy = selection.translated(-desktopDevice().topLeft());
     if (surface->translucent()) {
+        waitUntilOurWindowsAreGone(selection);
         // The overlay stays up, showing nothing, until the copy is taken: a
         // compositor that animates a window's going (mutter, KWin) draws its
         // last picture for a while after it is hidden, and nothing tells when
@@ -272,6 +277,45 @@ void CaptureOverlay::cut(const QRect& selection) {
         p.setClipboardImage(result.shown.image());
     if (stampFailure)
         std::rethrow_exception(stampFailure);
+}
+
+QRegion CaptureOverlay::ourOtherWindows() const {
+    QRegion places;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || dynamic_cast<ScreenPane*>(window) ||
+            !window->testAttribute(Qt::WA_WState_Created))
+            continue;
+        places += window->frameGeometry();
+    }
+    return places;
+}
+
+void CaptureOverlay::waitUntilOurWindowsAreGone(const QRect& selection) {
+    platform::Platform& p = platform::current();
+    const double ratio = p.devicePixelRatio();
+    const QRegion places = ourOtherWindows() & toLogical(selection);
+    if (places.isEmpty())
+        return;
+    // A window we hid (the main window at the press, the viewer at "Neu
+    // ausschneiden") may still be fading or shrinking on the screen, drawn by
+    // the compositor from its last picture over the overlay: the overlay
+    // shows a colour none of our windows has where they were, until the
+    // screen shows it there in full.
+    surface->cover(places.translated(-area_.topLeft()), kProofColour);
+    surface->repaint();
+    const bool whole = ratio == std::floor(ratio);
+    for (const QRect& place : places) {
+        // A part of a device pixel at the edge of a place is blended.
+        const QRect device = (scaled(place, ratio) & selection)
+                                 .adjusted(whole ? 0 : 1, whole ? 0 : 1, whole ? 0 : -1,
+                                           whole ? 0 : -1)
+                                 .translated(-desktopDevice().topLeft());
+        // Bounded short: where a window not ours (a panel) lies above the
+        // overlay the colour never shows, and the proof that follows stands
+        // on its own.
+        if (!device.isEmpty() && !p.waitForScreenColour(device, kProofColour.rgb(), 1500))
+            return;
+    }
 }
 
 void CaptureOverlay::giveUpCut() {

@@ -25,8 +25,9 @@ void MaskSurface::setScreenCopy(const QImage& copy) {
 void MaskSurface::wipe() {
     const QRect old = selection_;
     selection_ = QRect();
-    if (!sheetShown_ || cleared_) {
+    if (!sheetShown_ || cleared_ || !covered_.isEmpty()) {
         cleared_ = false;
+        covered_ = QRegion();
         sheetShown_ = true;
         update();
     } else if (!old.isEmpty()) {
@@ -36,7 +37,14 @@ void MaskSurface::wipe() {
 
 void MaskSurface::clear() {
     cleared_ = true;
+    covered_ = QRegion();
     update();
+}
+
+void MaskSurface::cover(const QRegion& area, const QColor& colour) {
+    covered_ = area;
+    coverColour_ = colour;
+    update(area);
 }
 
 void MaskSurface::setSelection(const QRect& selection, gfx::ColorValue frame) {
@@ -77,6 +85,8 @@ void MaskSurface::paintArea(QPainter& painter, const QRect& area) const {
                 painter.fillRect(edge, frame);
             painter.setClipping(false);
         }
+        for (const QRect& part : covered_.intersected(area))
+            painter.fillRect(part, coverColour_);
         return;
     }
     // No compositor: blend the sheet over the copy ourselves.

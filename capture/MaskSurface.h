@@ -24,6 +24,9 @@ public:
     // the screen under the overlay is read while the overlay is still up.
     void clear();
     bool cleared() const { return cleared_; }
+    // Shows `area` opaque in `colour`, until the next clear or wipe.
+    void cover(const QRegion& area, const QColor& colour);
+    QRegion covered() const { return covered_; }
     // The selection in this widget's coordinates (empty for none), outlined in
     // `frame`. Repaints only what changed.
     void setSelection(const QRect& selection, gfx::ColorValue frame);
@@ -50,6 +53,8 @@ private:
     bool translucent_;
     bool sheetShown_ = false; // before the first wipe the window colour shows
     bool cleared_ = false;
+    QRegion covered_;
+    QColor coverColour_;
     QImage screenCopy_;
     QRect selection_;
     gfx::ColorValue frame_ = gfx::clSilver;

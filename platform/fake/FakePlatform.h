@@ -35,6 +35,10 @@ public:
     void waitForRepaint() override { ++repaintWaits; }
     void prepareScreenCopy() override { ++preparedCopies; }
     bool waitForComposedScreen(const QRect& keepClear) override;
+    bool waitForScreenColour(const QRect& area, QRgb, int) override {
+        colourWaits << area;
+        return true;
+    }
     WindowId outerWindow(WindowId window) override { return window; }
     std::optional<QMargins> frameMargins(WindowId) override { return frame; }
     void keepAbove(WindowId window, WindowId other) override { keptAbove[window] = other; }
@@ -96,6 +100,7 @@ public:
     int repaintWaits = 0;
     int preparedCopies = 0;
     QVector<QRect> composedWaits;      // the area each wait kept clear
+    QVector<QRect> colourWaits;        // the areas waited for to show a colour
     QVector<WindowId> overlays;
     QVector<std::pair<WindowId, WindowId>> stackedAbove; // (window, sibling)
     std::map<WindowId, WindowId> keptAbove; // the last keepAbove per window

@@ -23,6 +23,9 @@ public:
 
     // `desktop` and `keepClear` in device pixels of the root window.
     bool waitForComposedScreen(const QRect& desktop, const QRect& keepClear, int boundMs);
+    // Reads `area` (device pixels of the root window) until every pixel of
+    // it is `rgb`.
+    bool waitForColour(const QRect& area, unsigned long rgb, int boundMs);
     void forgetDisplay() { display_ = nullptr; }
 
 private:

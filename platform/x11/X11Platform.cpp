@@ -241,6 +241,13 @@ bool X11Platform::waitForComposedScreen(const QRect& keepClear) {
     return proof_->waitForComposedScreen(virtualDesktopDevice(), keepClear, kBoundMs);
 }
 
+bool X11Platform::waitForScreenColour(const QRect& area, QRgb colour, int boundMs) {
+    if (!proof_)
+        return true;
+    return proof_->waitForColour(area.translated(virtualDesktopDevice().topLeft()), colour & 0xFFFFFF,
+                                 boundMs);
+}
+
 std::optional<QMargins> X11Platform::frameMargins(WindowId window) {
     if (!display_)
         return QMargins();

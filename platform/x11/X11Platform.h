@@ -22,6 +22,7 @@ public:
     void waitForRepaint() override;
     void prepareScreenCopy() override;
     bool waitForComposedScreen(const QRect& keepClear) override;
+    bool waitForScreenColour(const QRect& area, QRgb colour, int boundMs) override;
     WindowId outerWindow(WindowId window) override;
     std::optional<QMargins> frameMargins(WindowId window) override;
     void keepAbove(WindowId window, WindowId other) override;

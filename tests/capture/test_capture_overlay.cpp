@@ -89,6 +89,26 @@ TEST(Capture, CutsFromACopyTakenAtTheReleaseOnlyWithACompositor) {
     }
 }
 
+TEST(Capture, WhereOurWindowsWereTheCopyWaitsForTheOverlayToShowThere) {
+    Program program({QRect(0, 0, 1920, 1080)}, true);
+    const QRect mainPlace = mainWindow()->frameGeometry();
+    // Elsewhere nothing of ours can linger.
+    program.drag({10, 10}, {50, 50});
+    EXPECT_TRUE(program.fake.colourWaits.isEmpty());
+    mainWindow()->newCaptureButton->click();
+    const QPoint from = mainPlace.topLeft() - QPoint(20, 20);
+    program.fake.onGrab = [&] {
+        // Shown in full before the overlay was cleared for the copy.
+        EXPECT_TRUE(captureOverlay()->surface->cleared());
+        EXPECT_TRUE(captureOverlay()->surface->covered().isEmpty());
+    };
+    program.drag(from, mainPlace.center());
+    ASSERT_EQ(program.fake.colourWaits.size(), 1);
+    // The drag's end point is not part of the selection.
+    EXPECT_EQ(program.fake.colourWaits[0],
+              QRect(mainPlace.topLeft(), mainPlace.center() - QPoint(1, 1)));
+}
+
 TEST(Capture, AScreenThatNeverShowsTheOverlayGoneCutsNothingAndSaysSo) {
     Program program({QRect(0, 0, 1920, 1080)}, true);
     program.fake.screenCatchesUp = false;

@@ -87,18 +87,32 @@ TEST_P(CompositingDesktop, CutsInARowAreExactAndTheOverlayLooksRight) {
     Bildfang app(x);
     ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }, 20000));
     QString viewer;
+    QRect viewerFrame;
     std::unique_ptr<BusyMachine> busy;
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         if (i == 3)
             busy = std::make_unique<BusyMachine>();
         if (i > 0) {
+            viewerFrame = x.frameRect(viewer.toULong());
             app.keyInViewer(viewer, "ctrl+n"); // "Neu ausschneiden"
-            ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.viewer().isEmpty(); }));
+            ASSERT_TRUE(waitFor(
+                [&] { return app.overlayUp() && app.mainUp() && app.viewer().isEmpty(); }));
         }
-        const QRect region(150 + 90 * i, 120 + 60 * i, 300 - 20 * i, 200 + 10 * i);
+        // Over the main window's place and over the last viewer's, let go at
+        // once: the window hidden at the press or at "Neu ausschneiden" may
+        // still be on its way off the screen.
+        // The drag ends one pixel beyond the region.
+        const QRect reachable(0, 0, 1919, 1079);
+        QRect region(150 + 90 * i, 120 + 60 * i, 300 - 20 * i, 200 + 10 * i);
+        const bool overOurWindow = i == 2 || i == 4 || i == 5;
+        if (i == 2 || i == 5)
+            region = x.frameRect(app.mainWindow().toULong()).adjusted(-40, -30, 40, 30) & reachable;
+        else if (i == 4)
+            region = viewerFrame.adjusted(-10, -10, 10, 10) & reachable;
         press(app, region);
-        EXPECT_TRUE(waitFor([&] { return overlayLooksRight(x, region); }, 5000));
+        if (!overOurWindow)
+            EXPECT_TRUE(waitFor([&] { return overlayLooksRight(x, region); }, 5000));
         app.xdo({"mouseup", "1"});
         ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));
         const QImage picture = app.copyFromViewer(viewer);
