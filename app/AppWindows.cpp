@@ -192,6 +192,8 @@ void AppWindows::showSnippet(const Snippet& snippet) {
     // Sized and placed before it is shown: shown first, it would appear at
     // its last place and then jump.
     viewer_->setOuterGeometry(keptInside(viewerOuterRect(in), p.availableDesktop()));
+    // Tiled, it would not have the size and place the snippet gives it.
+    p.preferFloating(viewer_->winId());
     viewer_->show();
     viewer_->centreSnippet();
     viewer_->setSnippet(snippet.cut, snippet.shown);

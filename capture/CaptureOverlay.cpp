@@ -79,8 +79,6 @@ CaptureOverlay::CaptureOverlay(settings::OptionSource options) : options_(std::m
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
     coverDesktop();
-    // Over panels and docks, and no taskbar entry of its own.
-    platform::current().markAsOverlay(winId());
     // Designed visible: the overlay covers the desktop as soon as it exists.
     if (!translucent) {
         try {
@@ -166,6 +164,10 @@ QWidget* CaptureOverlay::windowOn(const QScreen* screen) {
 }
 
 void CaptureOverlay::showEvent(QShowEvent* event) {
+    // Sent before the window is mapped, at every show of ours: over panels
+    // and docks, and no taskbar entry of its own.
+    if (!event->spontaneous())
+        platform::current().markAsOverlay(winId());
     QWidget::showEvent(event);
     for (auto& pane : panes_)
         pane->show();

@@ -77,9 +77,12 @@ public:
     virtual void keepAbove(WindowId window, WindowId other) = 0;
     // Stacks the window directly above `sibling`, another of ours.
     virtual void stackAbove(WindowId window, WindowId sibling) = 0;
-    // Before the first show: a window that covers the desktop for a while,
+    // Before every show: a window that covers the desktop for a while,
     // above panels and docks, without a taskbar entry of its own.
     virtual void markAsOverlay(WindowId window) = 0;
+    // Before a show: a window a tiling manager should float, at the size and
+    // place we give it, rather than tile; other managers treat it as before.
+    virtual void preferFloating(WindowId window) { (void)window; }
     // Returns true once the window is on the screen, stacked by the window
     // manager; false if it is not within `ms`.
     virtual bool waitUntilShown(WindowId window, int ms) = 0;

@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <vector>
@@ -79,6 +80,22 @@ bool mapped(Display* display, Window window) {
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsUnmapped;
 }
 
+// A window just unmapped is still the manager's until it has seen the unmap:
+// it then marks the window withdrawn and drops the states we set, so states
+// set before that would be lost. Bounded: a manager that keeps no WM_STATE
+// is not waited for long.
+void awaitWithdrawal(Display* display, Window window) {
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const auto state = cardinals(display, window, "WM_STATE", wmState);
+        if (state.empty() || state[0] == WithdrawnState || waited.elapsed() >= 250)
+            return;
+        QThread::usleep(500);
+    }
+}
+
 } // namespace
 
 bool windowManagerRunning(Display* display) {
@@ -116,12 +133,31 @@ void setTransientFor(Display* display, unsigned long window, unsigned long owner
     XFlush(display);
 }
 
-void markAsOverlay(Display* display, unsigned long window) {
-    editStates(display, window,
-               {XInternAtom(display, "_NET_WM_STATE_ABOVE", False),
-                XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
-                XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)},
-               true);
+void markAsOverlay(Display* display, unsigned long window, bool fullScreen) {
+    if (windowManagerRunning(display) && !mapped(display, window))
+        awaitWithdrawal(display, window);
+    std::vector<Atom> states{XInternAtom(display, "_NET_WM_STATE_ABOVE", False),
+                             XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                             XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+    // Most managers keep a window that is not full-screen inside the work
+    // area, beneath or beside the panels; full-screen it covers them.
+    if (fullScreen)
+        states.push_back(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+    editStates(display, window, states, true);
+    XFlush(display);
+}
+
+void preferFloating(Display* display, unsigned long window) {
+    const Atom property = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const auto dialog = static_cast<long>(XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False));
+    std::vector<long> types = cardinals(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    if (std::find(types.begin(), types.end(), dialog) != types.end())
+        return;
+    if (types.empty())
+        types.push_back(static_cast<long>(XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False)));
+    types.push_back(dialog);
+    XChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(types.data()), int(types.size()));
     XFlush(display);
 }
 

@@ -267,7 +267,15 @@ void X11Platform::keepAbove(WindowId window, WindowId other) {
 
 void X11Platform::markAsOverlay(WindowId window) {
     if (display_)
-        x11::markAsOverlay(display_, static_cast<Window>(window));
+        // A full-screen window covers one monitor only; across several the
+        // overlay stays a window of the desktop's size.
+        x11::markAsOverlay(display_, static_cast<Window>(window),
+                           QGuiApplication::screens().size() == 1);
+}
+
+void X11Platform::preferFloating(WindowId window) {
+    if (display_)
+        x11::preferFloating(display_, static_cast<Window>(window));
 }
 
 void X11Platform::stackAbove(WindowId window, WindowId sibling) {

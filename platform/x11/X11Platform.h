@@ -27,6 +27,7 @@ public:
     std::optional<QMargins> frameMargins(WindowId window) override;
     void keepAbove(WindowId window, WindowId other) override;
     void markAsOverlay(WindowId window) override;
+    void preferFloating(WindowId window) override;
     void stackAbove(WindowId window, WindowId sibling) override;
     bool waitUntilShown(WindowId window, int ms) override;
     void sendQueuedRequests() override;

@@ -78,6 +78,21 @@ QRgb XServer::patternAt(int x, int y) {
 void XServer::paintPattern() { paintPatternOn(display_); }
 
 void XServer::paintPatternOn(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    const Pixmap pixmap = patternPixmap(display);
+    XSetWindowBackgroundPixmap(display, root, pixmap);
+    // A compositing manager paints the desktop from these properties, not
+    // from the window background; the pixmap stays for as long as we are connected.
+    for (const char* name : {"_XROOTPMAP_ID", "_XSETROOT_ID"}) {
+        const Atom atom = XInternAtom(display, name, False);
+        XChangeProperty(display, root, atom, XA_PIXMAP, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pixmap), 1);
+    }
+    XClearWindow(display, root);
+    XSync(display, False);
+}
+
+unsigned long XServer::patternPixmap(Display* display) {
     const int screen = DefaultScreen(display);
     const int w = DisplayWidth(display, screen), h = DisplayHeight(display, screen);
     const Window root = RootWindow(display, screen);
@@ -92,18 +107,9 @@ void XServer::paintPatternOn(Display* display) {
     const Pixmap pixmap = XCreatePixmap(display, root, w, h, 24);
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
     XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, w, h);
-    XSetWindowBackgroundPixmap(display, root, pixmap);
-    // A compositing manager paints the desktop from these properties, not
-    // from the window background; the pixmap stays for as long as we are connected.
-    for (const char* name : {"_XROOTPMAP_ID", "_XSETROOT_ID"}) {
-        const Atom atom = XInternAtom(display, name, False);
-        XChangeProperty(display, root, atom, XA_PIXMAP, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&pixmap), 1);
-    }
-    XClearWindow(display, root);
     XFreeGC(display, gc);
     XDestroyImage(image);
-    XSync(display, False);
+    return pixmap;
 }
 
 bool XServer::setMonitors(const std::vector<QRect>& monitors) {
@@ -241,6 +247,19 @@ QRgb XServer::pixel(int x, int y) const {
     const QRgb value = 0xFF000000u | (XGetPixel(image, 0, 0) & 0xFFFFFF);
     XDestroyImage(image);
     return value;
+}
+
+QImage XServer::grab(const QRect& area) const {
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.x(), area.y(),
+                              area.width(), area.height(), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage result(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            result.setPixel(x, y, 0xFF000000u | (XGetPixel(image, x, y) & 0xFFFFFF));
+    XDestroyImage(image);
+    return result;
 }
 
 QProcess* XServer::startCompositor() {

@@ -29,6 +29,9 @@ public:
     static QRgb patternAt(int x, int y);
     void paintPattern();
     static void paintPatternOn(Display* display);
+    // A pixmap of the screen's size holding the pattern, for as long as the
+    // connection lasts.
+    static unsigned long patternPixmap(Display* display);
     // Replaces the single screen by these RandR monitors; the first is the
     // primary. They last as long as this server object's connection.
     bool setMonitors(const std::vector<QRect>& monitors);
@@ -46,6 +49,8 @@ public:
     QRect clientRect(unsigned long window) const;
     QRect frameRect(unsigned long window) const;
     QRgb pixel(int x, int y) const;
+    // The screen as shown within `area`.
+    QImage grab(const QRect& area) const;
     // Sets a CARDINAL[] property on the root window, e.g. _NET_WORKAREA.
     void setRootCardinals(const char* property, const std::vector<long>& values);
 

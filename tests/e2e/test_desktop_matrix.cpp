@@ -1,0 +1,153 @@
+// The X11 desktops people run, each as its users start it: GNOME's mutter,
+// KDE's KWin, Xfce's xfwm4 with and without its compositor, MATE's marco,
+// i3, fluxbox, IceWM and openbox, with their panels and compositors. On each
+// the program makes several captures in a row, idle and with both cores
+// busy, and every time the overlay covers the whole screen with no taskbar
+// entry, the main window's "Abbrechen" is within reach above it, the cut is
+// exact, the still copy holds none of our own windows, and the viewer is
+// placed and painted whole.
+#include "support/Bildfang.h"
+#include "support/DesktopSession.h"
+#include "support/XServer.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class DesktopMatrix : public ::testing::TestWithParam<DesktopKind> {
+protected:
+    void SetUp() override {
+        x = std::make_unique<XServer>(1920, 1080);
+        ASSERT_TRUE(x->ok());
+        x->paintPattern();
+        session = std::make_unique<DesktopSession>(*x, GetParam());
+        ASSERT_TRUE(session->start()) << session->failure().toStdString();
+        app = std::make_unique<Bildfang>(*x);
+    }
+    void TearDown() override {
+        app.reset();
+        session.reset();
+        x.reset();
+    }
+
+    static unsigned long id(const QString& window) { return window.toULong(); }
+    QString overlay() const { return app->windows("^Bildfang - Ausschnitt").value(0); }
+    // A point on one of the main window's buttons, 73 x 41 from (left, 8).
+    QPoint mainButton(int left) const {
+        return x->clientRect(id(app->mainWindow())).topLeft() + QPoint(left + 36, 8 + 20);
+    }
+
+    // The overlay covers the whole screen, panel included, takes the input
+    // there, and has no taskbar entry.
+    void expectOverlayCoversAll() const {
+        const QString shown = overlay();
+        ASSERT_FALSE(shown.isEmpty());
+        QRect placed;
+        EXPECT_TRUE(waitFor([&] { return (placed = x->clientRect(id(shown))) == session->screen(); },
+                            3000))
+            << "overlay at " << placed.x() << ',' << placed.y() << ' ' << placed.width() << 'x'
+            << placed.height();
+        const QPoint onPanel = session->panel().center();
+        EXPECT_TRUE(waitFor([&] { return session->clientUnderPointer(onPanel) == id(shown); }, 3000))
+            << "the panel is above the overlay at " << onPanel.x() << ',' << onPanel.y();
+        const QStringList states = session->states(id(shown));
+        EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR")) << states.join(' ').toStdString();
+        EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_PAGER")) << states.join(' ').toStdString();
+    }
+
+    // The main window is above the overlay: "Abbrechen" puts the overlay
+    // away and "Neu" brings it back.
+    void expectCancelWithinReach() const {
+        const QPoint cancel = mainButton(88);
+        ASSERT_TRUE(waitFor([&] {
+            return session->clientUnderPointer(cancel) == id(app->mainWindow());
+        }, 3000)) << "the main window is beneath the overlay";
+        app->click(cancel.x(), cancel.y());
+        ASSERT_TRUE(waitFor([&] { return !app->overlayUp(); }, 5000)) << "Abbrechen did nothing";
+        const QPoint again = mainButton(8);
+        app->click(again.x(), again.y());
+        ASSERT_TRUE(waitFor([&] { return app->overlayUp(); }, 5000)) << "Neu did nothing";
+    }
+
+    // Pixels of the client area that still show the desktop beneath at
+    // their own place: what the window did not paint. The pattern differs
+    // at every pixel, so a painted window matches it by chance only.
+    long unpainted(const QRect& client) const {
+        long stale = 0;
+        const QImage shot = x->grab(client);
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x0 = 0; x0 < shot.width(); ++x0)
+                if ((shot.pixel(x0, y) & 0xFFFFFF) ==
+                    (XServer::patternAt(client.x() + x0, client.y() + y) & 0xFFFFFF))
+                    ++stale;
+        return stale;
+    }
+    std::unique_ptr<XServer> x;
+    std::unique_ptr<DesktopSession> session;
+    std::unique_ptr<Bildfang> app;
+};
+
+TEST_P(DesktopMatrix, CapturesInARowIdleAndBusy) {
+    // Inside the frame of the viewer each cut leaves: the next still copy
+    // must show the desktop there, not the viewer.
+    const QRect region(811, 441, 300, 200);
+    QRect lastViewer;
+    for (const bool busy : {false, true}) {
+        std::unique_ptr<CpuLoad> load;
+        if (busy)
+            load = std::make_unique<CpuLoad>(2);
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(testing::Message() << (busy ? "busy" : "idle") << " round " << round);
+            ASSERT_TRUE(waitFor([&] { return app->overlayUp() && app->mainUp(); }));
+            expectOverlayCoversAll();
+            expectCancelWithinReach();
+            expectOverlayCoversAll();
+
+            if (lastViewer.isValid()) {
+                EXPECT_TRUE(lastViewer.contains(region));
+            }
+            app->drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+            QString viewer;
+            ASSERT_TRUE(waitFor([&] { return !(viewer = app->viewer()).isEmpty(); }));
+            const QImage picture = app->copyFromViewer(viewer);
+            ASSERT_EQ(picture.size(), region.size());
+            EXPECT_EQ(mismatches(picture, region), 0)
+                << "first pixel " << std::hex << picture.pixel(0, 0) << " expected "
+                << XServer::patternAt(region.x(), region.y());
+
+            // Centred on the screen at its minimum width.
+            const QRect frame = x->frameRect(id(viewer));
+            const QRect screen = session->screen();
+            EXPECT_EQ(frame.width(), 600);
+            EXPECT_NEAR(frame.left(), (screen.width() - frame.width()) / 2, 1);
+            EXPECT_NEAR(frame.top(), (screen.height() - frame.height()) / 2, 1)
+                << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+                << frame.height();
+            EXPECT_LT(unpainted(x->clientRect(id(viewer))), 50);
+            lastViewer = frame;
+
+            app->keyInViewer(viewer, "ctrl+n");
+        }
+    }
+}
+
+const DesktopKind kDesktops[] = {
+    {"Mutter", WindowManagerKind::Mutter, PanelKind::Tint2, CompositorKind::Own},
+    {"KWin", WindowManagerKind::KWin, PanelKind::Tint2, CompositorKind::Own},
+    {"Xfwm4Compositor", WindowManagerKind::Xfwm4, PanelKind::Tint2, CompositorKind::Own},
+    {"Xfwm4PicomXrender", WindowManagerKind::Xfwm4, PanelKind::Tint2, CompositorKind::PicomXrender},
+    {"MarcoComposite", WindowManagerKind::Marco, PanelKind::Tint2, CompositorKind::Own},
+    {"I3", WindowManagerKind::I3, PanelKind::Own, CompositorKind::Off},
+    {"Fluxbox", WindowManagerKind::Fluxbox, PanelKind::Own, CompositorKind::Off},
+    {"IceWM", WindowManagerKind::IceWM, PanelKind::Own, CompositorKind::Off},
+    {"OpenboxTint2", WindowManagerKind::Openbox, PanelKind::Tint2, CompositorKind::Off},
+    {"OpenboxTint2PicomGlx", WindowManagerKind::Openbox, PanelKind::Tint2, CompositorKind::PicomGlx},
+};
+
+INSTANTIATE_TEST_SUITE_P(X11, DesktopMatrix, ::testing::ValuesIn(kDesktops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
