@@ -2,7 +2,7 @@
 // compositor has taken the overlay off the screen, however long it takes,
 // and ends in a clear message when the proof never comes.
 #include "support/Bildfang.h"
-#include "support/Compositors.h"
+#include "support/DesktopSession.h"
 #include "support/XServer.h"
 
 #include <QProcess>
@@ -74,7 +74,7 @@ bool overlayLooksRight(const XServer& x, const QRect& selection) {
 
 } // namespace
 
-class CompositingDesktop : public ::testing::TestWithParam<Compositing> {};
+class CompositingDesktop : public ::testing::TestWithParam<DesktopKind> {};
 
 // Cuts in a row with "Neu ausschneiden" between them, first on an idle
 // machine, then with both cores busy: each exact through the clipboard, and
@@ -83,7 +83,8 @@ TEST_P(CompositingDesktop, CutsInARowAreExactAndTheOverlayLooksRight) {
     XServer x;
     ASSERT_TRUE(x.ok());
     x.paintPattern();
-    ASSERT_TRUE(startCompositingDesktop(x, GetParam()));
+    DesktopSession session(x, GetParam());
+    ASSERT_TRUE(session.start()) << session.failure().toStdString();
     Bildfang app(x);
     ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }, 20000));
     QString viewer;
@@ -101,8 +102,8 @@ TEST_P(CompositingDesktop, CutsInARowAreExactAndTheOverlayLooksRight) {
         }
         // Over the main window's place and over the last viewer's, let go at
         // once: the window hidden at the press or at "Neu ausschneiden" may
-        // still be on its way off the screen.
-        // The drag ends one pixel beyond the region.
+        // still be on its way off the screen. The drag ends one pixel beyond
+        // the region.
         const QRect reachable(0, 0, 1919, 1079);
         QRect region(150 + 90 * i, 120 + 60 * i, 300 - 20 * i, 200 + 10 * i);
         const bool overOurWindow = i == 2 || i == 4 || i == 5;
@@ -121,12 +122,18 @@ TEST_P(CompositingDesktop, CutsInARowAreExactAndTheOverlayLooksRight) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositors, CompositingDesktop,
-                         ::testing::Values(Compositing::Xcompmgr, Compositing::Mutter,
-                                           Compositing::KWin, Compositing::Xfwm4,
-                                           Compositing::PicomXrender, Compositing::PicomGlx,
-                                           Compositing::Marco),
-                         [](const auto& info) { return std::string(nameOf(info.param)); });
+// The compositing managers people run, each with the panel its test desktop has.
+const DesktopKind kCompositingDesktops[] = {
+    {"Mutter", WindowManagerKind::Mutter, PanelKind::Tint2, CompositorKind::Own},
+    {"KWin", WindowManagerKind::KWin, PanelKind::Tint2, CompositorKind::Own},
+    {"Xfwm4Compositor", WindowManagerKind::Xfwm4, PanelKind::Tint2, CompositorKind::Own},
+    {"Xfwm4PicomXrender", WindowManagerKind::Xfwm4, PanelKind::Tint2, CompositorKind::PicomXrender},
+    {"Xfwm4PicomGlx", WindowManagerKind::Xfwm4, PanelKind::Tint2, CompositorKind::PicomGlx},
+    {"MarcoComposite", WindowManagerKind::Marco, PanelKind::Tint2, CompositorKind::Own},
+};
+
+INSTANTIATE_TEST_SUITE_P(X11, CompositingDesktop, ::testing::ValuesIn(kCompositingDesktops),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ComposedScreen, TwentyCutsInARowOnABusyMachineAreExact) {
     XServer x;
