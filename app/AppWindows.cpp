@@ -100,13 +100,15 @@ void AppWindows::showMainWindow() {
 
 void AppWindows::raiseMainAboveOverlay() {
     platform::Platform& p = platform::current();
+    // Held like a dialog of the overlay: a manager that lifts the overlay
+    // into its full-screen layer lifts the main window with it. Said right
+    // after the show, before the manager reads the window's hints: i3 never
+    // shows a window above a full-screen one that was not its dialog then.
+    p.keepAbove(main_->winId(), overlay_->winId());
     // A window manager maps and stacks the overlay on its own time; the main
     // window raised before that would end up beneath it.
     p.waitUntilShown(overlay_->winId(), 1000);
     p.waitUntilShown(main_->winId(), 1000);
-    // Held like a dialog of the overlay: a manager that lifts the overlay
-    // into its full-screen layer lifts the main window with it.
-    p.keepAbove(main_->winId(), overlay_->winId());
     p.stackAbove(main_->winId(), overlay_->winId());
     main_->activateWindow();
 }

@@ -118,15 +118,26 @@ TEST_P(DesktopMatrix, CapturesInARowIdleAndBusy) {
                 << "first pixel " << std::hex << picture.pixel(0, 0) << " expected "
                 << XServer::patternAt(region.x(), region.y());
 
-            // Centred on the screen at its minimum width.
             const QRect frame = x->frameRect(id(viewer));
             const QRect screen = session->screen();
-            EXPECT_EQ(frame.width(), 600);
-            EXPECT_NEAR(frame.left(), (screen.width() - frame.width()) / 2, 1);
-            EXPECT_NEAR(frame.top(), (screen.height() - frame.height()) / 2, 1)
-                << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
-                << frame.height();
-            EXPECT_LT(unpainted(x->clientRect(id(viewer))), 50);
+            SCOPED_TRACE(testing::Message() << "viewer frame " << frame.x() << ',' << frame.y()
+                                            << ' ' << frame.width() << 'x' << frame.height());
+            if (GetParam().manager == WindowManagerKind::I3) {
+                // i3 places floating windows itself: the viewer floats, at
+                // its own size, on the screen, instead of being tiled.
+                EXPECT_LT(frame.width(), screen.width() / 2);
+                EXPECT_TRUE(screen.contains(frame));
+            } else {
+                // Centred on the screen at its minimum width.
+                EXPECT_EQ(frame.width(), 600);
+                EXPECT_NEAR(frame.left(), (screen.width() - frame.width()) / 2, 1);
+                EXPECT_NEAR(frame.top(), (screen.height() - frame.height()) / 2, 1);
+            }
+            // A compositor shows a window some frames after it is mapped.
+            long stale = 0;
+            EXPECT_TRUE(waitFor([&] { return (stale = unpainted(x->clientRect(id(viewer)))) < 50; },
+                                3000))
+                << stale << " pixels of the viewer not painted";
             lastViewer = frame;
 
             app->keyInViewer(viewer, "ctrl+n");

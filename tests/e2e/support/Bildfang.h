@@ -31,26 +31,21 @@ public:
     }
 
     // Visible windows whose title matches.
-    QStringList windows(const QString& title) const {
-        const auto r = x_.run("xdotool", {"search", "--onlyvisible", "--name", title});
-        return r.out.split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList windows(const QString& title) const { return x_.visibleWindows(title); }
     bool overlayUp() const { return !windows("^Bildfang - Ausschnitt").isEmpty(); }
     // The main window is 249 x 98 logical pixels; xdotool sees device pixels.
-    QString mainSize() const { return QStringLiteral("%1x%2").arg(249 * scale_).arg(98 * scale_); }
+    QSize mainSize() const { return QSize(249, 98) * scale_; }
     // The viewer: the "Bildfang" window that is not the main window.
     QString viewer() const {
-        for (const QString& id : windows("^Bildfang$")) {
-            const auto g = x_.run("xdotool", {"getwindowgeometry", id}).out;
-            if (!g.contains(mainSize()))
+        for (const QString& id : windows("^Bildfang$"))
+            if (x_.clientRect(id.toULong()).size() != mainSize())
                 return id;
-        }
         return {};
     }
     // The main window's id, empty while it is not shown.
     QString mainWindow() const {
         for (const QString& id : windows("^Bildfang$"))
-            if (x_.run("xdotool", {"getwindowgeometry", id}).out.contains(mainSize()))
+            if (x_.clientRect(id.toULong()).size() == mainSize())
                 return id;
         return {};
     }

@@ -163,6 +163,12 @@ bool DesktopSession::start() {
     screen_ = QRect(0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
 
     const auto manager = kind_.manager;
+    if (manager == WindowManagerKind::Fluxbox) {
+        // It sets the background as xsetroot's heirs do: the client that
+        // owns the pixmap named in _XSETROOT_ID is killed, here the test.
+        XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_XSETROOT_ID", False));
+        XSync(d, False);
+    }
     if ((manager == WindowManagerKind::Mutter || manager == WindowManagerKind::KWin ||
          manager == WindowManagerKind::Xfwm4 || manager == WindowManagerKind::Marco) &&
         !startBus())
@@ -174,10 +180,11 @@ bool DesktopSession::start() {
         return false;
     // The desktop shows the pattern wherever no panel is: nothing of the
     // manager's own is painted over it.
+    // mutter shades a band above the panel with its shadow.
     const QPoint probes[] = {{5, 5}, {screen_.width() / 2, screen_.height() / 2},
-                             {screen_.width() - 6, panel_.top() > screen_.height() / 2
-                                                       ? panel_.top() - 6
-                                                       : screen_.height() - 6}};
+                             {screen_.width() - 40, panel_.top() > screen_.height() / 2
+                                                        ? panel_.top() - 40
+                                                        : screen_.height() - 40}};
     if (!waitFor([&] {
             for (const QPoint& p : probes)
                 if ((x_.pixel(p.x(), p.y()) & 0xFFFFFF) !=
@@ -355,12 +362,18 @@ std::vector<unsigned long> DesktopSession::viewableWithClass(const QString& name
 
 unsigned long DesktopSession::clientUnderPointer(const QPoint& at) const {
     Display* d = x_.display();
-    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, at.x(), at.y());
-    XSync(d, False);
+    const Window rootWindow = DefaultRootWindow(d);
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned int mask = 0;
-    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    XQueryPointer(d, rootWindow, &root, &child, &rootX, &rootY, &x, &y, &mask);
+    const QPoint before(rootX, rootY);
+    XWarpPointer(d, None, rootWindow, 0, 0, 0, 0, at.x(), at.y());
+    XQueryPointer(d, rootWindow, &root, &child, &rootX, &rootY, &x, &y, &mask);
+    // Back where it was: xdotool's next move there waits for a motion it
+    // would never see.
+    XWarpPointer(d, None, rootWindow, 0, 0, 0, 0, before.x(), before.y());
+    XSync(d, False);
     if (!child)
         return 0;
     const Window client = clientIn(d, child);

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <X11/Xatom.h>
@@ -237,6 +238,58 @@ QRect XServer::frameRect(unsigned long window) const {
         XFree(data);
     }
     return client.marginsAdded(frame);
+}
+
+QStringList XServer::visibleWindows(const QString& title) const {
+    const QRegularExpression pattern(title);
+    const Atom netName = XInternAtom(display_, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    auto nameOf = [&](Window w) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        QString name;
+        if (XGetWindowProperty(display_, w, netName, 0, 1024, False, utf8, &actual, &format,
+                               &count, &after, &data) == Success &&
+            data && actual == utf8)
+            name = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+        else {
+            if (data)
+                XFree(data);
+            data = nullptr;
+            char* plain = nullptr;
+            if (XFetchName(display_, w, &plain) && plain) {
+                name = QString::fromLocal8Bit(plain);
+                XFree(plain);
+            }
+            return name;
+        }
+        XFree(data);
+        return name;
+    };
+    QStringList found;
+    std::function<void(Window)> visit = [&](Window parent) {
+        Window root = 0, up = 0;
+        Window* kids = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, parent, &root, &up, &kids, &count))
+            return;
+        std::vector<Window> children(kids, kids + count);
+        if (kids)
+            XFree(kids);
+        for (Window w : children) {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(display_, w, &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            if (pattern.match(nameOf(w)).hasMatch())
+                found << QString::number(w);
+            visit(w);
+        }
+    };
+    visit(DefaultRootWindow(display_));
+    return found;
 }
 
 QRgb XServer::pixel(int x, int y) const {

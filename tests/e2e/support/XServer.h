@@ -48,6 +48,10 @@ public:
     // manager frames it), in root coordinates.
     QRect clientRect(unsigned long window) const;
     QRect frameRect(unsigned long window) const;
+    // Viewable windows whose _NET_WM_NAME (else WM_NAME) matches `title`, as
+    // `xdotool search --onlyvisible --name` lists them, without a process
+    // for each look.
+    QStringList visibleWindows(const QString& title) const;
     QRgb pixel(int x, int y) const;
     // The screen as shown within `area`.
     QImage grab(const QRect& area) const;
