@@ -12,8 +12,9 @@
 #include "platform/ProgramEnd.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDateTime>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
@@ -33,6 +34,8 @@ QRect scaled(const QRect& r, double ratio) {
 
 // Not in any window of ours, nor in anything they fade to.
 const QColor kProofColour(219, 191, 36);
+constexpr int kOwnColourGraceMs = 200;
+constexpr int kCopyBoundMs = 3000;
 
 const char* const kScreenNotReadyMessage =
     "Der Bildschirm zeigt das Auswahlfenster noch: der Compositor hat es nicht rechtzeitig "
@@ -239,11 +242,22 @@ void CaptureOverlay::cut(const QRect& selection) {
     const double ratio = p.devicePixelRatio();
     const QRect onCopy = selection.translated(-desktopDevice().topLeft());
     if (surface->translucent()) {
-        waitUntilOurWindowsAreGone(selection);
-        // The overlay stays up, showing nothing, until the copy is taken: a
-        // compositor that animates a window's going (mutter, KWin) draws its
-        // last picture for a while after it is hidden, and nothing tells when
-        // it is done; a new picture of a window it draws in its next frame.
+        // The overlay stays up until the copy is taken: mutter and KWin
+        // animate a window's going from its last picture, and nothing tells
+        // when that ends. It first shows a colour of its own over the whole
+        // selection, until the screen shows that in full: then nothing else
+        // is drawn there, not even a window of ours hidden just now (the main
+        // window at the press, the viewer at "Neu ausschneiden") that the
+        // compositor still fades out. Bounded short: where a window not ours
+        // (a panel) lies above the overlay the colour never shows, and the
+        // proofs that follow stand on their own.
+        surface->cover(toLogical(selection).translated(-area_.topLeft()), kProofColour);
+        surface->repaint();
+        // On a fractional scale the edge pixels are only partly covered.
+        const bool whole = ratio == std::floor(ratio);
+        p.waitForScreenColour(whole ? onCopy : onCopy.adjusted(1, 1, -1, -1),
+                              kProofColour.rgb(), 1500);
+        // Then it shows nothing; the compositor draws that in one frame.
         surface->clear();
         surface->repaint();
         if (!p.waitForComposedScreen(onCopy)) {
@@ -252,8 +266,25 @@ void CaptureOverlay::cut(const QRect& selection) {
             throw bildfang::Error(kScreenNotReadyMessage);
         }
         // Only the selection is read: composing the whole desktop for the
-        // copy would cost the server far more than the cut needs.
-        screenCopy = p.grabScreenArea(onCopy);
+        // copy would cost the server far more than the cut needs. A copy
+        // that still holds the colour in a whole row or column was read
+        // before the compositor drew the overlay's empty picture.
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            screenCopy = p.grabScreenArea(onCopy);
+            const ColourLeft left = colourLeftIn(screenCopy.image(), kProofColour.rgb());
+            // Scattered pixels of that colour may be the screen's own.
+            if (left == ColourLeft::None ||
+                (left == ColourLeft::Scattered && waited.elapsed() >= kOwnColourGraceMs))
+                break;
+            if (waited.elapsed() >= kCopyBoundMs) {
+                hide();
+                giveUpCut();
+                throw bildfang::Error(kScreenNotReadyMessage);
+            }
+            QThread::usleep(1000);
+        }
         snippet = screenCopy;
         hide();
     } else {
@@ -279,45 +310,6 @@ void CaptureOverlay::cut(const QRect& selection) {
         p.setClipboardImage(result.shown.image());
     if (stampFailure)
         std::rethrow_exception(stampFailure);
-}
-
-QRegion CaptureOverlay::ourOtherWindows() const {
-    QRegion places;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == this || dynamic_cast<ScreenPane*>(window) ||
-            !window->testAttribute(Qt::WA_WState_Created))
-            continue;
-        places += window->frameGeometry();
-    }
-    return places;
-}
-
-void CaptureOverlay::waitUntilOurWindowsAreGone(const QRect& selection) {
-    platform::Platform& p = platform::current();
-    const double ratio = p.devicePixelRatio();
-    const QRegion places = ourOtherWindows() & toLogical(selection);
-    if (places.isEmpty())
-        return;
-    // A window we hid (the main window at the press, the viewer at "Neu
-    // ausschneiden") may still be fading or shrinking on the screen, drawn by
-    // the compositor from its last picture over the overlay: the overlay
-    // shows a colour none of our windows has where they were, until the
-    // screen shows it there in full.
-    surface->cover(places.translated(-area_.topLeft()), kProofColour);
-    surface->repaint();
-    const bool whole = ratio == std::floor(ratio);
-    for (const QRect& place : places) {
-        // A part of a device pixel at the edge of a place is blended.
-        const QRect device = (scaled(place, ratio) & selection)
-                                 .adjusted(whole ? 0 : 1, whole ? 0 : 1, whole ? 0 : -1,
-                                           whole ? 0 : -1)
-                                 .translated(-desktopDevice().topLeft());
-        // Bounded short: where a window not ours (a panel) lies above the
-        // overlay the colour never shows, and the proof that follows stands
-        // on its own.
-        if (!device.isEmpty() && !p.waitForScreenColour(device, kProofColour.rgb(), 1500))
-            return;
-    }
 }
 
 void CaptureOverlay::giveUpCut() {

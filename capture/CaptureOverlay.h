@@ -83,11 +83,6 @@ private:
     QRect toLogical(const QRect& deviceRect) const;
     // `selection` in device pixels of the screen.
     void cut(const QRect& selection);
-    // Where our other windows are or were last shown, logical.
-    QRegion ourOtherWindows() const;
-    // Returns once none of our other windows shows in `selection` (device
-    // pixels), or after a short bound.
-    void waitUntilOurWindowsAreGone(const QRect& selection);
     // A cut that could not be made: the overlay is gone, the main window comes back.
     void giveUpCut();
     // Draws the time stamp, when it is on, into `picture`.

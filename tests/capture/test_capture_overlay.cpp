@@ -89,24 +89,32 @@ TEST(Capture, CutsFromACopyTakenAtTheReleaseOnlyWithACompositor) {
     }
 }
 
-TEST(Capture, WhereOurWindowsWereTheCopyWaitsForTheOverlayToShowThere) {
+TEST(Capture, TheCopyWaitsForTheOverlaysOwnColourThenForItsEmptyPicture) {
     Program program({QRect(0, 0, 1920, 1080)}, true);
-    const QRect mainPlace = mainWindow()->frameGeometry();
-    // Elsewhere nothing of ours can linger.
-    program.drag({10, 10}, {50, 50});
-    EXPECT_TRUE(program.fake.colourWaits.isEmpty());
-    mainWindow()->newCaptureButton->click();
-    const QPoint from = mainPlace.topLeft() - QPoint(20, 20);
     program.fake.onGrab = [&] {
-        // Shown in full before the overlay was cleared for the copy.
+        // The selection showed the colour in full before it was cleared.
+        EXPECT_EQ(program.fake.colourWaits, QVector<QRect>{QRect(10, 10, 40, 40)});
         EXPECT_TRUE(captureOverlay()->surface->cleared());
         EXPECT_TRUE(captureOverlay()->surface->covered().isEmpty());
     };
-    program.drag(from, mainPlace.center());
-    ASSERT_EQ(program.fake.colourWaits.size(), 1);
-    // The drag's end point is not part of the selection.
-    EXPECT_EQ(program.fake.colourWaits[0],
-              QRect(mainPlace.topLeft(), mainPlace.center() - QPoint(1, 1)));
+    program.drag({10, 10}, {50, 50});
+    EXPECT_TRUE(viewerWindow()->isVisible());
+}
+
+TEST(CaptureRules, ColourLeftInACopy) {
+    const QRgb proof = qRgb(219, 191, 36);
+    QImage copy(4, 3, QImage::Format_RGB32);
+    copy.fill(qRgb(1, 2, 3));
+    EXPECT_EQ(colourLeftIn(copy, proof), ColourLeft::None);
+    copy.setPixel(2, 1, proof); // the screen's own
+    EXPECT_EQ(colourLeftIn(copy, proof), ColourLeft::Scattered);
+    for (int x = 0; x < 4; ++x)
+        copy.setPixel(x, 2, proof); // the bottom strip read early
+    EXPECT_EQ(colourLeftIn(copy, proof), ColourLeft::Lines);
+    copy.fill(qRgb(1, 2, 3));
+    for (int y = 0; y < 3; ++y)
+        copy.setPixel(0, y, proof);
+    EXPECT_EQ(colourLeftIn(copy, proof), ColourLeft::Lines);
 }
 
 TEST(Capture, AScreenThatNeverShowsTheOverlayGoneCutsNothingAndSaysSo) {
