@@ -257,7 +257,7 @@ void CaptureOverlay::cut(const QRect& selection) {
         const bool whole = ratio == std::floor(ratio);
         p.waitForScreenColour(whole ? onCopy : onCopy.adjusted(1, 1, -1, -1),
                               kProofColour.rgb(), 1500);
-        // Then it shows nothing; the compositor draws that in one frame.
+        // Then it shows nothing there; the compositor draws that in one frame.
         surface->clear();
         surface->repaint();
         if (!p.waitForComposedScreen(onCopy)) {

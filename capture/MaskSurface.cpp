@@ -37,8 +37,11 @@ void MaskSurface::wipe() {
 
 void MaskSurface::clear() {
     cleared_ = true;
+    // Only what was covered is read from the screen: the rest may keep the
+    // sheet until the window goes, and costs nothing to repaint.
+    const QRegion dirty = covered_.isEmpty() ? QRegion(rect()) : covered_;
     covered_ = QRegion();
-    update();
+    update(dirty);
 }
 
 void MaskSurface::cover(const QRegion& area, const QColor& colour) {

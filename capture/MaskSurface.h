@@ -22,6 +22,7 @@ public:
     void wipe();
     // Shows nothing at all, until the next wipe: with a compositing manager
     // the screen under the overlay is read while the overlay is still up.
+    // Repaints only what cover() covered, if anything.
     void clear();
     bool cleared() const { return cleared_; }
     // Shows `area` opaque in `colour`, until the next clear or wipe.
