@@ -12,6 +12,8 @@
 #include "platform/ProgramEnd.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
@@ -29,6 +31,11 @@ QRect scaled(const QRect& r, double ratio) {
 }
 
 } // namespace
+
+// Not in any window of ours, nor in anything they fade to.
+const QColor kProofColour(219, 191, 36);
+constexpr int kOwnColourGraceMs = 200;
+constexpr int kCopyBoundMs = 3000;
 
 const char* const kScreenNotReadyMessage =
     "Der Bildschirm zeigt das Auswahlfenster noch: der Compositor hat es nicht rechtzeitig "
@@ -234,18 +241,50 @@ void CaptureOverlay::cut(const QRect& selection) {
     platform::Platform& p = platform::current();
     const double ratio = p.devicePixelRatio();
     const QRect onCopy = selection.translated(-desktopDevice().topLeft());
-    const platform::WindowId outer = p.outerWindow(winId());
     if (surface->translucent()) {
-        hide();
-        // The overlay must be off the screen, and the compositor done with it,
-        // before the copy; a copy taken earlier would hold the overlay.
-        if (!p.waitForComposedScreen(outer, onCopy)) {
+        // The overlay stays up until the copy is taken: mutter and KWin
+        // animate a window's going from its last picture, and nothing tells
+        // when that ends. It first shows a colour of its own over the whole
+        // selection, until the screen shows that in full: then nothing else
+        // is drawn there, not even a window of ours hidden just now (the main
+        // window at the press, the viewer at "Neu ausschneiden") that the
+        // compositor still fades out. Bounded short: where a window not ours
+        // (a panel) lies above the overlay the colour never shows, and the
+        // proofs that follow stand on their own.
+        surface->cover(toLogical(selection).translated(-area_.topLeft()), kProofColour);
+        surface->repaint();
+        // On a fractional scale the edge pixels are only partly covered.
+        const bool whole = ratio == std::floor(ratio);
+        p.waitForScreenColour(whole ? onCopy : onCopy.adjusted(1, 1, -1, -1),
+                              kProofColour.rgb(), 1500);
+        // Then it shows nothing there; the compositor draws that in one frame.
+        surface->clear();
+        surface->repaint();
+        if (!p.waitForComposedScreen(onCopy)) {
+            hide();
             giveUpCut();
             throw bildfang::Error(kScreenNotReadyMessage);
         }
         // Only the selection is read: composing the whole desktop for the
-        // copy would cost the server far more than the cut needs.
-        screenCopy = p.grabScreenArea(onCopy);
+        // copy would cost the server far more than the cut needs. A copy
+        // that still holds the colour in a whole row or column was read
+        // before the compositor drew the overlay's empty picture.
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            screenCopy = p.grabScreenArea(onCopy);
+            const ColourLeft left = colourLeftIn(screenCopy.image(), kProofColour.rgb());
+            // Scattered pixels of that colour may be the screen's own.
+            if (left == ColourLeft::None ||
+                (left == ColourLeft::Scattered && waited.elapsed() >= kOwnColourGraceMs))
+                break;
+            if (waited.elapsed() >= kCopyBoundMs) {
+                hide();
+                giveUpCut();
+                throw bildfang::Error(kScreenNotReadyMessage);
+            }
+            QThread::usleep(1000);
+        }
         snippet = screenCopy;
     } else {
         snippet = screenCopy.copy(onCopy);

@@ -2,6 +2,7 @@
 // The capture's rules that need no window: the selection, the size and place
 // of the viewer for a snippet, and the time stamp.
 #include <QDateTime>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -14,6 +15,12 @@ constexpr int kMaskAlpha = 180;
 // The rectangle between two drag points: the smaller x and y are its top-left
 // corner, the column and row of the larger ones are outside it.
 QRect selectionRect(const QPoint& a, const QPoint& b);
+
+// How much of a colour shown over the screen a copy of it still holds: none;
+// scattered pixels, which the screen itself may have; or a whole row or
+// column, read while the colour was still on the screen.
+enum class ColourLeft { None, Scattered, Lines };
+ColourLeft colourLeftIn(const QImage& copy, QRgb colour);
 
 // Rounds to the nearest integer, an exact half to the even neighbour.
 int roundHalfEven(double value);

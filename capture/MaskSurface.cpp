@@ -25,12 +25,29 @@ void MaskSurface::setScreenCopy(const QImage& copy) {
 void MaskSurface::wipe() {
     const QRect old = selection_;
     selection_ = QRect();
-    if (!sheetShown_) {
+    if (!sheetShown_ || cleared_ || !covered_.isEmpty()) {
+        cleared_ = false;
+        covered_ = QRegion();
         sheetShown_ = true;
         update();
     } else if (!old.isEmpty()) {
         update(old);
     }
+}
+
+void MaskSurface::clear() {
+    cleared_ = true;
+    // Only what was covered is read from the screen: the rest may keep the
+    // sheet until the window goes, and costs nothing to repaint.
+    const QRegion dirty = covered_.isEmpty() ? QRegion(rect()) : covered_;
+    covered_ = QRegion();
+    update(dirty);
+}
+
+void MaskSurface::cover(const QRegion& area, const QColor& colour) {
+    covered_ = area;
+    coverColour_ = colour;
+    update(area);
 }
 
 void MaskSurface::setSelection(const QRect& selection, gfx::ColorValue frame) {
@@ -58,6 +75,10 @@ void MaskSurface::paintArea(QPainter& painter, const QRect& area) const {
     if (translucent_) {
         // The window's pixels themselves carry the alpha; the compositor blends.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (cleared_) {
+            painter.fillRect(area, Qt::transparent);
+            return;
+        }
         painter.fillRect(area, sheetColor());
         if (!selection_.isEmpty()) {
             painter.fillRect(selection_.intersected(area), Qt::transparent);
@@ -67,6 +88,8 @@ void MaskSurface::paintArea(QPainter& painter, const QRect& area) const {
                 painter.fillRect(edge, frame);
             painter.setClipping(false);
         }
+        for (const QRect& part : covered_.intersected(area))
+            painter.fillRect(part, coverColour_);
         return;
     }
     // No compositor: blend the sheet over the copy ourselves.

@@ -20,6 +20,14 @@ public:
     void setScreenCopy(const QImage& copy);
     // Paints the white sheet over everything: no selection.
     void wipe();
+    // Shows nothing at all, until the next wipe: with a compositing manager
+    // the screen under the overlay is read while the overlay is still up.
+    // Repaints only what cover() covered, if anything.
+    void clear();
+    bool cleared() const { return cleared_; }
+    // Shows `area` opaque in `colour`, until the next clear or wipe.
+    void cover(const QRegion& area, const QColor& colour);
+    QRegion covered() const { return covered_; }
     // The selection in this widget's coordinates (empty for none), outlined in
     // `frame`. Repaints only what changed.
     void setSelection(const QRect& selection, gfx::ColorValue frame);
@@ -45,6 +53,9 @@ private:
 
     bool translucent_;
     bool sheetShown_ = false; // before the first wipe the window colour shows
+    bool cleared_ = false;
+    QRegion covered_;
+    QColor coverColour_;
     QImage screenCopy_;
     QRect selection_;
     gfx::ColorValue frame_ = gfx::clSilver;

@@ -53,12 +53,20 @@ public:
     // Makes the next grabScreen cheap: its buffers are made and touched now,
     // while the user still drags.
     virtual void prepareScreenCopy() = 0;
-    // With a compositing manager: returns true once `hidden` (the outer
-    // window of one just hidden) is off the screen and the screen as shown
-    // has caught up with every change made so far; false if not within a
-    // generous bound. The proof it waits for is drawn outside `keepClear`
+    // With a compositing manager: returns true once the screen as shown has
+    // caught up with every change made so far to our windows' pictures and
+    // places; false if not within a generous bound. The proof it waits for is drawn outside `keepClear`
     // (device pixels of the virtual desktop).
-    virtual bool waitForComposedScreen(WindowId hidden, const QRect& keepClear) = 0;
+    virtual bool waitForComposedScreen(const QRect& keepClear) = 0;
+    // With a compositing manager: returns true once every pixel of `area`
+    // (device pixels of the virtual desktop) shows `colour`; false if not
+    // within `boundMs`.
+    virtual bool waitForScreenColour(const QRect& area, QRgb colour, int boundMs) {
+        (void)area;
+        (void)colour;
+        (void)boundMs;
+        return true;
+    }
     // The window a window manager's frame puts around `window`, or the window
     // itself: what a compositing manager draws, and what must go.
     virtual WindowId outerWindow(WindowId window) = 0;

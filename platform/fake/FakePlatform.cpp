@@ -29,7 +29,7 @@ QRect FakePlatform::availableDesktop() const {
     return all;
 }
 
-bool FakePlatform::waitForComposedScreen(WindowId, const QRect& keepClear) {
+bool FakePlatform::waitForComposedScreen(const QRect& keepClear) {
     composedWaits << keepClear;
     return screenCatchesUp;
 }

@@ -37,7 +37,11 @@ public:
         lastLeaving = leaving;
     }
     void prepareScreenCopy() override { ++preparedCopies; }
-    bool waitForComposedScreen(WindowId hidden, const QRect& keepClear) override;
+    bool waitForComposedScreen(const QRect& keepClear) override;
+    bool waitForScreenColour(const QRect& area, QRgb, int) override {
+        colourWaits << area;
+        return true;
+    }
     WindowId outerWindow(WindowId window) override { return window; }
     std::optional<QMargins> frameMargins(WindowId) override { return frame; }
     bool framesKnownBeforeMap() const override { return frame.has_value(); }
@@ -101,6 +105,7 @@ public:
     std::vector<WindowId> lastLeaving; // what the last wait was told was leaving
     int preparedCopies = 0;
     QVector<QRect> composedWaits;      // the area each wait kept clear
+    QVector<QRect> colourWaits;        // the areas waited for to show a colour
     QVector<WindowId> overlays;
     QVector<std::pair<WindowId, WindowId>> stackedAbove; // (window, sibling)
     std::map<WindowId, WindowId> keptAbove; // the last keepAbove per window

@@ -53,7 +53,7 @@ public:
     void keepClipboardAfterQuit() override;
     // The overlay is the frozen kind here: nothing waits for a compositor.
     void prepareScreenCopy() override {}
-    bool waitForComposedScreen(WindowId, const QRect&) override { return true; }
+    bool waitForComposedScreen(const QRect&) override { return true; }
     WindowId outerWindow(WindowId window) override { return window; }
     // Window positions are the compositor's: nothing to know or ask beforehand.
     std::optional<QMargins> frameMargins(WindowId) override { return std::nullopt; }

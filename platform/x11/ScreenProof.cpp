@@ -38,6 +38,22 @@ unsigned long pixelAt(Display* display, const QPoint& at) {
     return pixel;
 }
 
+bool allPixelsAre(Display* display, const QRect& area, unsigned long pixel) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), area.x(), area.y(),
+                              static_cast<unsigned>(area.width()),
+                              static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    const int depth = DefaultDepth(display, DefaultScreen(display));
+    const unsigned long mask = depth >= 32 ? ~0ul : (1ul << depth) - 1;
+    bool all = true;
+    for (int y = 0; all && y < area.height(); ++y)
+        for (int x = 0; all && x < area.width(); ++x)
+            all = (XGetPixel(image, x, y) & mask) == pixel;
+    XDestroyImage(image);
+    return all;
+}
+
 } // namespace
 
 QPoint markerPlace(const QRect& desktop, const QRect& keepClear) {
@@ -59,28 +75,37 @@ QPoint markerPlace(const QRect& desktop, const QRect& keepClear) {
     return best;
 }
 
+bool ScreenProof::waitForColour(const QRect& area, unsigned long rgb, int boundMs) {
+    if (!display_)
+        return false;
+    XWindowAttributes root{};
+    XGetWindowAttributes(display_, DefaultRootWindow(display_), &root);
+    const QRect onRoot = area & QRect(0, 0, root.width, root.height);
+    if (onRoot.isEmpty())
+        return true;
+    const unsigned long pixel = pixelFor(display_, rgb);
+    QElapsedTimer waited;
+    waited.start();
+    XSync(display_, False);
+    while (!allPixelsAre(display_, onRoot, pixel)) {
+        if (waited.elapsed() >= boundMs)
+            return false;
+        QThread::usleep(500);
+    }
+    return true;
+}
+
 ScreenProof::~ScreenProof() {
     if (display_ && marker_)
         XDestroyWindow(display_, marker_);
 }
 
-bool ScreenProof::waitForComposedScreen(unsigned long hidden, const QRect& desktop,
-                                        const QRect& keepClear, int boundMs) {
+bool ScreenProof::waitForComposedScreen(const QRect& desktop, const QRect& keepClear,
+                                        int boundMs) {
     if (!display_)
         return false;
     QElapsedTimer waited;
     waited.start();
-    auto stillMapped = [&] {
-        XWindowAttributes attributes{};
-        XSync(display_, False);
-        return XGetWindowAttributes(display_, hidden, &attributes) &&
-               attributes.map_state != IsUnmapped;
-    };
-    while (stillMapped()) {
-        if (waited.elapsed() >= boundMs)
-            return false;
-        QThread::usleep(500);
-    }
     const QPoint at = markerPlace(desktop, keepClear);
     secondColour_ = !secondColour_;
     const unsigned long colour = pixelFor(display_, kMarkerColours[secondColour_ ? 1 : 0]);

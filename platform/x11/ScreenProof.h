@@ -2,8 +2,11 @@
 // Proof that a compositing manager shows the screen as it is now: a
 // one-pixel window is mapped, in a colour of its own, and the composed root
 // window is read at that pixel until it shows that colour. The manager
-// handles its events in order, and fades the marker in as it fades windows
-// out, so once the marker shows, every window hidden before it is gone.
+// handles its events in order and draws each window's newest picture in the
+// frame it draws next, so once the marker shows, so does every picture a
+// window was given before it. A window that goes is another matter: mutter
+// and KWin animate its going from its last picture, so what must be off the
+// screen for a copy is first given a transparent picture, not hidden.
 #include <QPoint>
 #include <QRect>
 
@@ -18,12 +21,11 @@ public:
     ScreenProof(const ScreenProof&) = delete;
     ScreenProof& operator=(const ScreenProof&) = delete;
 
-    // First waits until `hidden` is unmapped (a window manager unmaps a
-    // frame some time after its client; until then the compositor still
-    // draws it, with the client's last picture in it). `desktop` and
-    // `keepClear` in device pixels of the root window.
-    bool waitForComposedScreen(unsigned long hidden, const QRect& desktop, const QRect& keepClear,
-                               int boundMs);
+    // `desktop` and `keepClear` in device pixels of the root window.
+    bool waitForComposedScreen(const QRect& desktop, const QRect& keepClear, int boundMs);
+    // Reads `area` (device pixels of the root window) until every pixel of
+    // it is `rgb`.
+    bool waitForColour(const QRect& area, unsigned long rgb, int boundMs);
     void forgetDisplay() { display_ = nullptr; }
 
 private:

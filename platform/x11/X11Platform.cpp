@@ -223,15 +223,22 @@ WindowId X11Platform::outerWindow(WindowId window) {
     return outer;
 }
 
-bool X11Platform::waitForComposedScreen(WindowId hidden, const QRect& keepClear) {
+bool X11Platform::waitForComposedScreen(const QRect& keepClear) {
     if (!proof_)
         return true;
-    // Hides requested through Qt share this connection and leave before the marker.
+    // Pictures and hides flushed through Qt share this connection and reach
+    // the server before the marker.
     // Generous: a software-rendering compositor on a loaded machine is slow,
     // and the alternative to waiting is a picture with the overlay in it.
     constexpr int kBoundMs = 3000;
-    return proof_->waitForComposedScreen(static_cast<Window>(hidden), virtualDesktopDevice(),
-                                         keepClear, kBoundMs);
+    return proof_->waitForComposedScreen(virtualDesktopDevice(), keepClear, kBoundMs);
+}
+
+bool X11Platform::waitForScreenColour(const QRect& area, QRgb colour, int boundMs) {
+    if (!proof_)
+        return true;
+    return proof_->waitForColour(area.translated(virtualDesktopDevice().topLeft()), colour & 0xFFFFFF,
+                                 boundMs);
 }
 
 std::optional<QMargins> X11Platform::frameMargins(WindowId window) {

@@ -21,7 +21,8 @@ public:
     bool compositingManagerRunning() const override;
     void waitForRepaint(const std::vector<WindowId>& leaving) override;
     void prepareScreenCopy() override;
-    bool waitForComposedScreen(WindowId hidden, const QRect& keepClear) override;
+    bool waitForComposedScreen(const QRect& keepClear) override;
+    bool waitForScreenColour(const QRect& area, QRgb colour, int boundMs) override;
     WindowId outerWindow(WindowId window) override;
     std::optional<QMargins> frameMargins(WindowId window) override;
     bool framesKnownBeforeMap() const override;

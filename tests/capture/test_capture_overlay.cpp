@@ -65,14 +65,18 @@ TEST(Capture, CutsFromACopyTakenAtTheReleaseOnlyWithACompositor) {
         Program program({QRect(0, 0, 1920, 1080)}, true);
         const int before = program.fake.grabs;
         EXPECT_GE(program.fake.preparedCopies, 1); // made ready while the overlay is up
-        // The copy waits for proof that the overlay is off the screen, drawn
-        // outside the selection.
+        // The copy is taken while the overlay is still up but shows nothing,
+        // once there is proof of that on the screen, drawn outside the selection.
         program.fake.onGrab = [&] {
-            EXPECT_FALSE(captureOverlay()->isVisible());
+            EXPECT_TRUE(captureOverlay()->surface->cleared());
             EXPECT_EQ(program.fake.composedWaits, QVector<QRect>{QRect(10, 10, 40, 40)});
         };
         program.drag({10, 10}, {50, 50});
         EXPECT_EQ(program.fake.grabs, before + 1);
+        EXPECT_FALSE(captureOverlay()->isVisible());
+        // The next capture shows the sheet again.
+        mainWindow()->newCaptureButton->click();
+        EXPECT_FALSE(captureOverlay()->surface->cleared());
     }
     {
         // Without one the overlay shows, and cuts from, the copy taken as it came up.
@@ -83,6 +87,34 @@ TEST(Capture, CutsFromACopyTakenAtTheReleaseOnlyWithACompositor) {
         EXPECT_EQ(program.fake.grabs, before);
         EXPECT_TRUE(holdsPattern(captureOverlay()->snippet, QRect(10, 10, 40, 40)));
     }
+}
+
+TEST(Capture, TheCopyWaitsForTheOverlaysOwnColourThenForItsEmptyPicture) {
+    Program program({QRect(0, 0, 1920, 1080)}, true);
+    program.fake.onGrab = [&] {
+        // The selection showed the colour in full before it was cleared.
+        EXPECT_EQ(program.fake.colourWaits, QVector<QRect>{QRect(10, 10, 40, 40)});
+        EXPECT_TRUE(captureOverlay()->surface->cleared());
+        EXPECT_TRUE(captureOverlay()->surface->covered().isEmpty());
+    };
+    program.drag({10, 10}, {50, 50});
+    EXPECT_TRUE(viewerWindow()->isVisible());
+}
+
+TEST(CaptureRules, ColourLeftInACopy) {
+    const QRgb proof = qRgb(219, 191, 36);
+    QImage copy(4, 3, QImage::Format_RGB32);
+    copy.fill(qRgb(1, 2, 3));
+    EXPECT_EQ(colourLeftIn(copy, proof), ColourLeft::None);
+    copy.setPixel(2, 1, proof); // the screen's own
+    EXPECT_EQ(colourLeftIn(copy, proof), ColourLeft::Scattered);
+    for (int x = 0; x < 4; ++x)
+        copy.setPixel(x, 2, proof); // the bottom strip read early
+    EXPECT_EQ(colourLeftIn(copy, proof), ColourLeft::Lines);
+    copy.fill(qRgb(1, 2, 3));
+    for (int y = 0; y < 3; ++y)
+        copy.setPixel(0, y, proof);
+    EXPECT_EQ(colourLeftIn(copy, proof), ColourLeft::Lines);
 }
 
 TEST(Capture, AScreenThatNeverShowsTheOverlayGoneCutsNothingAndSaysSo) {

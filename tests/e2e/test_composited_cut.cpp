@@ -2,6 +2,7 @@
 // compositor has taken the overlay off the screen, however long it takes,
 // and ends in a clear message when the proof never comes.
 #include "support/Bildfang.h"
+#include "support/DesktopSession.h"
 #include "support/XServer.h"
 
 #include <QProcess>
@@ -48,7 +49,95 @@ void press(const Bildfang& app, const QRect& region) {
              QString::number(region.bottom() + 1)});
 }
 
+// What the overlay must look like over the pattern while `selection` is
+// dragged: the white sheet at 180/255 outside it, the screen itself inside.
+// Sampled at a few places off the selection's outline and the corners.
+bool overlayLooksRight(const XServer& x, const QRect& selection) {
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 3;
+    };
+    const auto sheetOver = [](QRgb p) {
+        const auto c = [](int v) { return (255 * 180 + v * 75 + 127) / 255; };
+        return qRgb(c(qRed(p)), c(qGreen(p)), c(qBlue(p)));
+    };
+    for (const QPoint at : {selection.center(), selection.topLeft() + QPoint(3, 3),
+                            selection.bottomRight() - QPoint(3, 3)})
+        if (!near(x.pixel(at.x(), at.y()), XServer::patternAt(at.x(), at.y())))
+            return false;
+    for (const QPoint at : {selection.topLeft() - QPoint(20, 20),
+                            selection.bottomRight() + QPoint(20, 20), QPoint(960, 40)})
+        if (!near(x.pixel(at.x(), at.y()), sheetOver(XServer::patternAt(at.x(), at.y()))))
+            return false;
+    return true;
+}
+
 } // namespace
+
+class CompositingDesktop : public ::testing::TestWithParam<DesktopKind> {};
+
+// Cuts in a row with "Neu ausschneiden" between them, first on an idle
+// machine, then with both cores busy: each exact through the clipboard, and
+// the overlay faded outside the selection and clear within while dragging.
+TEST_P(CompositingDesktop, CutsInARowAreExactAndTheOverlayLooksRight) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    DesktopSession session(x, GetParam());
+    ASSERT_TRUE(session.start()) << session.failure().toStdString();
+    Bildfang app(x);
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }, 20000));
+    QString viewer;
+    QRect viewerFrame;
+    std::unique_ptr<BusyMachine> busy;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        if (i == 3)
+            busy = std::make_unique<BusyMachine>();
+        if (i > 0) {
+            viewerFrame = x.frameRect(viewer.toULong());
+            app.keyInViewer(viewer, "ctrl+n"); // "Neu ausschneiden"
+            ASSERT_TRUE(waitFor(
+                [&] { return app.overlayUp() && app.mainUp() && app.viewer().isEmpty(); }));
+        }
+        // Over the main window's place and over the last viewer's, let go at
+        // once: the window hidden at the press or at "Neu ausschneiden" may
+        // still be on its way off the screen. The drag ends one pixel beyond
+        // the region.
+        const QRect reachable(0, 0, 1919, 1079);
+        QRect region(150 + 90 * i, 120 + 60 * i, 300 - 20 * i, 200 + 10 * i);
+        const bool overOurWindow = i == 2 || i == 4 || i == 5;
+        if (i == 2 || i == 5)
+            region = x.frameRect(app.mainWindow().toULong()).adjusted(-40, -30, 40, 30) & reachable;
+        else if (i == 4)
+            region = viewerFrame.adjusted(-10, -10, 10, 10) & reachable;
+        press(app, region);
+        if (!overOurWindow)
+            EXPECT_TRUE(waitFor([&] { return overlayLooksRight(x, region); }, 5000));
+        app.xdo({"mouseup", "1"});
+        ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));
+        QImage picture = app.copyFromViewer(viewer);
+        // mutter now and then takes the focus back from a freshly mapped
+        // viewer before the key arrives; what is checked here is the picture.
+        if (picture.isNull())
+            picture = app.copyFromViewer(viewer);
+        ASSERT_EQ(picture.size(), region.size());
+        EXPECT_EQ(mismatches(picture, region), 0);
+    }
+}
+
+// The compositing managers people run, each with the panel its test desktop has.
+const DesktopKind kCompositingDesktops[] = {
+    {"Mutter", WindowManagerKind::Mutter, PanelKind::Tint2, CompositorKind::Own},
+    {"KWin", WindowManagerKind::KWin, PanelKind::Tint2, CompositorKind::Own},
+    {"Xfwm4Compositor", WindowManagerKind::Xfwm4, PanelKind::Tint2, CompositorKind::Own},
+    {"Xfwm4PicomXrender", WindowManagerKind::Xfwm4, PanelKind::Tint2, CompositorKind::PicomXrender},
+    {"Xfwm4PicomGlx", WindowManagerKind::Xfwm4, PanelKind::Tint2, CompositorKind::PicomGlx},
+    {"MarcoComposite", WindowManagerKind::Marco, PanelKind::Tint2, CompositorKind::Own},
+};
+
+INSTANTIATE_TEST_SUITE_P(X11, CompositingDesktop, ::testing::ValuesIn(kCompositingDesktops),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ComposedScreen, TwentyCutsInARowOnABusyMachineAreExact) {
     XServer x;
@@ -70,7 +159,11 @@ TEST(ComposedScreen, TwentyCutsInARowOnABusyMachineAreExact) {
         press(app, region);
         app.xdo({"mouseup", "1"});
         ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));
-        const QImage picture = app.copyFromViewer(viewer);
+        QImage picture = app.copyFromViewer(viewer);
+        // mutter now and then takes the focus back from a freshly mapped
+        // viewer before the key arrives; what is checked here is the picture.
+        if (picture.isNull())
+            picture = app.copyFromViewer(viewer);
         ASSERT_EQ(picture.size(), region.size());
         EXPECT_EQ(mismatches(picture, region), 0);
     }
