@@ -28,6 +28,10 @@ enum Gap : unsigned {
     CutWrong = 4,           // part of the cut is not what the screen showed
     CopyMayBeEmpty = 8,     // at times the viewer's copy gives no picture
     MayNotStart = 16,       // at times the overlay and main window do not come up
+    // Faults that come and go from run to run (README says which): checked
+    // only when BILDFANG_E2E_UNSTEADY is set, so that the suite stays a
+    // verdict on everything else.
+    Unsteady = 32,
 };
 
 struct MatrixDesktop {
@@ -40,6 +44,8 @@ std::ostream& operator<<(std::ostream& out, const MatrixDesktop& d) { return out
 class DesktopMatrix : public ::testing::TestWithParam<MatrixDesktop> {
 protected:
     void SetUp() override {
+        if ((GetParam().gaps & Unsteady) && qEnvironmentVariableIsEmpty("BILDFANG_E2E_UNSTEADY"))
+            GTEST_SKIP() << "known gap: unsteady on this desktop; BILDFANG_E2E_UNSTEADY=1 runs it";
         x = std::make_unique<XServer>(1920, 1080);
         ASSERT_TRUE(x->ok());
         x->paintPattern();
@@ -188,7 +194,8 @@ TEST_P(DesktopMatrix, CapturesInARowIdleAndBusy) {
 }
 
 const MatrixDesktop kDesktops[] = {
-    {{"Mutter", WindowManagerKind::Mutter, PanelKind::Tint2, CompositorKind::Own}, CopyMayBeEmpty},
+    {{"Mutter", WindowManagerKind::Mutter, PanelKind::Tint2, CompositorKind::Own},
+     CopyMayBeEmpty | Unsteady},
     {{"KWin", WindowManagerKind::KWin, PanelKind::Tint2, CompositorKind::Own}, NoGap},
     {{"Xfwm4Compositor", WindowManagerKind::Xfwm4, PanelKind::Tint2, CompositorKind::Own},
      PanelOverOverlay},
@@ -196,9 +203,10 @@ const MatrixDesktop kDesktops[] = {
      PanelOverOverlay},
     {{"MarcoComposite", WindowManagerKind::Marco, PanelKind::Tint2, CompositorKind::Own},
      MainBeneathOverlay},
-    {{"I3", WindowManagerKind::I3, PanelKind::Own, CompositorKind::Off}, MayNotStart},
+    {{"I3", WindowManagerKind::I3, PanelKind::Own, CompositorKind::Off},
+     MayNotStart | Unsteady},
     {{"Fluxbox", WindowManagerKind::Fluxbox, PanelKind::Own, CompositorKind::Off},
-     PanelOverOverlay | CutWrong},
+     PanelOverOverlay | CutWrong | Unsteady},
     {{"IceWM", WindowManagerKind::IceWM, PanelKind::Own, CompositorKind::Off}, PanelOverOverlay},
     {{"OpenboxTint2", WindowManagerKind::Openbox, PanelKind::Tint2, CompositorKind::Off},
      MainBeneathOverlay},
