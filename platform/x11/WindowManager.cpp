@@ -1,5 +1,6 @@
 #include "platform/x11/WindowManager.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -112,6 +113,31 @@ void awaitWithdrawal(Display* display, Window window) {
 
 bool windowManagerRunning(Display* display) { return runningManager(display) != 0; }
 
+namespace {
+
+// The name the running manager gives its check window ("Metacity (Marco)", "i3").
+QByteArray managerName(Display* display) {
+    const Window manager = runningManager(display);
+    QByteArray name;
+    if (!manager)
+        return name;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, manager, XInternAtom(display, "_NET_WM_NAME", False), 0, 64,
+                           False, XInternAtom(display, "UTF8_STRING", False), &actual, &format,
+                           &count, &after, &data) == Success &&
+        data) {
+        if (format == 8)
+            name = QByteArray(reinterpret_cast<const char*>(data), int(count));
+        XFree(data);
+    }
+    return name;
+}
+
+} // namespace
+
 bool supports(Display* display, const char* name) {
     if (!windowManagerRunning(display))
         return false;
@@ -182,6 +208,31 @@ void setTransientFor(Display* display, unsigned long window, unsigned long owner
         XSetTransientForHint(display, window, owner);
     else
         XDeleteProperty(display, window, XA_WM_TRANSIENT_FOR);
+    // marco (as metacity before it) lifts a transient into the layer of the
+    // window it belongs to only when it is of a dialog's type: an ordinary
+    // window stays in the normal layer, beneath a full-screen one. Named
+    // first while held, and taken off again after, so the window is
+    // ordinary the rest of the time. Other managers lift any transient, and
+    // some restack a window whose type changes (fluxbox): left as it is there.
+    const QByteArray manager = managerName(display);
+    if (!manager.startsWith("Metacity")) { // marco: "Metacity (Marco)"
+        XFlush(display);
+        return;
+    }
+    const Atom property = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const auto dialog = static_cast<long>(XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False));
+    std::vector<long> types = cardinals(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    const bool firstIsDialog = !types.empty() && types.front() == dialog;
+    if (owner && !firstIsDialog && !types.empty())
+        types.insert(types.begin(), dialog);
+    else if (!owner && firstIsDialog && types.size() > 1)
+        types.erase(types.begin());
+    else {
+        XFlush(display);
+        return;
+    }
+    XChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(types.data()), int(types.size()));
     XFlush(display);
 }
 

@@ -168,6 +168,15 @@ bool DesktopSession::start() {
         // owns the pixmap named in _XSETROOT_ID is killed, here the test.
         XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_XSETROOT_ID", False));
         XSync(d, False);
+        // Its style's wallpaper needs an image setter Debian does not bring
+        // along (feh, ImageMagick's display); without one fbsetbg puts an
+        // xmessage window in the middle of the screen, which every capture
+        // there would rightly hold. An overlay of the style leaves the
+        // background alone, as the users who set theirs otherwise do.
+        QDir(home_.path()).mkpath(".fluxbox");
+        QFile overlay(home_.filePath(".fluxbox/overlay"));
+        if (!overlay.open(QIODevice::WriteOnly) || overlay.write("background: none\n") < 0)
+            return fail("no style overlay for fluxbox");
     }
     if ((manager == WindowManagerKind::Mutter || manager == WindowManagerKind::KWin ||
          manager == WindowManagerKind::Xfwm4 || manager == WindowManagerKind::Marco) &&
