@@ -100,18 +100,18 @@ void AppWindows::showMainWindow() {
 }
 
 void AppWindows::raiseMainAboveOverlay() {
-    raiseAboveOverlay(main_.get());
+    raiseAboveOverlay(main_.get(), true);
     main_->activateWindow();
 }
 
-void AppWindows::raiseAboveOverlay(QWidget* window) {
+void AppWindows::raiseAboveOverlay(QWidget* window, bool heldAsDialog) {
     platform::Platform& p = platform::current();
     // Held like a dialog of the overlay: a manager that lifts the overlay
-    // into its full-screen layer, or raises it with the main window it
-    // holds, lifts this window with it. Said right after the show, before
-    // the manager reads the window's hints: i3 never shows a window above a
-    // full-screen one that was not its dialog then.
-    p.keepAbove(window->winId(), overlay_->winId());
+    // into its full-screen layer lifts the main window with it. Said right
+    // after the show, before the manager reads the window's hints: i3 never
+    // shows a window above a full-screen one that was not its dialog then.
+    if (heldAsDialog)
+        p.keepAbove(window->winId(), overlay_->winId());
     // A window manager maps and stacks the overlay on its own time; a window
     // raised before that would end up beneath it.
     p.waitUntilShown(overlay_->winId(), 1000);
@@ -122,7 +122,6 @@ void AppWindows::raiseAboveOverlay(QWidget* window) {
 void AppWindows::letGoOfOverlay() {
     platform::Platform& p = platform::current();
     p.keepAbove(main_->winId(), 0);
-    p.keepAbove(options_->winId(), 0);
 }
 
 void AppWindows::bringBackMain() {
@@ -197,10 +196,12 @@ void AppWindows::showOptions() {
     moveFrameTo(options_.get(),
                 keptInside(QRect(place, outer), platform::primaryAvailableArea()).topLeft());
     showToUser(options_.get());
-    // Above the overlay, which is above everything else; pressed again, the
-    // main window that was clicked must not take the overlay over it.
+    // Above the overlay, which is above everything else: the main window
+    // just clicked takes the overlay it is held above with it. Stacked
+    // only, not held as the overlay's dialog: minimised, a dialog takes the
+    // overlay and the main window to the taskbar with it (openbox).
     if (overlay_->isVisible())
-        raiseAboveOverlay(options_.get());
+        raiseAboveOverlay(options_.get(), false);
 }
 
 void AppWindows::quit() {

@@ -55,8 +55,9 @@ private:
     void connectWindows();
     // While the overlay is up the main window stays above it, within reach.
     void raiseMainAboveOverlay();
-    void raiseAboveOverlay(QWidget* window);
-    // The capture is over: our windows no longer stay with the overlay.
+    // `heldAsDialog`: also kept above it as its dialog while it is up.
+    void raiseAboveOverlay(QWidget* window, bool heldAsDialog);
+    // The capture is over: the main window no longer stays with the overlay.
     void letGoOfOverlay();
     // The main window back after the overlay was put away, or a drag gave nothing.
     void bringBackMain();

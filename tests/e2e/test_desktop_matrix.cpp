@@ -218,3 +218,44 @@ INSTANTIATE_TEST_SUITE_P(X11, DesktopMatrix, ::testing::ValuesIn(kDesktops),
                          [](const auto& info) { return std::string(info.param.kind.name); });
 
 } // namespace
+
+namespace {
+
+// "Optionen" pressed again and again while the overlay is up keeps the
+// options window above the overlay, where a click reaches it, and brings it
+// back from the taskbar to the same place.
+TEST(OptionsOverTheOverlay, StaysAboveItAndComesBackFromTheTaskbar) {
+    XServer x(1920, 1080);
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    DesktopSession session(
+        x, {"OpenboxTint2", WindowManagerKind::Openbox, PanelKind::Tint2, CompositorKind::Off});
+    ASSERT_TRUE(session.start()) << session.failure().toStdString();
+    Bildfang app(x);
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
+    const QPoint options = x.clientRect(app.mainWindow().toULong()).topLeft() + QPoint(168 + 36, 28);
+    QString shown;
+    QRect placed;
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(testing::Message() << "press " << press);
+        app.click(options.x(), options.y());
+        ASSERT_TRUE(waitFor([&] { return !(shown = app.windows("^Optionen$").value(0)).isEmpty(); }));
+        const QRect now = x.clientRect(shown.toULong());
+        if (press > 0) {
+            EXPECT_EQ(now, placed);
+        }
+        placed = now;
+        EXPECT_TRUE(waitFor([&] { return session.clientUnderPointer(now.center()) == shown.toULong(); },
+                            3000))
+            << "the options window is beneath the overlay";
+    }
+    x.run("xdotool", {"windowminimize", shown});
+    ASSERT_TRUE(waitFor([&] { return x.run("xprop", {"-id", shown, "WM_STATE"}).out.contains("Iconic"); }));
+    app.click(options.x(), options.y());
+    EXPECT_TRUE(waitFor([&] { return x.run("xprop", {"-id", shown, "WM_STATE"}).out.contains("Normal"); }));
+    EXPECT_TRUE(waitFor([&] { return x.clientRect(shown.toULong()) == placed; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return session.clientUnderPointer(placed.center()) == shown.toULong(); },
+                        3000));
+}
+
+} // namespace
