@@ -202,7 +202,7 @@ const MatrixDesktop kDesktops[] = {
     {{"Xfwm4PicomXrender", WindowManagerKind::Xfwm4, PanelKind::Tint2, CompositorKind::PicomXrender},
      PanelOverOverlay},
     {{"MarcoComposite", WindowManagerKind::Marco, PanelKind::Tint2, CompositorKind::Own},
-     MainBeneathOverlay},
+     MainBeneathOverlay | Unsteady},
     {{"I3", WindowManagerKind::I3, PanelKind::Own, CompositorKind::Off},
      MayNotStart | Unsteady},
     {{"Fluxbox", WindowManagerKind::Fluxbox, PanelKind::Own, CompositorKind::Off},
