@@ -31,6 +31,20 @@ void wait(int ms) {
     loop.exec();
 }
 
+// A running program that does not answer keeps its socket; this start ends.
+constexpr int kExitNoAnswer = 1;
+
+QString noAnswerText() {
+    return QStringLiteral("Bildfang läuft bereits, antwortet aber nicht. Beenden Sie das "
+                          "laufende Bildfang und starten Sie es neu.\n");
+}
+
+QString startupLockBusyText(const QString& lockFile) {
+    return QStringLiteral("Bildfang: Die Sperre \"%1\" wird von einem anderen Start gehalten; "
+                          "dieses Bildfang läuft für sich.\n")
+        .arg(QDir::toNativeSeparators(lockFile));
+}
+
 // The icon drawn at every size the build rendered.
 QIcon applicationIcon() {
     QIcon icon;
@@ -66,9 +80,22 @@ int main(int argc, char** argv) {
     std::optional<platform::FileLock> turn;
     if (!socket.isEmpty())
         turn.emplace(platform::lockFileBeside(socket));
-    platform::SingleInstance instance(socket);
-    if (instance.handOver(request.delayMs))
+    // Another start keeps the turn (stuck or stopped): this one asks the
+    // running program all the same, and otherwise runs alone, leaving the
+    // socket to whoever has it.
+    const bool mayListen = !(turn && turn->busy());
+    if (!mayListen)
+        print(stderr, startupLockBusyText(platform::lockFileBeside(socket)));
+    platform::SingleInstance instance(socket, cli::kLongestDelaySeconds * 1000);
+    switch (instance.handOver(request.delayMs)) {
+    case platform::SingleInstance::HandOver::Taken:
         return cli::kExitOk;
+    case platform::SingleInstance::HandOver::NoAnswer:
+        print(stderr, noAnswerText());
+        return kExitNoAnswer;
+    case platform::SingleInstance::HandOver::NobodyListens:
+        break;
+    }
 
     // Every mouse move is a point of a pen stroke: merged moves would cut the
     // corners off a fast stroke.
@@ -80,7 +107,8 @@ int main(int argc, char** argv) {
         platform::beginStartupScreenCopy();
     bildfang::Application app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("de.bildfang.Bildfang"));
-    instance.listen();
+    if (mayListen)
+        instance.listen();
     turn.reset();
     platform::install(platform::createNative());
     settings::useGermanDialogTexts();

@@ -24,6 +24,7 @@ namespace platform {
 struct SingleInstance::Caller {
     int fd = -1;
     QSocketNotifier* notifier = nullptr;
+    QTimer* idle = nullptr; // hangs up on a caller that keeps quiet
     QByteArray line;
 };
 
@@ -34,6 +35,10 @@ const QByteArray kConfirmation = "ok\n";
 // Our lines are a few bytes; a caller that sends more is not one of ours.
 constexpr qsizetype kLongestLine = 64;
 constexpr int kAcceptPauseMs = 200;
+// A start sends its line right after connecting. Callers that keep quiet are
+// not ours; many of them must not use up our descriptors or hide a real one.
+constexpr std::size_t kMostCallers = 16;
+constexpr int kCallerQuietMs = 2000;
 
 // "host:0.0" and ":0" are the same display; the screen number does not count.
 QString displayKey(const QString& display) {
@@ -50,8 +55,9 @@ bool isPrivateFolder(const QByteArray& path) {
            (st.st_mode & 077) == 0;
 }
 
-// "capture <ms>" with the milliseconds as plain digits; nothing for anything else.
-std::optional<int> requestedDelay(const QByteArray& line) {
+// "capture <ms>" with the milliseconds as plain digits, at most `longestMs`;
+// nothing for anything else.
+std::optional<int> requestedDelay(const QByteArray& line, int longestMs) {
     const QByteArray request = line.trimmed();
     if (!request.startsWith(kRequest))
         return std::nullopt;
@@ -61,7 +67,7 @@ std::optional<int> requestedDelay(const QByteArray& line) {
         return std::nullopt;
     bool ok = false;
     const int delayMs = digits.toInt(&ok);
-    return ok ? std::optional<int>(delayMs) : std::nullopt;
+    return ok && delayMs <= longestMs ? std::optional<int>(delayMs) : std::nullopt;
 }
 
 // False when the path does not fit: a shortened one would name another socket.
@@ -106,34 +112,39 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
     }
 }
 
-bool connectTo(int fd, const sockaddr_un& address, const QDeadlineTimer& deadline) {
+enum class Connect { Connected, Refused, TimedOut };
+
+Connect connectTo(int fd, const sockaddr_un& address, const QDeadlineTimer& deadline) {
     for (;;) {
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-            return true;
+            return Connect::Connected;
         switch (errno) {
         case EISCONN:
-            return true;
+            return Connect::Connected;
         case EINTR:
             continue;
         case EAGAIN: {
             // The listener's queue is full: it is busy or hangs. Knock again
             // shortly, until the time is up.
             if (deadline.hasExpired())
-                return false;
+                return Connect::TimedOut;
             const qint64 left = deadline.remainingTime();
             ::poll(nullptr, 0, left < 0 ? 10 : int(std::min<qint64>(left, 10)));
             continue;
         }
         case EINPROGRESS:
         case EALREADY: {
+            if (!waitFor(fd, POLLOUT, deadline))
+                return Connect::TimedOut;
             int error = 0;
             socklen_t size = sizeof error;
-            return waitFor(fd, POLLOUT, deadline) &&
-                   ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+            return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0
+                       ? Connect::Connected
+                       : Connect::Refused;
         }
         default:
             // Nobody there (ENOENT), or a socket left behind (ECONNREFUSED).
-            return false;
+            return Connect::Refused;
         }
     }
 }
@@ -187,11 +198,13 @@ QString instanceSocketPath() {
     return instanceSocketPath(instanceRuntimeFolder(), display);
 }
 
-SingleInstance::SingleInstance(QString socketPath) : path_(std::move(socketPath)) {}
+SingleInstance::SingleInstance(QString socketPath, int longestDelayMs)
+    : path_(std::move(socketPath)), longestDelayMs_(longestDelayMs) {}
 
 SingleInstance::~SingleInstance() {
     for (const std::unique_ptr<Caller>& caller : callers_) {
         delete caller->notifier;
+        delete caller->idle;
         ::close(caller->fd);
     }
     if (listenFd_ < 0)
@@ -209,35 +222,60 @@ SingleInstance::~SingleInstance() {
         ::unlink(name.constData());
 }
 
-bool SingleInstance::handOver(int delayMs, int timeoutMs) const {
+SingleInstance::HandOver SingleInstance::handOver(int delayMs, int timeoutMs) const {
     sockaddr_un address{};
     if (!socketAddress(path_, address))
-        return false;
+        return HandOver::NobodyListens;
     // A negative time waits for as long as it takes.
     const QDeadlineTimer deadline(timeoutMs);
-    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (socket.get() < 0 || !connectTo(socket.get(), address, deadline))
-        return false;
-    if (!sendAll(socket.get(), kRequest + QByteArray::number(delayMs) + '\n', deadline))
-        return false;
-    // The answer is one short line; a peer that keeps talking is not ours.
-    QByteArray reply;
-    char chunk[64];
-    while (!reply.contains('\n') && reply.size() <= kLongestLine) {
-        const ssize_t n = ::recv(socket.get(), chunk, sizeof chunk, 0);
-        if (n > 0) {
-            reply.append(chunk, n);
-            continue;
-        }
-        if (n == 0)
+    const QByteArray request = kRequest + QByteArray::number(delayMs) + '\n';
+    for (;;) {
+        const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (socket.get() < 0)
+            return HandOver::NobodyListens;
+        switch (connectTo(socket.get(), address, deadline)) {
+        case Connect::Refused:
+            return HandOver::NobodyListens;
+        case Connect::TimedOut:
+            return HandOver::NoAnswer;
+        case Connect::Connected:
             break;
-        if (errno == EINTR)
-            continue;
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(socket.get(), POLLIN, deadline))
-            continue;
-        break;
+        }
+        // The answer is one short line; a peer that keeps talking is not ours.
+        QByteArray reply;
+        bool hungUp = false;
+        if (!sendAll(socket.get(), request, deadline)) {
+            if (deadline.hasExpired())
+                return HandOver::NoAnswer;
+            hungUp = true;
+        }
+        char chunk[64];
+        while (!hungUp && !reply.contains('\n') && reply.size() <= kLongestLine) {
+            const ssize_t n = ::recv(socket.get(), chunk, sizeof chunk, 0);
+            if (n > 0) {
+                reply.append(chunk, n);
+                continue;
+            }
+            if (n == 0) {
+                hungUp = true;
+                break;
+            }
+            if (errno == EINTR)
+                continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(socket.get(), POLLIN, deadline))
+                continue;
+            hungUp = errno != EAGAIN && errno != EWOULDBLOCK;
+            break;
+        }
+        if (reply == kConfirmation)
+            return HandOver::Taken;
+        // Hung up without a word: the program is ending, or dropped us among
+        // callers that said nothing. Knocking again tells which.
+        if (!hungUp || !reply.isEmpty() || deadline.hasExpired())
+            return HandOver::NoAnswer;
+        const qint64 left = deadline.remainingTime();
+        ::poll(nullptr, 0, left < 0 ? 10 : int(std::min<qint64>(left, 10)));
     }
-    return reply == kConfirmation;
 }
 
 bool SingleInstance::listen() {
@@ -285,14 +323,25 @@ void SingleInstance::acceptCallers() {
             }
             return;
         }
-        auto caller = std::make_unique<Caller>();
+        auto owned = std::make_unique<Caller>();
+        Caller* caller = owned.get();
         caller->fd = fd;
         // Each caller is read as its bytes come: one that connects and then
-        // says nothing holds up nobody.
+        // says nothing holds up nobody, and is hung up on after a while.
         caller->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(caller->notifier, &QSocketNotifier::activated, this,
-                [this, c = caller.get()] { readFrom(c); });
-        callers_.push_back(std::move(caller));
+                [this, caller] { readFrom(caller); });
+        caller->idle = new QTimer(this);
+        caller->idle->setSingleShot(true);
+        connect(caller->idle, &QTimer::timeout, this, [this, caller] { hangUp(caller); });
+        caller->idle->start(kCallerQuietMs);
+        callers_.push_back(std::move(owned));
+        // A start has sent its line by now, as a rule: answered at once, it
+        // cannot be pushed out by a crowd of quiet callers.
+        readFrom(caller);
+        // Too many at once: the one waiting longest goes.
+        if (callers_.size() > kMostCallers)
+            hangUp(callers_.front().get());
     }
 }
 
@@ -317,7 +366,8 @@ void SingleInstance::readFrom(Caller* caller) {
         return;
     }
     const std::optional<int> delayMs =
-        end <= kLongestLine ? requestedDelay(caller->line.left(end)) : std::nullopt;
+        end <= kLongestLine ? requestedDelay(caller->line.left(end), longestDelayMs_)
+                            : std::nullopt;
     // Never waits: three bytes into a fresh socket go at once. A caller that
     // has gone already cannot learn that we took its request, and runs alone;
     // a capture from us as well would be one too many.
@@ -332,6 +382,9 @@ void SingleInstance::hangUp(Caller* caller) {
     caller->notifier->setEnabled(false);
     caller->notifier->disconnect(this);
     caller->notifier->deleteLater();
+    caller->idle->stop();
+    caller->idle->disconnect(this);
+    caller->idle->deleteLater();
     ::close(caller->fd);
     std::erase_if(callers_,
                   [caller](const std::unique_ptr<Caller>& c) { return c.get() == caller; });

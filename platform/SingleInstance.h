@@ -4,6 +4,8 @@
 // to it and ends. A socket left behind by a program that died is taken over.
 // A start decides whether it is the first while it holds a FileLock on
 // lockFileBeside(socket), so two starts at once cannot both become the first.
+// A program that listens but answers slowly keeps its socket: only one that
+// is gone (the connection refused) is replaced.
 #include <QObject>
 #include <QString>
 
@@ -26,12 +28,22 @@ QString instanceSocketPath();
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstance(QString socketPath);
+    // How a hand-over went.
+    enum class HandOver {
+        Taken,         // the running program confirmed the request
+        NobodyListens, // no socket, or one left behind: this start is the first
+        NoAnswer,      // a program listens but did not confirm in time: it is
+                       // busy or stuck, and its socket is not to be taken
+    };
+
+    // Requests asking for a longer delay than `longestDelayMs` are refused.
+    explicit SingleInstance(QString socketPath, int longestDelayMs = 3600 * 1000);
     ~SingleInstance() override;
 
     // Asks the program listening on the socket for a new capture after
-    // `delayMs`; true once it has confirmed. Needs no event loop.
-    bool handOver(int delayMs, int timeoutMs = 3000) const;
+    // `delayMs`, waiting at most `timeoutMs` for its confirmation. Needs no
+    // event loop.
+    HandOver handOver(int delayMs, int timeoutMs = 3000) const;
     // Listens for later starts, replacing a socket nobody answers on. False
     // when the socket cannot be made; the program then just runs alone.
     bool listen();
@@ -47,6 +59,7 @@ private:
     void hangUp(Caller* caller);
 
     QString path_;
+    int longestDelayMs_;
     // Plain sockets rather than Qt Network: that library and the ones it
     // brings would be loaded at every start, before the first window.
     int listenFd_ = -1;

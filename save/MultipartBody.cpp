@@ -71,8 +71,9 @@ void MultipartBody::appendField(const QString& fieldName, const QString& value) 
     write(part);
 }
 
-void MultipartBody::appendFile(const QString& fieldName, const QString& filePath,
-                               const QString& contentType) {
+std::optional<platform::FileIdentity> MultipartBody::appendFile(const QString& fieldName,
+                                                               const QString& filePath,
+                                                               const QString& contentType) {
     QFile file(filePath);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -82,8 +83,13 @@ void MultipartBody::appendFile(const QString& fieldName, const QString& filePath
                    error ? platform::systemErrorText(error) : file.errorString());
     }
     // The folders above the file are the user's business, not the server's.
-    appendFilePart(fieldName, QFileInfo(filePath).fileName(),
-                   contentOf(file, QDir::toNativeSeparators(filePath)), contentType);
+    const QByteArray content = contentOf(file, QDir::toNativeSeparators(filePath));
+    // Taken after the read: a file still being written shows another size.
+    std::optional<platform::FileIdentity> identity = platform::identityOf(file.handle());
+    if (identity && identity->size != content.size())
+        identity.reset();
+    appendFilePart(fieldName, QFileInfo(filePath).fileName(), content, contentType);
+    return identity;
 }
 
 void MultipartBody::appendStream(const QString& fieldName, const QString& fileName,

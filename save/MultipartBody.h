@@ -12,12 +12,15 @@
 //
 // Text goes in as UTF-8. Values and file bytes are written unchanged; only
 // the names in the headers are guarded (see appendField).
+#include "platform/FileIdentity.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QIODevice>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class MultipartBody {
@@ -46,8 +49,11 @@ public:
     void appendField(const QString& fieldName, const QString& value);
     // Reads the whole file before writing anything, so a file that cannot be
     // read throws bildfang::FileError and leaves the body as it was. The file
-    // name sent is the file's own name, without the folders above it.
-    void appendFile(const QString& fieldName, const QString& filePath, const QString& contentType);
+    // name sent is the file's own name, without the folders above it. Returns
+    // which file the bytes came from; nullopt when it changed while read.
+    std::optional<platform::FileIdentity> appendFile(const QString& fieldName,
+                                                     const QString& filePath,
+                                                     const QString& contentType);
     // The source's whole content, from its start whatever its position.
     // Throws bildfang::FileError, body unchanged, when it cannot be read.
     void appendStream(const QString& fieldName, const QString& fileName, QIODevice& source,

@@ -5,6 +5,7 @@
 #include "controls/FlatCheckBox.h"
 #include "controls/RingPanel.h"
 #include "controls/WindowFrame.h"
+#include "platform/FileIdentity.h"
 #include "platform/Platform.h"
 #include "save/FolderTree.h"
 #include "save/ImageWriter.h"
@@ -540,7 +541,7 @@ void SaveWindow::uploadDone(QThread* thread, const upload::Outcome& outcome, con
         linkField->setCaption(lastLink_);
     bildfang::runGuarded([&] {
         if (outcome.ok)
-            processReply(outcome.reply, file, type);
+            processReply(outcome.reply, file, type, outcome.sentFile);
         else
             bildfang::showErrorBox(QStringLiteral("Das Bild konnte nicht hochgeladen werden: ") +
                                    outcome.error);
@@ -548,7 +549,8 @@ void SaveWindow::uploadDone(QThread* thread, const upload::Outcome& outcome, con
     emit uploadFinished();
 }
 
-void SaveWindow::processReply(const QString& reply, const QString& file, const QString& type) {
+void SaveWindow::processReply(const QString& reply, const QString& file, const QString& type,
+                              const std::optional<platform::FileIdentity>& sentFile) {
     const QString link = upload::extractImageLink(reply, type);
     // Without a web address the host did not take the picture, or answered
     // with something we must not hand on (javascript:, file:): the file, the
@@ -570,6 +572,8 @@ void SaveWindow::processReply(const QString& reply, const QString& file, const Q
     const settings::OptionState options = sources_.options();
     if (options.openInBrowser)
         openWebLink(link);
-    if (!options.keepLocalCopy && QFileInfo(file).isFile())
-        platform::current().deleteForGood(file);
+    // Only the file whose bytes the host has goes: a picture saved under the
+    // same name while the upload ran was never sent, and stays.
+    if (!options.keepLocalCopy && sentFile)
+        platform::removeFileIfSame(file, *sentFile);
 }

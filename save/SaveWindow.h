@@ -117,7 +117,8 @@ public:
 
     // Starts sending the file; the outcome arrives on this window's thread later.
     void startUpload(const QString& file, const QString& type);
-    void processReply(const QString& reply, const QString& file, const QString& type);
+    void processReply(const QString& reply, const QString& file, const QString& type,
+                      const std::optional<platform::FileIdentity>& sentFile);
     int uploadsRunning() const { return static_cast<int>(uploads_.size()); }
 
 signals:

@@ -90,8 +90,56 @@ QString extractImageLink(const QString& reply, const QString& type) {
     return RemoveChars(reply.mid(start, length), QStringLiteral("\\"));
 }
 
-QString describeTransferFailure(int curlCode, long osError, long verifyResult, const QString& raw,
-                                int totalTimeoutSeconds) {
+TlsBackend tlsBackendOf(const char* sslVersion) {
+    if (!sslVersion)
+        return TlsBackend::Other;
+    // The first name outside brackets is the one in use.
+    for (const QByteArray& word : QByteArray(sslVersion).split(' ')) {
+        if (word.isEmpty() || word.startsWith('('))
+            continue;
+        const QByteArray name = word.left(word.indexOf('/')).toLower();
+        if (name == "openssl" || name == "libressl" || name == "boringssl" || name == "quictls" ||
+            name == "aws-lc")
+            return TlsBackend::OpenSsl;
+        if (name == "gnutls")
+            return TlsBackend::GnuTls;
+        if (name == "nss")
+            return TlsBackend::Nss;
+        return TlsBackend::Other;
+    }
+    return TlsBackend::Other;
+}
+
+namespace {
+
+// Whether a refused certificate was refused for its name alone.
+bool onlyTheNameFailed(long verifyResult, TlsBackend backend) {
+    switch (backend) {
+    case TlsBackend::OpenSsl:
+        // A chain that fails has its own X509_V_ERR code from the handshake;
+        // the host name is checked after it, with no code of its own (0, or
+        // 1 "unspecified", depending on the version) or with its own.
+        return verifyResult == X509_V_OK || verifyResult == X509_V_ERR_UNSPECIFIED ||
+               verifyResult == X509_V_ERR_HOSTNAME_MISMATCH;
+    case TlsBackend::GnuTls:
+        // The chain's status bits; none set means the chain passed and the
+        // name was checked on its own afterwards.
+        return verifyResult == 0;
+    case TlsBackend::Nss: {
+        // NSS's own error code: SSL_ERROR_BAD_CERT_DOMAIN.
+        constexpr long kBadCertDomain = -12276;
+        return verifyResult == kBadCertDomain;
+    }
+    case TlsBackend::Other:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+QString describeTransferFailure(int curlCode, long osError, long verifyResult, TlsBackend backend,
+                                const QString& raw, int totalTimeoutSeconds) {
     QString cause;
     switch (static_cast<CURLcode>(curlCode)) {
     case CURLE_OPERATION_TIMEDOUT:
@@ -111,13 +159,9 @@ QString describeTransferFailure(int curlCode, long osError, long verifyResult, c
         break;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
-        // A chain that fails has its own X509_V_ERR code from the handshake;
-        // the host name is checked after it, with no code of its own
-        // (0, or 1 "unspecified", depending on the version).
-        cause =
-            verifyResult > X509_V_ERR_UNSPECIFIED && verifyResult != X509_V_ERR_HOSTNAME_MISMATCH
-                ? QStringLiteral("dem Zertifikat des Servers wird nicht vertraut")
-                : QStringLiteral("das Zertifikat des Servers gilt für einen anderen Namen");
+        cause = onlyTheNameFailed(verifyResult, backend)
+                    ? QStringLiteral("das Zertifikat des Servers gilt für einen anderen Namen")
+                    : QStringLiteral("dem Zertifikat des Servers wird nicht vertraut");
         break;
     case CURLE_SSL_CONNECT_ERROR:
         cause = QStringLiteral("die sichere Verbindung kam nicht zustande");
@@ -152,7 +196,8 @@ Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
         body.appendField(QStringLiteral("format"), QStringLiteral("json"));
         const QString contentType = targetpath::contentType(request.type);
         if (!contentType.isEmpty())
-            body.appendFile(QStringLiteral("fileupload"), request.file, contentType);
+            outcome.sentFile =
+                body.appendFile(QStringLiteral("fileupload"), request.file, contentType);
         body.finish();
     } catch (const bildfang::Error& e) {
         outcome.error = QString::fromUtf8(e.what());
@@ -238,6 +283,7 @@ Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
                 elapsedUs >= curl_off_t(request.totalTimeoutSeconds) * 1000000 - 200000;
             outcome.error = describeTransferFailure(
                 code, osError, verifyResult,
+                tlsBackendOf(lib->version_info(CURLVERSION_NOW)->ssl_version),
                 QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : lib->easy_strerror(code)),
                 overdue ? request.totalTimeoutSeconds : 0);
         }

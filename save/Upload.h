@@ -3,9 +3,12 @@
 // with the API key, the reply format and the file) and the link cut out of
 // the host's JSON reply. postUpload blocks and touches no window, so it runs
 // on a worker thread; the save window handles its outcome.
+#include "platform/FileIdentity.h"
+
 #include <QString>
 
 #include <atomic>
+#include <optional>
 
 namespace upload {
 
@@ -26,7 +29,17 @@ struct Outcome {
     bool ok = false;
     QString reply; // the reply body, decoded by its declared character set
     QString error; // for the user; never contains the API key
+    // The file whose bytes were sent, as it was when they were read: only
+    // that file may go once the host has it.
+    std::optional<platform::FileIdentity> sentFile;
 };
+
+// The TLS library a libcurl build carries; each reports the certificate
+// check's result in its own terms.
+enum class TlsBackend { OpenSsl, GnuTls, Nss, Other };
+// From curl_version_info's ssl_version: "OpenSSL/3.0.11", "GnuTLS/3.7.9",
+// "NSS/3.87"; a build with several names the unused ones in brackets.
+TlsBackend tlsBackendOf(const char* sslVersion);
 
 // The link of the reply: from the first character after `"image_link":"` up
 // to and including the type's three letters before `","image`; empty when
@@ -41,10 +54,11 @@ bool isWebLink(const QString& link);
 
 // Why a transfer failed, for the user: a German cause, then curl's own
 // words in brackets. `osError` is the errno of a failed connect, and
-// `verifyResult` the certificate check's X509_V_* result (0 or 1: the chain
-// was fine, so a refused peer means the host name did not match).
-QString describeTransferFailure(int curlCode, long osError, long verifyResult, const QString& raw,
-                                int totalTimeoutSeconds);
+// `verifyResult` the certificate check's result as `backend` reports it. A
+// refused certificate is said to be for another name only where the result
+// says so; when in doubt it is "not trusted", never the wrong cause.
+QString describeTransferFailure(int curlCode, long osError, long verifyResult, TlsBackend backend,
+                                const QString& raw, int totalTimeoutSeconds);
 
 // Builds the body, posts it over HTTPS (certificate and host name checked,
 // HTTPS only, no redirects) and returns the reply, or why it failed: no key,

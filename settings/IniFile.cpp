@@ -127,7 +127,17 @@ bool IniFile::Update(const std::function<void(IniChanges&)>& change) {
         cache_.reset();
         return false;
     }
-    const platform::FileLock lock(platform::lockFileBeside(fileName_));
+    const QString lockFile = platform::lockFileBeside(fileName_);
+    const platform::FileLock lock(lockFile);
+    // Another program keeps the file to itself (a stuck or stopped one, say):
+    // better a change not made than one that undoes that program's.
+    if (lock.busy())
+        cannotWrite(fileName_,
+                    QStringLiteral("Ein anderes Programm hält die Sperre \"%1\" länger als %2 "
+                                   "Sekunden; die Änderung wurde nicht gespeichert.")
+                        .arg(shown(lockFile))
+                        .arg(std::chrono::duration_cast<std::chrono::seconds>(platform::kLockWait)
+                                 .count()));
     QByteArray content;
     QString why;
     switch (readFile(fileName_, &content, &why)) {

@@ -2,11 +2,16 @@
 
 #include "base/Errors.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,7 +47,39 @@ struct Descriptor {
     }
 };
 
+// Qt refuses to decode a picture above its allocation limit, a setting for
+// the whole program; raised for one read only.
+class AllocationLimit {
+public:
+    explicit AllocationLimit(qint64 bytes) : before_(QImageReader::allocationLimit()) {
+        const qint64 megabytes = (bytes + (1 << 20) - 1) >> 20;
+        if (before_ > 0 && megabytes > before_)
+            QImageReader::setAllocationLimit(int(std::min<qint64>(megabytes, INT_MAX)));
+    }
+    ~AllocationLimit() { QImageReader::setAllocationLimit(before_); }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+
+private:
+    int before_;
+};
+
+QString megabytes(qint64 bytes) {
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
+}
+
 } // namespace
+
+qint64 portalPictureLimitBytes(QSize desktopPixels) {
+    const qint64 qtDefault = qint64(QImageReader::allocationLimit()) << 20;
+    const qint64 desktop =
+        desktopPixels.isValid() ? qint64(desktopPixels.width()) * desktopPixels.height() * 4 : 0;
+    return std::max(qtDefault, desktop * 2);
+}
+
+qint64 portalFileLimitBytes(qint64 pictureLimitBytes) {
+    return pictureLimitBytes + pictureLimitBytes / 4 + (1 << 20);
+}
 
 bool portalFileIsOurs(const PortalFileFacts& facts, qint64 requestSentNs,
                       bool inSharedTemporaryFolder) {
@@ -71,7 +108,7 @@ QStringList sharedTemporaryFolders() {
 }
 
 QImage readPortalPicture(const QString& uri, qint64 requestSentNs,
-                         const QStringList& sharedFolders) {
+                         const QStringList& sharedFolders, QSize desktopPixels) {
     const QUrl url(uri);
     if (!url.isLocalFile())
         fail(QStringLiteral("das Desktop-Portal nannte keine lokale Datei (%1).").arg(uri));
@@ -93,6 +130,15 @@ QImage readPortalPicture(const QString& uri, qint64 requestSentNs,
     if (::statx(file.fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &read) != 0 ||
         !S_ISREG(read.stx_mode) || read.stx_uid != ::getuid())
         notOurs();
+    const qint64 pictureLimit = portalPictureLimitBytes(desktopPixels);
+    const qint64 fileLimit = portalFileLimitBytes(pictureLimit);
+    const auto tooLarge = [&] {
+        fail(QStringLiteral("die Datei des Desktop-Portals ist mit mehr als %1 MB zu groß für "
+                            "diesen Bildschirm (%2).")
+                 .arg(megabytes(fileLimit), path));
+    };
+    if (qint64(read.stx_size) > fileLimit)
+        tooLarge();
     QByteArray bytes;
     char buffer[1 << 16];
     for (;;) {
@@ -104,6 +150,9 @@ QImage readPortalPicture(const QString& uri, qint64 requestSentNs,
                      .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
         if (n == 0)
             break;
+        // The file may grow after the size was taken.
+        if (bytes.size() + n > fileLimit)
+            tooLarge();
         bytes.append(buffer, n);
     }
 
@@ -124,7 +173,21 @@ QImage readPortalPicture(const QString& uri, qint64 requestSentNs,
     if (portalFileIsOurs(facts, requestSentNs, shared))
         ::unlink(name.constData());
 
-    QImage picture = QImage::fromData(bytes);
+    QBuffer source(&bytes);
+    source.open(QIODevice::ReadOnly);
+    QImageReader reader(&source);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() * 4 > pictureLimit)
+        fail(QStringLiteral("das Bild des Desktop-Portals ist mit %1 × %2 Bildpunkten zu groß "
+                            "für diesen Bildschirm (höchstens %3 MB; %4).")
+                 .arg(size.width())
+                 .arg(size.height())
+                 .arg(megabytes(pictureLimit), path));
+    QImage picture;
+    {
+        const AllocationLimit limit(pictureLimit);
+        picture = reader.read();
+    }
     if (picture.isNull())
         fail(QStringLiteral("die Datei des Desktop-Portals enthält kein Bild (%1).").arg(path));
     return picture;

@@ -4,6 +4,7 @@
 // it is removed once read; but only when it is provably the file written for
 // our request, never a file of the user's that happens to bear its name.
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -35,11 +36,21 @@ bool portalFileIsOurs(const PortalFileFacts& facts, qint64 requestSentNs,
 // sent, no file written for it can bear an earlier time.
 qint64 requestClockNs();
 
-// Reads the picture the portal's answer names and removes the file when
-// portalFileIsOurs says so. Throws bildfang::Error, in German, when it is not
-// a local plain file of ours or holds no picture.
+// The most bytes the picture of a desktop of `desktopPixels` (device pixels)
+// may take once decoded: the whole desktop at four bytes a pixel twice over
+// (a portal may draw at a higher scale than any screen has), and never less
+// than Qt allows any picture.
+qint64 portalPictureLimitBytes(QSize desktopPixels);
+// The most bytes read from the portal's file for that limit: a stored
+// (uncompressed) picture is not much larger than its pixels.
+qint64 portalFileLimitBytes(qint64 pictureLimitBytes);
+
+// Reads the picture the portal's answer names, opened once without following
+// a link or blocking, and removes that file when portalFileIsOurs says so.
+// Throws bildfang::Error, in German, when it is not a local plain file of
+// ours, holds no picture, or is too large for the desktop (the size named).
 QImage readPortalPicture(const QString& uri, qint64 requestSentNs,
-                         const QStringList& sharedFolders);
+                         const QStringList& sharedFolders, QSize desktopPixels = {});
 
 // Folders other programs and users write to as well: the temporary folders.
 QStringList sharedTemporaryFolders();

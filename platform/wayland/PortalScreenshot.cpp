@@ -155,7 +155,7 @@ public slots:
     }
 };
 
-QImage portalScreenshot(int timeoutMs, const WaitNotice& notice) {
+QImage portalScreenshot(int timeoutMs, const WaitNotice& notice, QSize desktopPixels) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         fail(QStringLiteral("keine Verbindung zum Sitzungsbus (D-Bus), über den das "
@@ -237,7 +237,7 @@ QImage portalScreenshot(int timeoutMs, const WaitNotice& notice) {
     const QString uri = answer.results.value(QStringLiteral("uri")).toString();
     if (uri.isEmpty())
         fail(QStringLiteral("das Desktop-Portal nannte keine Datei."));
-    return readPortalPicture(uri, sent, sharedTemporaryFolders());
+    return readPortalPicture(uri, sent, sharedTemporaryFolders(), desktopPixels);
 }
 
 } // namespace platform

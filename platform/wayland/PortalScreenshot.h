@@ -41,6 +41,9 @@ using WaitNotice = std::function<void(const QString& text)>;
 // read at once and removed when it is provably ours (PortalFile.h). Throws
 // bildfang::Error with a German message when there is no portal, it refuses
 // or gives no readable picture.
-QImage portalScreenshot(int timeoutMs = 20000, const WaitNotice& notice = {});
+// `desktopPixels`, the desktop's size in device pixels, sizes the largest
+// picture read (see readPortalPicture).
+QImage portalScreenshot(int timeoutMs = 20000, const WaitNotice& notice = {},
+                        QSize desktopPixels = {});
 
 } // namespace platform

@@ -120,7 +120,9 @@ LayoutPicture WaylandPlatform::copyScreen() {
     // KWin's own copy leaves the pointer out, which KDE's portal cannot.
     std::optional<QImage> picture = kwinScreenshot();
     if (!picture)
-        picture = portalScreenshot(20000, [this](const QString& text) { notice_->say(text); });
+        picture = portalScreenshot(
+            20000, [this](const QString& text) { notice_->say(text); },
+            (QSizeF(virtualDesktop().size()) * highestScale()).toSize());
     return layOut(*picture, virtualDesktop());
 }
 

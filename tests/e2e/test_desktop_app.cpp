@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,6 +89,66 @@ TEST(OneInstance, ASocketLeftByACrashDoesNotBlockTheNextStart) {
     // And it answers the start after it.
     EXPECT_EQ(x.run(builtProgram("bildfang"), {}, 10000, env).code, 0);
     EXPECT_EQ(next.process().state(), QProcess::Running);
+}
+
+// A stopped program (or one stuck for a while) still listens: a later start
+// must not take its socket, or the first could never be reached again.
+TEST(OneInstance, AStoppedProgramKeepsItsSocketAndASecondStartSaysSo) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    QTemporaryDir runtime;
+    const QStringList env{"XDG_RUNTIME_DIR=" + runtime.path()};
+    Bildfang first(x, env);
+    ASSERT_TRUE(waitFor([&] { return first.overlayUp() && first.mainUp(); }));
+    const QString socket = runtime.filePath("bildfang-_" + x.name().mid(1) + ".socket");
+    struct stat before {};
+    ASSERT_EQ(::lstat(QFile::encodeName(socket).constData(), &before), 0);
+
+    const pid_t pid = static_cast<pid_t>(first.process().processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    QElapsedTimer timer;
+    timer.start();
+    const auto second = x.run(builtProgram("bildfang"), {}, 20000, env);
+    EXPECT_LT(timer.elapsed(), 8000);
+    ::kill(pid, SIGCONT);
+    EXPECT_EQ(second.code, 1) << second.err.toStdString();
+    EXPECT_TRUE(second.err.contains("läuft bereits, antwortet aber nicht"))
+        << second.err.toStdString();
+    struct stat after {};
+    ASSERT_EQ(::lstat(QFile::encodeName(socket).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the socket was taken over";
+
+    // Going again, it is reached as before.
+    EXPECT_EQ(x.run(builtProgram("bildfang"), {}, 10000, env).code, 0);
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+}
+
+// Another start that keeps the turn (stuck or stopped) holds up this one only
+// for a moment: it says so, runs on its own and leaves the socket alone.
+TEST(OneInstance, AStartWhileAnotherKeepsTheTurnSaysSoAndRunsAlone) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    QTemporaryDir runtime;
+    const QStringList env{"XDG_RUNTIME_DIR=" + runtime.path()};
+    const QString lockFile = runtime.filePath(".bildfang-_" + x.name().mid(1) + ".socket.lock");
+    QProcess holder;
+    holder.start("flock", {"-x", lockFile, "-c", "echo held; read line"});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine(), "held\n");
+
+    QElapsedTimer timer;
+    timer.start();
+    Bildfang program(x, env);
+    ASSERT_TRUE(waitFor([&] { return program.overlayUp() && program.mainUp(); }, 15000));
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(program.process().state(), QProcess::Running);
+    program.process().setReadChannel(QProcess::StandardError);
+    program.process().waitForReadyRead(5000);
+    const QString err = QString::fromLocal8Bit(program.process().readAllStandardError());
+    EXPECT_TRUE(err.contains(lockFile)) << err.toStdString();
+    EXPECT_TRUE(QDir(runtime.path()).entryList({"bildfang-*.socket"}, QDir::System).isEmpty());
+    holder.closeWriteChannel();
+    holder.waitForFinished();
 }
 
 TEST(CommandLineDelay, TheOverlayComesUpAfterTheDelay) {

@@ -17,14 +17,18 @@
 #include <memory>
 #include <optional>
 #include <poll.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 using platform::SingleInstance;
+using HandOver = platform::SingleInstance::HandOver;
 
 namespace {
 
@@ -43,7 +47,8 @@ bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
 // A hand-over from another thread, answered by this thread's event loop.
 bool handOverThroughEventLoop(const QString& path, int delayMs) {
     std::future<bool> confirmed = std::async(
-        std::launch::async, [&] { return SingleInstance(path).handOver(delayMs, 5000); });
+        std::launch::async,
+        [&] { return SingleInstance(path).handOver(delayMs, 5000) == HandOver::Taken; });
     EXPECT_TRUE(pumpUntil(
         [&] { return confirmed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     return confirmed.get();
@@ -155,7 +160,7 @@ TEST(SingleInstance, SocketLeftBehindIsRefusedAtOnceAndTakenOver) {
     ASSERT_TRUE(QFileInfo::exists(path));
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(SingleInstance(path).handOver(0, 3000));
+    EXPECT_EQ(SingleInstance(path).handOver(0, 3000), HandOver::NobodyListens);
     EXPECT_LT(clock.elapsed(), 1000);
 
     Listener next(path);
@@ -190,7 +195,8 @@ TEST(SingleInstance, RunsAloneWhenThereIsNoUsableSocket) {
     // sun_path holds 108 bytes; a cut name would be somebody else's socket.
     const QString tooLong = tmp.file(QString(120, QLatin1Char('x')) + ".socket");
     for (const QString& path : {QString(), tmp.file("nobody.socket"), tooLong}) {
-        EXPECT_FALSE(SingleInstance(path).handOver(0, 200)) << path.toStdString();
+        EXPECT_EQ(SingleInstance(path).handOver(0, 200), HandOver::NobodyListens)
+            << path.toStdString();
     }
     EXPECT_FALSE(SingleInstance(QString()).listen());
     EXPECT_FALSE(SingleInstance(tooLong).listen());
@@ -222,6 +228,10 @@ TEST(SingleInstance, ListenerAnswersOnlyWellFormedRequestLines) {
         {"capturex5\n", std::nullopt},
         {"capture +5\n", std::nullopt},
         {"capture 99999999999\n", std::nullopt},
+        // No longer than the command line allows: an hour.
+        {"capture 3600000\n", 3600000},
+        {"capture 3600001\n", std::nullopt},
+        {"capture 2147483647\n", std::nullopt},
         {"paste 5\n", std::nullopt},
         {"\n", std::nullopt},
     };
@@ -277,23 +287,29 @@ TEST(SingleInstance, ListenerWaitsForNoCallerAndForgetsThoseThatLeave) {
 
 TEST(SingleInstance, HandOverIsTrueOnlyForTheConfirmation) {
     TempDir tmp;
-    const QString path = tmp.file("bildfang.socket");
-    RawSocket server;
-    ASSERT_TRUE(server.bindTo(path));
-    ASSERT_EQ(::listen(server.fd(), 4), 0);
-
     struct Case {
         std::vector<QByteArray> replyPieces;
-        bool confirmed;
+        HandOver outcome;
     };
+    // Whatever answers is alive: only a confirmation counts, and nothing
+    // else makes its socket free for the taking.
     const Case cases[] = {
-        {{"ok\n"}, true},    {{"o", "k\n"}, true},
-        {{}, false},     // hangs up without a word
-        {{"ok"}, false}, // hangs up mid-line
-        {{"no\n"}, false},   {{"ok\nmore\n"}, false},
-        {{"okay\n"}, false}, {{QByteArray(200, 'o')}, false},
+        {{"ok\n"}, HandOver::Taken},
+        {{"o", "k\n"}, HandOver::Taken},
+        {{}, HandOver::NoAnswer},     // hangs up without a word, then takes no call
+        {{"ok"}, HandOver::NoAnswer}, // hangs up mid-line
+        {{"no\n"}, HandOver::NoAnswer},
+        {{"ok\nmore\n"}, HandOver::NoAnswer},
+        {{"okay\n"}, HandOver::NoAnswer},
+        {{QByteArray(200, 'o')}, HandOver::NoAnswer},
     };
+    int number = 0;
     for (const Case& c : cases) {
+        // A socket for each: a caller knocking again must not reach the next peer.
+        const QString path = tmp.file(QString("bildfang-%1.socket").arg(++number));
+        RawSocket server;
+        ASSERT_TRUE(server.bindTo(path));
+        ASSERT_EQ(::listen(server.fd(), 4), 0);
         QByteArray request;
         std::thread peer([&] {
             RawSocket caller(::accept4(server.fd(), nullptr, nullptr, SOCK_CLOEXEC));
@@ -309,7 +325,7 @@ TEST(SingleInstance, HandOverIsTrueOnlyForTheConfirmation) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         });
-        EXPECT_EQ(SingleInstance(path).handOver(1234, 3000), c.confirmed) << c.replyPieces.size();
+        EXPECT_EQ(SingleInstance(path).handOver(1234, 1000), c.outcome) << c.replyPieces.size();
         peer.join();
         EXPECT_EQ(request, "capture 1234\n");
     }
@@ -324,7 +340,7 @@ TEST(SingleInstance, HandOverGivesUpOnAListenerThatNeverAnswers) {
     ASSERT_EQ(::listen(server.fd(), 4), 0);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(SingleInstance(path).handOver(0, 300));
+    EXPECT_EQ(SingleInstance(path).handOver(0, 300), HandOver::NoAnswer);
     EXPECT_GE(clock.elapsed(), 250);
     EXPECT_LT(clock.elapsed(), 2000);
 }
@@ -356,4 +372,87 @@ TEST(SingleInstance, ListenerLeavesNoDescriptorsBehind) {
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST(SingleInstance, ACallerThatKeepsQuietIsHungUpOn) {
+    TempDir tmp;
+    const QString path = tmp.file("bildfang.socket");
+    Listener listener(path);
+    ASSERT_TRUE(listener.instance.listen());
+    RawSocket quiet, halting;
+    ASSERT_TRUE(quiet.connectTo(path));
+    ASSERT_TRUE(halting.connectTo(path));
+    halting.send("capture 5");
+    EXPECT_EQ(quiet.answerUntilHungUp(), QByteArray());
+    EXPECT_EQ(halting.answerUntilHungUp(), QByteArray());
+    EXPECT_TRUE(listener.requests.empty());
+}
+
+TEST(SingleInstance, AFloodOfQuietCallersNeitherUsesUpDescriptorsNorHidesARealRequest) {
+    TempDir tmp;
+    const QString path = tmp.file("bildfang.socket");
+    Listener listener(path);
+    ASSERT_TRUE(listener.instance.listen());
+
+    // The flood comes from another process, with descriptors of its own.
+    struct Flood {
+        pid_t pid = -1;
+        int gate = -1; // closing it ends the flood
+        ~Flood() {
+            if (gate >= 0)
+                ::close(gate);
+            if (pid > 0)
+                ::waitpid(pid, nullptr, 0);
+        }
+    } flood;
+    int gate[2];
+    int ready[2];
+    ASSERT_EQ(::pipe2(gate, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    constexpr int kCallers = 400;
+    flood.pid = ::fork();
+    ASSERT_GE(flood.pid, 0);
+    if (flood.pid == 0) {
+        // Only plain system calls here: connect, say nothing, wait for the end.
+        ::close(gate[1]);
+        ::close(ready[0]);
+        const sockaddr_un address = addressOf(path);
+        for (int i = 0; i < kCallers; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        }
+        char byte = 'r';
+        (void)!::write(ready[1], &byte, 1);
+        (void)!::read(gate[0], &byte, 1);
+        ::_exit(0);
+    }
+    ::close(gate[0]);
+    ::close(ready[1]);
+    flood.gate = gate[1];
+
+    // Few descriptors to spare here, as for a program with many files open.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const rlim_t inUse =
+        rlim_t(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot).size());
+    rlimit tight = before;
+    tight.rlim_cur = inUse + 48;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{before};
+
+    // Its connects may wait for room in the queue: the event loop makes it.
+    const bool allConnected = pumpUntil(
+        [&] {
+            pollfd entry{ready[0], POLLIN, 0};
+            return ::poll(&entry, 1, 0) > 0;
+        },
+        20000);
+    ::close(ready[0]);
+    ASSERT_TRUE(allConnected);
+
+    EXPECT_TRUE(handOverThroughEventLoop(path, 21));
+    EXPECT_EQ(listener.requests, std::vector<int>{21});
 }

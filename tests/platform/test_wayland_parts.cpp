@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QThread>
 #include <QMimeData>
 #include <QUrl>
@@ -25,6 +26,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include <sys/stat.h>
@@ -296,6 +298,60 @@ TEST(PortalFile, WhatIsNotOurPlainPictureFileIsAGermanError) {
                 << e.what();
         }
     }
+}
+
+// Two 4K screens side by side, one at scale 2: the portal draws the whole
+// layout at scale 2, 11520×4320, far above Qt's usual limit for a picture.
+TEST(PortalFile, APictureAsLargeAsTheDesktopIsReadAndALargerOneIsRefusedWithItsSize) {
+    TempDir dir;
+    const QString file = dir.file("Screenshot.png");
+    {
+        QImage big(11520, 4320, QImage::Format_ARGB32);
+        big.fill(qRgba(10, 20, 30, 255));
+        big.setPixel(11519, 4319, qRgba(200, 100, 50, 128));
+        ASSERT_TRUE(big.save(file, "PNG", 50));
+    }
+    const int qtLimit = QImageReader::allocationLimit();
+    // Sent after the file was written: it is not ours and stays for the next read.
+    const qint64 later = std::numeric_limits<qint64>::max();
+    const QImage read = platform::readPortalPicture(uriOf(file), later, {}, QSize(11520, 4320));
+    EXPECT_EQ(read.size(), QSize(11520, 4320));
+    EXPECT_EQ(read.pixel(11519, 4319), qRgba(200, 100, 50, 128));
+    EXPECT_EQ(read.pixel(0, 0), qRgba(10, 20, 30, 255));
+    EXPECT_EQ(QImageReader::allocationLimit(), qtLimit);
+
+    // For a desktop of a quarter of that, it is more than any portal draws.
+    try {
+        platform::readPortalPicture(uriOf(file), later, {}, QSize(5760, 2160));
+        ADD_FAILURE() << "a picture far larger than the desktop was read";
+    } catch (const bildfang::Error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("11520 × 4320")) << e.what();
+        EXPECT_FALSE(QString::fromUtf8(e.what()).contains("kein Bild")) << e.what();
+    }
+    EXPECT_EQ(QImageReader::allocationLimit(), qtLimit);
+    EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+TEST(PortalFile, AFileFarLargerThanAnyPictureOfTheDesktopIsNotRead) {
+    TempDir dir;
+    const QString file = dir.file("Screenshot.png");
+    const qint64 limit = platform::portalFileLimitBytes(
+        platform::portalPictureLimitBytes(QSize(1920, 1080)));
+    {
+        QFile huge(file);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(limit + 1)); // sparse: costs no disk
+    }
+    try {
+        platform::readPortalPicture(uriOf(file), 0, {}, QSize(1920, 1080));
+        ADD_FAILURE() << "an oversized file was read";
+    } catch (const bildfang::Error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("zu groß")) << e.what();
+    }
+    // Bounded by the desktop, never below what Qt reads anyway.
+    EXPECT_EQ(platform::portalPictureLimitBytes(QSize(11520, 4320)), 11520LL * 4320 * 4 * 2);
+    EXPECT_EQ(platform::portalPictureLimitBytes(QSize()),
+              qint64(QImageReader::allocationLimit()) << 20);
 }
 
 TEST(PortalAnswer, PermissionQuestionAndFailuresSayWhatHappened) {

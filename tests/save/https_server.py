@@ -8,7 +8,8 @@ headers and body are written to RECORD-FOLDER (headers.txt, body.bin).
 MODE: ok (a JSON reply with the image link), status500, garbage (200 with a
 body that holds no link), stall (reads the request, never answers), javascript and file (a link
 that is no web address), trickle (a 200 reply whose body comes one byte
-every 0.1 s).
+every 0.1 s), late (answers as ok, but only once a file named "release"
+appears in RECORD-FOLDER, at most 60 s on).
 """
 import http.server
 import json
@@ -36,6 +37,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if mode == "stall":
             time.sleep(120)
             return
+        if mode == "late":
+            release = os.path.join(record, "release")
+            deadline = time.monotonic() + 60
+            while not os.path.exists(release) and time.monotonic() < deadline:
+                time.sleep(0.02)
         if mode == "trickle":
             self.send_response(200)
             self.send_header("Content-Type", "application/json")

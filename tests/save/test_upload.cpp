@@ -5,7 +5,9 @@
 #include "app/AppWindows.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
+#include "controls/ImageView.h"
 #include "errors/ErrorWindow.h"
+#include "gfx/Bitmap.h"
 #include "save/CurlLibrary.h"
 #include "save/SaveWindow.h"
 #include "save/Upload.h"
@@ -25,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <curl/curl.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -78,6 +82,60 @@ TEST(ImageLink, IsCutBetweenTheMarkers) {
     EXPECT_TRUE(upload::isWebLink("https://img.example/x.jpg"));
     EXPECT_FALSE(upload::isWebLink("file:///etc/passwd"));
     EXPECT_FALSE(upload::isWebLink("javascript:alert(1)"));
+}
+
+// Each TLS library libcurl may be built with reports a refused certificate
+// in its own terms; only a result that says the name was wrong may be told
+// as such, and whatever is not understood is "not trusted".
+TEST(TransferFailure, ARefusedCertificateIsToldByWhatItsTlsLibraryReported) {
+    using upload::TlsBackend;
+    const struct {
+        const char* what;
+        long verifyResult;
+        TlsBackend backend;
+        bool otherName;
+    } cases[] = {
+        {"OpenSSL: chain fine, name checked after", 0, TlsBackend::OpenSsl, true},
+        {"OpenSSL: unspecified", 1, TlsBackend::OpenSsl, true},
+        {"OpenSSL: host name mismatch", 62, TlsBackend::OpenSsl, true},
+        {"OpenSSL: issuer unknown here", 20, TlsBackend::OpenSsl, false},
+        {"OpenSSL: expired", 10, TlsBackend::OpenSsl, false},
+        {"NSS: unknown issuer", -8179, TlsBackend::Nss, false},
+        {"NSS: untrusted issuer", -8172, TlsBackend::Nss, false},
+        {"NSS: bad certificate domain", -12276, TlsBackend::Nss, true},
+        {"NSS: no code", 0, TlsBackend::Nss, false},
+        {"GnuTLS: chain fine, name checked after", 0, TlsBackend::GnuTls, true},
+        {"GnuTLS: invalid, signer not found", 0x42, TlsBackend::GnuTls, false},
+        {"another library", 0, TlsBackend::Other, false},
+        {"another library, 62", 62, TlsBackend::Other, false},
+    };
+    for (const auto& c : cases) {
+        const QString text = upload::describeTransferFailure(CURLE_PEER_FAILED_VERIFICATION, 0,
+                                                             c.verifyResult, c.backend, {}, 0);
+        EXPECT_EQ(text, c.otherName ? "das Zertifikat des Servers gilt für einen anderen Namen"
+                                    : "dem Zertifikat des Servers wird nicht vertraut")
+            << c.what;
+    }
+
+    const struct {
+        const char* sslVersion;
+        TlsBackend backend;
+    } names[] = {
+        {"OpenSSL/3.0.11", TlsBackend::OpenSsl},
+        {"LibreSSL/3.8.2", TlsBackend::OpenSsl},
+        {"BoringSSL", TlsBackend::OpenSsl},
+        {"GnuTLS/3.7.9", TlsBackend::GnuTls},
+        {"NSS/3.87", TlsBackend::Nss},
+        // Several built in: the one outside brackets is in use.
+        {"(OpenSSL/3.0.11) GnuTLS/3.7.9", TlsBackend::GnuTls},
+        {"OpenSSL/3.0.11 (GnuTLS/3.7.9)", TlsBackend::OpenSsl},
+        {"wolfSSL/5.5.4", TlsBackend::Other},
+        {"", TlsBackend::Other},
+        {nullptr, TlsBackend::Other},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(upload::tlsBackendOf(n.sslVersion), n.backend)
+            << (n.sslVersion ? n.sslVersion : "null");
 }
 
 // The test authority and two server certificates, made once with openssl:
@@ -225,6 +283,43 @@ TEST_F(UploadTest, ALinkNoBrowserTakesIsSaidAndKept) {
     // The button that opens the link says so as well.
     saveWindow()->openLinkButton->click();
     EXPECT_EQ(s.errorBoxes.size(), 2);
+}
+
+// The reply to an upload comes late; meanwhile another picture is saved
+// under the same name, not to be uploaded. Only the file that was sent may go.
+TEST_F(UploadTest, ALateReplyRemovesOnlyTheFileWhoseBytesWereSent) {
+    const QString host = startServer("late");
+    ASSERT_FALSE(host.isEmpty());
+    Session s(host, caFile());
+    optionsWindow()->openInBrowserBox->setChecked(false);
+    optionsWindow()->keepLocalCopyBox->setChecked(false);
+    clickSave();
+    const QByteArray sent = readAll(s.file());
+    ASSERT_FALSE(sent.isEmpty());
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(record_.file("body.bin")) && t.elapsed() < 15000)
+        runEventsFor(20);
+    ASSERT_TRUE(QFileInfo::exists(record_.file("body.bin"))) << "the host never got the picture";
+    ASSERT_EQ(saveWindow()->uploadsRunning(), 1);
+
+    gfx::Bitmap other(40, 30);
+    other.image().fill(Qt::red);
+    viewerWindow()->previewView->setPicture(other);
+    viewerWindow()->previewView->show();
+    saveWindow()->uploadBox->setChecked(false);
+    clickSave();
+    const QByteArray kept = readAll(s.file());
+    ASSERT_FALSE(kept.isEmpty());
+    ASSERT_NE(kept, sent);
+
+    QFile release(record_.file("release"));
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
+    ASSERT_TRUE(Session::waitForUploads(15000));
+    EXPECT_TRUE(s.errorBoxes.isEmpty()) << s.errorBoxes.join("\n").toStdString();
+    EXPECT_EQ(saveWindow()->linkField->caption(), "https://img.example/i/abc/Snippet.jpg");
+    EXPECT_EQ(readAll(s.file()), kept) << "the picture that was never uploaded is gone";
 }
 
 struct FailureCase {

@@ -6,6 +6,8 @@
 #include "platform/fake/FakePlatform.h"
 #include "settings/LabeledEdit.h"
 #include "settings/OptionsWindow.h"
+#include "platform/FileLock.h"
+#include "support/LockHolder.h"
 #include "support/Mounts.h"
 #include "support/TempDir.h"
 
@@ -257,6 +259,31 @@ TEST_F(OptionsWindowTest, AWriteProtectedFileStopsSavingWithAnErrorNamingIt) {
     EXPECT_FALSE(w->isHidden());
     EXPECT_EQ(readBytes(file()), "[MainSettings]\r\ncbTimeStamp=0\r\n");
     EXPECT_FALSE(QFileInfo::exists(home.file("data/Bildfang/secret.key")));
+}
+
+TEST_F(OptionsWindowTest, ASettingsLockKeptByAnotherProgramIsSaidWithinTheWaitAndNothingChanges) {
+    putFile("[MainSettings]\r\ncbTimeStamp=0\r\n");
+    LockHolder stuck(home.file("config/Bildfang/Settings/.Settings.ini.lock"));
+    ASSERT_TRUE(stuck.held());
+    auto w = create();
+    w->show();
+    w->timestampBox->setChecked(true);
+    QElapsedTimer clock;
+    clock.start();
+    click(w->saveSettingsButton);
+    EXPECT_LT(clock.elapsed(), platform::kLockWait.count() + 1500);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(file())) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("Sperre")) << errors[0].toStdString();
+    EXPECT_FALSE(w->isHidden());
+    EXPECT_EQ(readBytes(file()), "[MainSettings]\r\ncbTimeStamp=0\r\n");
+
+    // The window goes on working: once the other program lets go, saving does.
+    stuck.release();
+    click(w->saveSettingsButton);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(w->isHidden());
+    EXPECT_TRUE(readBytes(file()).contains("cbTimeStamp=1"));
 }
 
 TEST_F(OptionsWindowTest, WithSavingOffNothingTouchesTheDisk) {

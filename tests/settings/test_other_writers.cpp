@@ -1,8 +1,11 @@
 #include "FileHelpers.h"
 #include "WriterRounds.h"
+#include "base/Errors.h"
 #include "platform/AtomicFile.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
+#include "platform/FileLock.h"
+#include "support/LockHolder.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -109,4 +112,35 @@ TEST(OtherWriters, AWriterKilledAtAnyMomentLeavesWholeFilesAndNextStartNoTempora
         QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     left.sort();
     EXPECT_EQ(left, (QStringList{".Settings.ini.lock", "Bild.png", "Settings.ini"}));
+}
+
+TEST(OtherWriters, AWriterThatKeepsTheLockIsWaitedForBoundedAndNothingIsWritten) {
+    TempDir tmp;
+    const QString file = tmp.file("Settings.ini");
+    const QByteArray before = "[MainSettings]\r\nPenSize=3\r\n";
+    ASSERT_TRUE(writeBytes(file, before));
+    LockHolder stuck(tmp.file(".Settings.ini.lock"));
+    ASSERT_TRUE(stuck.held());
+
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        IniFile(file).WriteInteger("MainSettings", "PenSize", 9);
+        ADD_FAILURE() << "written past another writer's lock";
+    } catch (const bildfang::FileError& e) {
+        const QString message = QString::fromUtf8(e.what());
+        EXPECT_TRUE(message.contains("\"" + file + "\"")) << e.what();
+        EXPECT_TRUE(message.contains(tmp.file(".Settings.ini.lock"))) << e.what();
+        EXPECT_TRUE(message.contains("nicht gespeichert")) << e.what();
+    }
+    EXPECT_GE(clock.elapsed(), platform::kLockWait.count());
+    EXPECT_LT(clock.elapsed(), platform::kLockWait.count() + 1500);
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".Settings.ini.lock", "Settings.ini"}));
+
+    // Once it lets go, the next write goes through.
+    stuck.release();
+    IniFile(file).WriteInteger("MainSettings", "PenSize", 9);
+    EXPECT_EQ(readBytes(file), "[MainSettings]\r\nPenSize=9\r\n");
 }
