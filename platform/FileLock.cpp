@@ -1,14 +1,16 @@
 #include "platform/FileLock.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <fcntl.h>
-#include <poll.h>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +22,22 @@ QString lockFileBeside(const QString& file) {
     return info.dir().filePath(QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
                                QString::fromUtf16(kLockSuffix));
 }
+
+namespace {
+
+// A wait for the lock on a thread of its own: flock() blocks without a time
+// limit, and a waiter that only tries now and then may never catch the moment
+// a busy writer lets go. Given up, the wait is left to end on its own, and
+// lets the lock go at once when it comes.
+struct LockWait {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    bool got = false;
+    bool abandoned = false;
+};
+
+} // namespace
 
 FileLock::FileLock(const QString& lockFile, std::chrono::milliseconds bound) {
     // No link is followed and nothing blocks in open(): a dangling link would
@@ -33,27 +51,47 @@ FileLock::FileLock(const QString& lockFile, std::chrono::milliseconds bound) {
         ::close(fd);
         return;
     }
-    // flock() has no time-out of its own: it is tried without blocking, and
-    // again after short pauses that grow, until the bound.
-    const QDeadlineTimer deadline(bound);
-    int pauseMs = 2;
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            fd_ = fd;
-            return;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            break;
-        if (errno == EWOULDBLOCK) {
-            if (deadline.hasExpired()) {
-                busy_ = true;
-                break;
-            }
-            ::poll(nullptr, 0, int(std::min<qint64>(pauseMs, deadline.remainingTime())));
-            pauseMs = std::min(pauseMs * 2, 50);
-        }
+    int result;
+    do
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        fd_ = fd;
+        return;
     }
-    ::close(fd);
+    if (errno != EWOULDBLOCK) {
+        ::close(fd);
+        return;
+    }
+
+    auto wait = std::make_shared<LockWait>();
+    try {
+        std::thread([wait, fd] {
+            int r;
+            do
+                r = ::flock(fd, LOCK_EX);
+            while (r != 0 && errno == EINTR);
+            const std::lock_guard<std::mutex> guard(wait->mutex);
+            wait->done = true;
+            wait->got = r == 0;
+            if (wait->abandoned || !wait->got)
+                ::close(fd);
+            wait->changed.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+        busy_ = true;
+        return;
+    }
+    std::unique_lock<std::mutex> guard(wait->mutex);
+    if (wait->changed.wait_for(guard, bound, [&] { return wait->done; })) {
+        if (wait->got)
+            fd_ = fd;
+        return;
+    }
+    // The descriptor is the waiting thread's now: it closes it.
+    wait->abandoned = true;
+    busy_ = true;
 }
 
 FileLock::~FileLock() {

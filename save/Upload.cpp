@@ -97,7 +97,8 @@ TlsBackend tlsBackendOf(const char* sslVersion) {
     for (const QByteArray& word : QByteArray(sslVersion).split(' ')) {
         if (word.isEmpty() || word.startsWith('('))
             continue;
-        const QByteArray name = word.left(word.indexOf('/')).toLower();
+        const qsizetype slash = word.indexOf('/');
+        const QByteArray name = (slash < 0 ? word : word.left(slash)).toLower();
         if (name == "openssl" || name == "libressl" || name == "boringssl" || name == "quictls" ||
             name == "aws-lc")
             return TlsBackend::OpenSsl;
