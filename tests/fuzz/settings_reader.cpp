@@ -19,10 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const settings::IniText again = settings::IniText::parse(written);
-    if (!again.writable() || again.lineCount() != text.lineCount() ||
-        again.serialize() != written || again.encoding() != text.encoding() &&
-                                             !(text.encoding() == settings::IniText::Encoding::Latin1 &&
-                                               again.encoding() == settings::IniText::Encoding::Utf8))
+    using Encoding = settings::IniText::Encoding;
+    // An 8-bit file whose bytes are all ASCII after all reads back as UTF-8.
+    const bool sameEncoding =
+        again.encoding() == text.encoding() ||
+        (text.encoding() == Encoding::Latin1 && again.encoding() == Encoding::Utf8);
+    if (!again.writable() || !sameEncoding || again.lineCount() != text.lineCount() ||
+        again.serialize() != written)
         std::abort();
     for (const fuzznames::Name& name : fuzznames::kNames)
         if (again.value(name.section, name.key) != text.value(name.section, name.key))
