@@ -44,8 +44,9 @@ public:
     // `delayMs`, waiting at most `timeoutMs` for its confirmation. Needs no
     // event loop.
     HandOver handOver(int delayMs, int timeoutMs = 3000) const;
-    // Listens for later starts, replacing a socket nobody answers on. False
-    // when the socket cannot be made; the program then just runs alone.
+    // Listens for later starts, replacing a socket left behind (called only
+    // after handOver found nobody listening). False when the socket cannot be
+    // made; the program then just runs alone.
     bool listen();
 
 signals:
