@@ -9,6 +9,7 @@
 #include "controls/FlatButton.h"
 #include "gfx/Canvas.h"
 #include "platform/Platform.h"
+#include "platform/Poll.h"
 #include "platform/ProgramEnd.h"
 
 #include <QCloseEvent>
@@ -271,19 +272,19 @@ void CaptureOverlay::cut(const QRect& selection) {
         // before the compositor drew the overlay's empty picture.
         QElapsedTimer waited;
         waited.start();
-        for (;;) {
-            screenCopy = p.grabScreenArea(onCopy);
-            const ColourLeft left = colourLeftIn(screenCopy.image(), kProofColour.rgb());
-            // Scattered pixels of that colour may be the screen's own.
-            if (left == ColourLeft::None ||
-                (left == ColourLeft::Scattered && waited.elapsed() >= kOwnColourGraceMs))
-                break;
-            if (waited.elapsed() >= kCopyBoundMs) {
-                hide();
-                giveUpCut();
-                throw bildfang::Error(kScreenNotReadyMessage);
-            }
-            QThread::usleep(1000);
+        const bool clear = platform::pollUntil(
+            [&] {
+                screenCopy = p.grabScreenArea(onCopy);
+                const ColourLeft left = colourLeftIn(screenCopy.image(), kProofColour.rgb());
+                // Scattered pixels of that colour may be the screen's own.
+                return left == ColourLeft::None ||
+                       (left == ColourLeft::Scattered && waited.elapsed() >= kOwnColourGraceMs);
+            },
+            kCopyBoundMs);
+        if (!clear) {
+            hide();
+            giveUpCut();
+            throw bildfang::Error(kScreenNotReadyMessage);
         }
         snippet = screenCopy;
     } else {

@@ -1,7 +1,8 @@
 #include "platform/x11/ScreenProof.h"
 
+#include "platform/Poll.h"
+
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -84,15 +85,15 @@ bool ScreenProof::waitForColour(const QRect& area, unsigned long rgb, int boundM
     if (onRoot.isEmpty())
         return true;
     const unsigned long pixel = pixelFor(display_, rgb);
-    QElapsedTimer waited;
-    waited.start();
     XSync(display_, False);
-    while (!allPixelsAre(display_, onRoot, pixel)) {
-        if (waited.elapsed() >= boundMs)
-            return false;
-        QThread::usleep(500);
-    }
-    return true;
+    // The whole area is read only once its centre shows the colour: reading
+    // a large area over and over would keep the server from composing it.
+    return platform::pollUntil(
+        [&] {
+            return pixelAt(display_, onRoot.center()) == pixel &&
+                   allPixelsAre(display_, onRoot, pixel);
+        },
+        boundMs);
 }
 
 ScreenProof::~ScreenProof() {
@@ -125,12 +126,8 @@ bool ScreenProof::waitForComposedScreen(const QRect& desktop, const QRect& keepC
     XMapRaised(display_, marker_);
     XSync(display_, False);
 
-    bool shown = false;
-    do {
-        shown = pixelAt(display_, at) == colour;
-        if (!shown)
-            QThread::usleep(500);
-    } while (!shown && waited.elapsed() < boundMs);
+    const bool shown = platform::pollUntil([&] { return pixelAt(display_, at) == colour; },
+                                           boundMs - static_cast<int>(waited.elapsed()));
     XUnmapWindow(display_, marker_);
     XFlush(display_);
     return shown;

@@ -1,8 +1,8 @@
 #include "platform/x11/WindowManager.h"
 
+#include "platform/Poll.h"
+
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -99,14 +99,12 @@ Window g_silentManager = 0;
 // is not waited for long.
 void awaitWithdrawal(Display* display, Window window) {
     const Atom wmState = XInternAtom(display, "WM_STATE", False);
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        const auto state = cardinals(display, window, "WM_STATE", wmState);
-        if (state.empty() || state[0] == WithdrawnState || waited.elapsed() >= 250)
-            return;
-        QThread::usleep(500);
-    }
+    platform::pollUntil(
+        [&] {
+            const auto state = cardinals(display, window, "WM_STATE", wmState);
+            return state.empty() || state[0] == WithdrawnState;
+        },
+        250);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/x11/X11Platform.h"
 
 #include "platform/ClipboardKeeper.h"
+#include "platform/Poll.h"
 #include "platform/UserFolders.h"
 #include "platform/x11/WindowManager.h"
 
@@ -22,6 +23,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -187,11 +189,13 @@ void X11Platform::waitForRepaint(const std::vector<WindowId>& leaving) {
         // manager can take long, and a copy taken before would hold the
         // frame with the client's last picture in it. Bounded: a manager
         // that hangs must not hang us.
-        QElapsedTimer waited;
-        waited.start();
-        for (const WindowId window : leaving)
-            while (x11::isMapped(display_, static_cast<Window>(window)) && waited.elapsed() < 2000)
-                QThread::usleep(500);
+        platform::pollUntil(
+            [&] {
+                return std::none_of(leaving.begin(), leaving.end(), [&](WindowId window) {
+                    return x11::isMapped(display_, static_cast<Window>(window));
+                });
+            },
+            2000);
     }
     // Only without a compositing manager (with one, waitForComposedScreen
     // waits for proof). The root repaints as soon as a frame is unmapped,
@@ -283,14 +287,8 @@ void X11Platform::stackAbove(WindowId window, WindowId sibling) {
 bool X11Platform::waitUntilShown(WindowId window, int ms) {
     if (!display_)
         return true;
-    QElapsedTimer waited;
-    waited.start();
-    while (!x11::isViewable(display_, static_cast<Window>(window))) {
-        if (waited.elapsed() >= ms)
-            return false;
-        QThread::usleep(500);
-    }
-    return true;
+    return platform::pollUntil(
+        [&] { return x11::isViewable(display_, static_cast<Window>(window)); }, ms);
 }
 
 void X11Platform::sendQueuedRequests() {
@@ -397,11 +395,7 @@ bool X11Platform::activateWindow(WindowId id) {
     XSync(display_, False);
     // A window manager activates on its own time; keys sent before that would
     // land in whichever window still has the focus.
-    QElapsedTimer waited;
-    waited.start();
-    while (!hasFocus(display_, window) && waited.elapsed() < 1000)
-        QThread::msleep(10);
-    return hasFocus(display_, window);
+    return platform::pollUntil([&] { return hasFocus(display_, window); }, 1000);
 }
 
 bool X11Platform::sendPaste() {

@@ -112,15 +112,12 @@ TEST_P(CompositingDesktop, CutsInARowAreExactAndTheOverlayLooksRight) {
         else if (i == 4)
             region = viewerFrame.adjusted(-10, -10, 10, 10) & reachable;
         press(app, region);
-        if (!overOurWindow)
+        if (!overOurWindow) {
             EXPECT_TRUE(waitFor([&] { return overlayLooksRight(x, region); }, 5000));
+        }
         app.xdo({"mouseup", "1"});
         ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));
-        QImage picture = app.copyFromViewer(viewer);
-        // mutter now and then takes the focus back from a freshly mapped
-        // viewer before the key arrives; what is checked here is the picture.
-        if (picture.isNull())
-            picture = app.copyFromViewer(viewer);
+        const QImage picture = app.copyFromViewer(viewer);
         ASSERT_EQ(picture.size(), region.size());
         EXPECT_EQ(mismatches(picture, region), 0);
     }
@@ -159,11 +156,7 @@ TEST(ComposedScreen, TwentyCutsInARowOnABusyMachineAreExact) {
         press(app, region);
         app.xdo({"mouseup", "1"});
         ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));
-        QImage picture = app.copyFromViewer(viewer);
-        // mutter now and then takes the focus back from a freshly mapped
-        // viewer before the key arrives; what is checked here is the picture.
-        if (picture.isNull())
-            picture = app.copyFromViewer(viewer);
+        const QImage picture = app.copyFromViewer(viewer);
         ASSERT_EQ(picture.size(), region.size());
         EXPECT_EQ(mismatches(picture, region), 0);
     }

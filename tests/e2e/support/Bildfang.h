@@ -74,8 +74,19 @@ public:
         xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
     }
     // Puts text on the clipboard, so that a picture read after is one put there since.
+    // xclip's request for the selection goes out from the child it forks, after the
+    // command has returned: until the text reads back, a copy made meanwhile could
+    // still be overwritten by it (seen on a busy machine).
     void clearClipboard() const {
         x_.run("sh", {"-c", "printf leer | xclip -selection clipboard -i"});
+        waitFor([&] { return clipboardText() == "leer"; }, 5000);
+    }
+    QByteArray clipboardText() const {
+        QProcess xclip;
+        xclip.setProcessEnvironment(x_.environment());
+        xclip.start("xclip", {"-selection", "clipboard", "-o"});
+        xclip.waitForFinished(5000);
+        return xclip.readAllStandardOutput();
     }
     // The picture `copy` makes the program put on the clipboard.
     QImage copiedPicture(const std::function<void()>& copy) const {
@@ -85,9 +96,14 @@ public:
         waitFor([&] { return !(picture = clipboardImage()).isNull(); });
         return picture;
     }
-    // "&Kopieren" in the viewer, then the clipboard as xclip reads it.
+    // "&Kopieren" in the viewer, then the clipboard as xclip reads it. mutter now and
+    // then takes the focus back from a freshly mapped viewer before the key arrives; a
+    // user then presses the key again, and so does this.
     QImage copyFromViewer(const QString& viewer) const {
-        return copiedPicture([&] { keyInViewer(viewer, "ctrl+c"); });
+        QImage picture = copiedPicture([&] { keyInViewer(viewer, "ctrl+c"); });
+        if (picture.isNull())
+            picture = copiedPicture([&] { keyInViewer(viewer, "ctrl+c"); });
+        return picture;
     }
     // The picture on the clipboard as xclip reads it; null when there is none.
     QImage clipboardImage() const {
