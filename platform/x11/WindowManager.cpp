@@ -151,15 +151,32 @@ bool framesToldBeforeMap(Display* display) {
     if (manager == g_silentManager || !supports(display, "_NET_REQUEST_FRAME_EXTENTS"))
         return false;
     // Listing the request is no promise to answer it: asked once about a
-    // window of no importance, a silent manager shows itself.
+    // window of no importance, a silent manager shows itself. The answer is
+    // kept on the root window with the manager's check window, so that only
+    // the first start under a manager asks (a silent one costs the wait).
     static Window g_answeringManager = 0;
     if (manager == g_answeringManager)
         return true;
-    XSetWindowAttributes attributes{};
-    const Window asked = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0,
-                                       CopyFromParent, InputOutput, CopyFromParent, 0, &attributes);
-    const bool answered = frameExtents(display, asked).has_value();
-    XDestroyWindow(display, asked);
+    const Atom kept = XInternAtom(display, "_BILDFANG_FRAMES_TOLD", False);
+    const auto earlier = cardinals(display, DefaultRootWindow(display), "_BILDFANG_FRAMES_TOLD",
+                                   XA_CARDINAL);
+    bool answered = false;
+    if (earlier.size() == 2 && static_cast<Window>(earlier[0]) == manager) {
+        answered = earlier[1] != 0;
+        if (!answered)
+            g_silentManager = manager;
+    } else {
+        XSetWindowAttributes attributes{};
+        const Window asked =
+            XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, 0, &attributes);
+        answered = frameExtents(display, asked).has_value();
+        XDestroyWindow(display, asked);
+        const long values[2] = {static_cast<long>(manager), answered ? 1 : 0};
+        XChangeProperty(display, DefaultRootWindow(display), kept, XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(values), 2);
+        XFlush(display);
+    }
     if (answered)
         g_answeringManager = manager;
     return answered;
@@ -184,13 +201,10 @@ std::optional<QMargins> frameExtents(Display* display, unsigned long window) {
     // at all answers at once, so a short bound is plenty.
     sendToRoot(display, window, "_NET_REQUEST_FRAME_EXTENTS", {});
     XFlush(display);
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        if (auto answer = readExtents(display, window))
-            return answer;
-        QThread::usleep(500);
-    } while (waited.elapsed() < 300);
+    std::optional<QMargins> answer;
+    if (platform::pollUntil([&] { return (answer = readExtents(display, window)).has_value(); },
+                            300))
+        return answer;
     g_silentManager = manager;
     if (earlier) {
         const long values[4] = {earlier->left(), earlier->right(), earlier->top(),

@@ -7,6 +7,7 @@
 //   bildfang-probe compositing
 //   bildfang-probe frame     whether a window manager runs, and the frame it
 //       would put around a new window ("none" when it does not say)
+//   bildfang-probe told      whether the manager tells a window's frame before it is shown
 //   bildfang-probe stroke MICROSECONDS X Y X Y ...   a left-button stroke, prints moves/s
 //   bildfang-probe paste CLASS IMAGE.png    clipboard image, activate, Ctrl+V
 //   bildfang-probe windows    the program's windows, driven by lines on stdin:
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
                 << frame->bottom() << '\n';
         else
             out << "none\n";
+        return 0;
+    }
+    if (command == "told") {
+        out << (x11.framesKnownBeforeMap() ? "told yes" : "told no") << '\n';
         return 0;
     }
     if (command == "taskbar") {

@@ -1,4 +1,5 @@
 #include "support/XServer.h"
+#include "support/DesktopSession.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -140,4 +141,41 @@ TEST(WindowManager, OneThatIsGoneIsNotBelievedOrWaitedFor) {
     ASSERT_TRUE(x.run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).out.contains("window id"));
     // No manager, so no frame: known at once, not after waiting for an answer.
     EXPECT_EQ(x.run(probe, {"frame"}).out.trimmed(), "manager no frame 0 0 0 0");
+}
+
+// Whether a manager tells a window's frame before the window is shown is
+// asked once per manager: asking fluxbox, which never answers, costs a wait
+// at every start, so the answer is kept on the root with the manager's check
+// window, and a later start believes it.
+TEST(WindowManager, WhetherFramesAreToldIsAskedOncePerManager) {
+    const struct {
+        DesktopKind desktop;
+        const char* told;
+    } cases[] = {
+        {{"Fluxbox", WindowManagerKind::Fluxbox, PanelKind::Own, CompositorKind::Off}, "told no"},
+        {{"Openbox", WindowManagerKind::Openbox, PanelKind::Tint2, CompositorKind::Off}, "told yes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desktop.name);
+        XServer x;
+        ASSERT_TRUE(x.ok());
+        x.paintPattern();
+        DesktopSession desktop(x, c.desktop);
+        ASSERT_TRUE(desktop.start()) << desktop.failure().toStdString();
+        const QString probe = builtProgram("bildfang-probe");
+        EXPECT_EQ(x.run(probe, {"told"}).out.trimmed(), c.told);
+        const QString manager = QString::number(desktop.checkWindow());
+        const QString kept = x.run("xprop", {"-root", "_BILDFANG_FRAMES_TOLD"}).out;
+        EXPECT_TRUE(kept.contains(manager + ", " + (QString(c.told) == "told yes" ? "1" : "0")))
+            << kept.toStdString();
+        // The kept answer, turned round, is what a later start goes by.
+        const QString turned = manager + (QString(c.told) == "told yes" ? ",0" : ",1");
+        x.run("xprop", {"-root", "-f", "_BILDFANG_FRAMES_TOLD", "32c", "-set",
+                        "_BILDFANG_FRAMES_TOLD", turned});
+        EXPECT_NE(x.run(probe, {"told"}).out.trimmed(), c.told);
+        // One kept for a manager that has since gone is not believed.
+        x.run("xprop", {"-root", "-f", "_BILDFANG_FRAMES_TOLD", "32c", "-set",
+                        "_BILDFANG_FRAMES_TOLD", "12345," + turned.section(',', 1)});
+        EXPECT_EQ(x.run(probe, {"told"}).out.trimmed(), c.told);
+    }
 }
