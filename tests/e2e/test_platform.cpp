@@ -1,3 +1,4 @@
+#include "support/Bildfang.h"
 #include "support/XServer.h"
 
 #include <QTemporaryDir>
@@ -140,4 +141,17 @@ TEST(WindowManager, OneThatIsGoneIsNotBelievedOrWaitedFor) {
     ASSERT_TRUE(x.run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).out.contains("window id"));
     // No manager, so no frame: known at once, not after waiting for an answer.
     EXPECT_EQ(x.run(probe, {"frame"}).out.trimmed(), "manager no frame 0 0 0 0");
+}
+
+// A Wayland session whose compositor Qt cannot reach (or whose Wayland
+// plugin is missing) still brings the program up, through X11, and says so.
+TEST(WaylandFallback, ComesUpOnX11WithAGermanNotice) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    QTemporaryDir runtime;
+    Bildfang app(x, {"WAYLAND_DISPLAY=wayland-nobody", "XDG_RUNTIME_DIR=" + runtime.path()});
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
+    EXPECT_FALSE(app.ended(0));
+    const QString err = QString::fromUtf8(app.process().readAllStandardError());
+    EXPECT_TRUE(err.contains("läuft über X11")) << err.toStdString();
 }
