@@ -30,12 +30,10 @@ public:
             return spokenCaption(button()->caption());
         return QAccessibleWidget::text(t);
     }
-    QAccessible::Role role() const override {
-        return button()->isSwitch() ? QAccessible::CheckBox : QAccessible::Button;
-    }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.pressed = button()->pressed();
+        // A switch is a toggle button, as Qt reads a checkable push button.
         if (button()->isSwitch()) {
             s.checkable = true;
             s.checked = button()->active();

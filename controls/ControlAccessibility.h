@@ -1,6 +1,6 @@
 #pragma once
 // What assistive technology learns of the painted controls: a flat button is
-// a push button (or a check button when it is a switch), a check box a check
+// a push button (checkable when it is a switch), a check box a check
 // box, a slider a slider, a ring panel a group, each named by its accessible
 // name or else by its caption. Installed once, by the first control made.
 class QString;

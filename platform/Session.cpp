@@ -72,8 +72,9 @@ QString settleSession(const QString& qtPlatformName) {
     if (currentSession() != Session::Wayland || qtPlatformName != QLatin1String("xcb"))
         return {};
     chosen() = Session::X11;
-    return QStringLiteral("bildfang: Qts Wayland-Anbindung ließ sich nicht laden (Paket "
-                          "qt6-wayland?); Bildfang läuft über X11 (Xwayland).\n");
+    return QStringLiteral("bildfang: Qt erreicht die Wayland-Sitzung nicht (das Paket "
+                          "qt6-wayland fehlt, oder der Compositor antwortet nicht); Bildfang "
+                          "läuft über X11 (Xwayland).\n");
 }
 
 } // namespace platform

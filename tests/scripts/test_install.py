@@ -83,7 +83,8 @@ def main(build):
                      "[Desktop Action Delayed]", "Exec=bildfang --delay 5"]:
             check(line in entry, f"desktop entry lacks {line}")
         # The action's command line is one the program takes.
-        r = run([at("bin/bildfang"), "--delay", "5", "--version"], env=env)
+        r = run([at("bin/bildfang"), "--delay", "5", "--version"],
+                env=dict(os.environ, LANG="C.UTF-8", LC_ALL="", LANGUAGE=""))
         check(r.returncode == 0, f"the delayed action's options: {r}")
 
         metainfo = at(f"share/metainfo/{APP_ID}.metainfo.xml")
