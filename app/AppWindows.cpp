@@ -18,8 +18,11 @@
 #include "view/EditPanel.h"
 #include "view/ViewerWindow.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 AppWindows::AppWindows(InstallSettings install) : install_(std::move(install)) {
@@ -39,9 +42,52 @@ AppWindows::AppWindows(InstallSettings install) : install_(std::move(install)) {
     sources.errorsShown = [this] { return seenByUser(errors_.get()); };
     save_ = std::make_unique<SaveWindow>(install_, std::move(sources));
     connectWindows();
+    attachToViewer();
+    qApp->installEventFilter(this);
+}
+
+void AppWindows::attachToViewer() {
+    // The compositor learns it from Qt (Wayland); on X11 Qt tells the window
+    // manager only for dialogs, so the platform says it once a window is up.
+    viewer_->winId();
+    for (QWidget* window : {static_cast<QWidget*>(save_.get()), static_cast<QWidget*>(errors_.get())}) {
+        window->winId();
+        window->windowHandle()->setTransientParent(viewer_->windowHandle());
+    }
+}
+
+bool AppWindows::eventFilter(QObject* watched, QEvent* event) {
+    // Shown, by whoever: the save and error windows belong to the viewer.
+    // Qt clears what a window belongs to as it shows one that is no dialog,
+    // so this is said after the show.
+    if (event->type() == QEvent::Show && (watched == save_.get() || watched == errors_.get())) {
+        QPointer<QWidget> window = static_cast<QWidget*>(watched);
+        QTimer::singleShot(0, this, [this, window] {
+            if (window && window->isVisible() && viewer_)
+                platform::current().keepAbove(window->winId(), viewer_->winId());
+        });
+        return false;
+    }
+    // Every key press is offered to the focus widget as a shortcut override
+    // first, also where a shortcut of the window then takes it (Esc closes
+    // the options window too).
+    if (event->type() != QEvent::ShortcutOverride || !overlay_ || !overlay_->isVisible())
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !widget)
+        return false;
+    const QWidget* window = widget->window();
+    if (window == main_.get() || window == options_.get() || window == errors_.get())
+        QTimer::singleShot(0, this, [this] {
+            if (overlay_->isVisible())
+                overlay_->close();
+        });
+    return false;
 }
 
 AppWindows::~AppWindows() {
+    qApp->removeEventFilter(this);
     save_.reset();
     viewer_.reset();
     options_.reset();
@@ -210,6 +256,7 @@ void AppWindows::quit() {
 
 void AppWindows::showSnippet(const Snippet& snippet) {
     letGoOfOverlay();
+    save_->forgetWrittenFiles();
     viewer_->snippetView->setPictureSize(snippet.cut.image().size());
     shownSnippet_ = snippet.logicalSize; // logical pixels, like the screen sizes it is compared with
     shownDesktop_ = snippet.desktop;

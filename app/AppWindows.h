@@ -42,6 +42,10 @@ public:
     // and shows itself when there are any.
     void reportMissingLibraries(const QStringList& missing);
 
+    // Esc during a capture cancels it in whichever of our windows has the
+    // keyboard focus: at start that is the main window, not the overlay.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     MainWindow* mainWindow() const { return main_.get(); }
     ErrorWindow* errorWindow() const { return errors_.get(); }
     OptionsWindow* optionsWindow() const { return options_.get(); }
@@ -53,6 +57,8 @@ public:
 
 private:
     void connectWindows();
+    // The save and error windows belong to the viewer: no taskbar entry of their own.
+    void attachToViewer();
     // While the overlay is up the main window stays above it, within reach.
     void raiseMainAboveOverlay();
     // `heldAsDialog`: also kept above it as its dialog while it is up.

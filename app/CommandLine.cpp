@@ -28,13 +28,14 @@ Request refused(Request::Fault fault, const QString& argument) {
     return r;
 }
 
-// Seconds as a plain decimal number ("3", "0.5"); nothing else, no sign.
+// Seconds as a plain decimal number, with a point or the German comma
+// ("3", "0.5", "1,5"); nothing else, no sign.
 bool parseSeconds(const QString& text, int& ms) {
-    static const QRegularExpression form(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    static const QRegularExpression form(QStringLiteral("^[0-9]+([.,][0-9]+)?$"));
     if (!form.match(text).hasMatch())
         return false;
     bool ok = false;
-    const double seconds = QLocale::c().toDouble(text, &ok);
+    const double seconds = QLocale::c().toDouble(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
     if (!ok || seconds > kLongestDelaySeconds)
         return false;
     ms = static_cast<int>(std::lround(seconds * 1000));
@@ -64,6 +65,30 @@ Language languageFromEnvironment() {
                       qEnvironmentVariable("LC_MESSAGES"), qEnvironmentVariable("LANG"));
 }
 
+int qtOptionValues(const QString& arg) {
+    // Qt's own (QGuiApplication, QApplication) and its X11 plugin's.
+    static const QStringList withValue{
+        QStringLiteral("platform"),     QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("session"),
+        QStringLiteral("display"),      QStringLiteral("geometry"),
+        QStringLiteral("style"),        QStringLiteral("stylesheet"),
+        QStringLiteral("name"),         QStringLiteral("title"),
+        QStringLiteral("visual")};
+    static const QStringList plain{QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                   QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                   QStringLiteral("sync")};
+    if (!arg.startsWith(QLatin1Char('-')))
+        return -1;
+    const QString name = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+    if (withValue.contains(name))
+        return 1;
+    if (plain.contains(name))
+        return 0;
+    return -1;
+}
+
 Request parse(const QStringList& args) {
     Request request;
     bool help = false;
@@ -90,6 +115,10 @@ Request parse(const QStringList& args) {
             }
             if (!parseSeconds(value, request.delayMs))
                 return refused(Request::Fault::BadDelay, value);
+        } else if (const int values = qtOptionValues(arg); values >= 0) {
+            if (i + values >= args.size())
+                return refused(Request::Fault::MissingQtValue, arg);
+            i += values;
         } else {
             return refused(Request::Fault::UnknownOption, arg);
         }
@@ -110,9 +139,11 @@ QString helpText(Language language) {
                    "\n"
                    "  --delay SEKUNDEN  die Auswahl erst nach so vielen Sekunden zeigen, etwa für\n"
                    "                    Menüs, die sich schließen, wenn ein anderes Fenster den\n"
-                   "                    Fokus bekommt (0 bis %1, auch 1.5)\n"
+                   "                    Fokus bekommt (0 bis %1, auch 1,5)\n"
                    "  -h, --help        diese Hilfe zeigen und beenden\n"
                    "  --version         die Version zeigen und beenden\n"
+                   "\n"
+                   "Qts eigene Optionen (-platform, -display, -style …) gehen an Qt.\n"
                    "\n"
                    "Läuft Bildfang schon, beginnt das laufende Programm eine neue Auswahl\n"
                    "(wie mit „Neu“), und der neue Aufruf endet gleich wieder.\n"
@@ -129,6 +160,8 @@ QString helpText(Language language) {
                "                   (0 to %1, also 1.5)\n"
                "  -h, --help       show this help and exit\n"
                "  --version        show the version and exit\n"
+               "\n"
+               "Qt's own options (-platform, -display, -style ...) are passed to Qt.\n"
                "\n"
                "When Bildfang is already running, the running program starts a new\n"
                "selection (as \"Neu\" does) and the new call ends at once.\n"
@@ -156,6 +189,9 @@ QString refusalText(const Request& request, Language language) {
     case Request::Fault::BadDelay:
         what = de ? QStringLiteral("„%1“ ist keine Wartezeit von 0 bis %2 Sekunden")
                   : QStringLiteral("'%1' is not a delay of 0 to %2 seconds");
+        break;
+    case Request::Fault::MissingQtValue:
+        what = de ? QStringLiteral("„%1“ braucht einen Wert") : QStringLiteral("'%1' needs a value");
         break;
     case Request::Fault::UnexpectedArgument:
         what = de ? QStringLiteral("unerwartetes Argument „%1“")

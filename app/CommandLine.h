@@ -21,14 +21,19 @@ struct Request {
     Kind kind = Kind::Run;
     int delayMs = 0; // before the overlay comes up
     // When refused: what was wrong, and with which argument.
-    enum class Fault { None, UnknownOption, MissingValue, BadDelay, UnexpectedArgument };
+    enum class Fault { None, UnknownOption, MissingValue, BadDelay, UnexpectedArgument, MissingQtValue };
     Fault fault = Fault::None;
     QString argument;
 };
 
 // `args` without the program's own name. Every argument is checked, so a
-// mistake next to --help is still refused.
+// mistake next to --help is still refused. Qt's own standard options
+// (-platform, -display, -style, …, with one dash or two) are let through
+// with their values: the application object takes them.
 Request parse(const QStringList& args);
+
+// The values Qt's standard option `arg` takes (0 or 1), or -1 when it is none of them.
+int qtOptionValues(const QString& arg);
 
 QString helpText(Language language);
 QString versionText();

@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     if (request.delayMs == 0)
         platform::beginStartupScreenCopy();
     bildfang::Application app(argc, argv);
+    print(stderr, platform::settleSession(QGuiApplication::platformName()));
     QGuiApplication::setDesktopFileName(QStringLiteral("de.bildfang.Bildfang"));
     if (mayListen)
         instance.listen();

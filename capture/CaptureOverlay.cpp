@@ -81,6 +81,7 @@ CaptureOverlay::CaptureOverlay(settings::OptionSource options) : options_(std::m
     endButton->setOnClick([this](QObject*) { emit quitRequested(); });
     // Esc puts the overlay away, as "Abbrechen" and Alt+F4 do.
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+    setFocusPolicy(Qt::ClickFocus);
 
     coverDesktop();
     // Designed visible: the overlay covers the desktop as soon as it exists.
@@ -170,8 +171,12 @@ QWidget* CaptureOverlay::windowOn(const QScreen* screen) {
 void CaptureOverlay::showEvent(QShowEvent* event) {
     // Sent before the window is mapped, at every show of ours: over panels
     // and docks, and no taskbar entry of its own.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         platform::current().markAsOverlay(winId());
+        // The overlay keeps the keyboard itself as it comes up: Space or
+        // Enter must not press "Ende", which Tab reaches all the same.
+        setFocus(Qt::OtherFocusReason);
+    }
     QWidget::showEvent(event);
     for (auto& pane : panes_)
         pane->show();

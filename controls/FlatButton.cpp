@@ -1,9 +1,12 @@
 #include "controls/FlatButton.h"
 
+#include "controls/ControlAccessibility.h"
 #include "controls/ErrorBox.h"
+#include "controls/FocusMark.h"
 #include "controls/FaceRow.h"
 #include "gfx/Canvas.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -21,7 +24,9 @@ constexpr int kRings = 4;
 FlatButton::FlatButton(QWidget* parent) : QWidget(parent) {
     font_.name = QStringLiteral("arial");
     bitmap_.setTransparent(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab only: a click must not take the focus from a text field.
+    setFocusPolicy(Qt::TabFocus);
+    installControlAccessibility();
     resize(101, 21);
 }
 
@@ -146,6 +151,41 @@ QImage FlatButton::render() const {
 void FlatButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, render());
+    if (keyboardFocus_ && hasFocus())
+        drawFocusMark(painter, rect());
+}
+
+void FlatButton::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = focusCameByKeyboard(event->reason());
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void FlatButton::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void FlatButton::keyPressEvent(QKeyEvent* event) {
+    if (!isPressKey(*event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    keyboardFocus_ = true;
+    if (!event->isAutoRepeat())
+        press();
+}
+
+void FlatButton::press() {
+    if (!onClick_) {
+        finishPress();
+        return;
+    }
+    QPointer<FlatButton> self(this);
+    bildfang::runGuarded([this, handler = onClick_] { handler(this); });
+    if (self)
+        finishPress();
 }
 
 void FlatButton::enterEvent(QEnterEvent*) {
@@ -187,13 +227,15 @@ void FlatButton::mouseReleaseEvent(QMouseEvent* event) {
         const bool clicked = leftDown_ && rect().contains(event->position().toPoint());
         leftDown_ = false;
         // The handler runs first, so it still sees Active as it was before the click.
-        if (clicked && onClick_) {
-            QPointer<FlatButton> self(this);
-            bildfang::runGuarded([this, handler = onClick_] { handler(this); });
-            if (!self)
-                return;
+        if (clicked) {
+            press();
+            return;
         }
     }
+    finishPress();
+}
+
+void FlatButton::finishPress() {
     pressed_ = false;
     releaseSwitches();
     if (switch_)

@@ -1,7 +1,8 @@
 #pragma once
 // The flat button: a shaded face drawn row by row, a caption and a picture
 // placed on a 3 x 3 grid, and optional switch behaviour within a group of
-// sibling buttons. It never takes the keyboard focus.
+// sibling buttons. Tab reaches it and Space or Enter presses it; a dotted
+// mark inside the edge shows the keyboard focus once the keyboard is used.
 #include "controls/ColorMath.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Fonts.h"
@@ -70,6 +71,9 @@ public:
     // Runs onclick as a click would, and nothing else: no repaint, no switching,
     // even while the button is disabled. Whatever the handler throws reaches the caller.
     void click();
+    // What a left click does: the handler, then the switching. Space and
+    // Enter, and assistive technology, press a button this way.
+    void press();
 
     bool mouseInside() const { return mouseInside_; }
     bool pressed() const { return pressed_; }
@@ -83,8 +87,13 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The press ends and the switches follow, after the handler when there was a click.
+    void finishPress();
     gfx::ColorValue rowColor(int ring, int y, int shade) const;
     void releaseSwitches();
 
@@ -108,6 +117,8 @@ private:
     bool pressed_ = false;
     // A click needs the left button both pressed and released on the button.
     bool leftDown_ = false;
+    // The focus came, or was used, by the keyboard: only then is it marked.
+    bool keyboardFocus_ = false;
 };
 
 // The button most windows build: placed, captioned, in one face and border

@@ -1,9 +1,12 @@
 #include "controls/FlatCheckBox.h"
 
+#include "controls/ControlAccessibility.h"
 #include "controls/ErrorBox.h"
+#include "controls/FocusMark.h"
 #include "controls/FaceRow.h"
 #include "gfx/Canvas.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -15,7 +18,8 @@ namespace controls {
 
 FlatCheckBox::FlatCheckBox(QWidget* parent) : QWidget(parent) {
     font_.name = QStringLiteral("arial");
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    installControlAccessibility();
     resize(101, 21);
 }
 
@@ -118,6 +122,37 @@ QImage FlatCheckBox::render() const {
 void FlatCheckBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, render());
+    if (keyboardFocus_ && hasFocus())
+        drawFocusMark(painter, rect());
+}
+
+void FlatCheckBox::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = focusCameByKeyboard(event->reason());
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void FlatCheckBox::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void FlatCheckBox::keyPressEvent(QKeyEvent* event) {
+    if (!isPressKey(*event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    keyboardFocus_ = true;
+    if (!event->isAutoRepeat())
+        press();
+}
+
+void FlatCheckBox::press() {
+    QPointer<FlatCheckBox> self(this);
+    report();
+    if (self)
+        toggle();
 }
 
 void FlatCheckBox::enterEvent(QEnterEvent*) {
@@ -153,6 +188,11 @@ void FlatCheckBox::mouseReleaseEvent(QMouseEvent* event) {
         if (!self)
             return;
     }
+    toggle();
+}
+
+void FlatCheckBox::toggle() {
+    QPointer<FlatCheckBox> self(this);
     pressed_ = false;
     checked_ = !checked_;
     report();

@@ -1,6 +1,7 @@
 #pragma once
 // The check box: a shaded square at the left with a symbol-font glyph when
-// checked, its caption to the right. It never takes the keyboard focus.
+// checked, its caption to the right. Tab reaches it and Space or Enter
+// toggles it; a dotted mark shows the keyboard focus once the keyboard is used.
 #include "controls/ColorMath.h"
 #include "gfx/Fonts.h"
 
@@ -53,6 +54,10 @@ public:
     const ClickHandler& onClick() const { return onClick_; }
     void setOnClick(ClickHandler handler) { onClick_ = std::move(handler); }
 
+    // What a left click does: reports before and after the toggle. Space and
+    // Enter, and assistive technology, press the box this way.
+    void press();
+
     bool pressed() const { return pressed_; }
     std::int8_t hoverShade() const { return hoverShade_; }
 
@@ -65,9 +70,13 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void report();
+    void toggle();
 
     gfx::ColorValue color_ = gfx::clBtnFace;
     gfx::ColorValue colorBorder_ = gfx::clBlack;
@@ -84,6 +93,7 @@ private:
     bool pressed_ = false;
     std::int8_t hoverShade_ = 0;
     bool leftDown_ = false;
+    bool keyboardFocus_ = false;
 };
 
 } // namespace controls

@@ -1,5 +1,6 @@
 #include "controls/FlatSlider.h"
 
+#include "controls/ControlAccessibility.h"
 #include "controls/ErrorBox.h"
 #include "controls/FaceRow.h"
 
@@ -32,6 +33,7 @@ int shadeAt(int depth, int y, int H) {
 FlatSlider::FlatSlider(QWidget* parent)
     : QWidget(parent), color_(scaleColor(gfx::clBtnFace, 0.75f)), anchors_(new Anchors(this)) {
     setFocusPolicy(Qt::NoFocus);
+    installControlAccessibility();
     // Moves without a button held end a pending click too.
     setMouseTracking(true);
     resize(151, 21);

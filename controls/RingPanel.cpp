@@ -1,5 +1,6 @@
 #include "controls/RingPanel.h"
 
+#include "controls/ControlAccessibility.h"
 #include "controls/FaceRow.h"
 
 #include <QPainter>
@@ -32,6 +33,7 @@ RingPanel::WaveSteps randomWaveSteps() {
 
 RingPanel::RingPanel(QWidget* parent) : QWidget(parent), anchors_(new Anchors(this)) {
     font_.name = QStringLiteral("arial");
+    installControlAccessibility();
     font_.height = gfx::Font::heightForPoints(12);
     waveSteps_ = randomWaveSteps();
     // Every pixel is drawn by render(); nothing behind it needs clearing.

@@ -16,19 +16,14 @@
 
 namespace {
 
-// The locale's own formats, but without a time zone and with the year in
-// full: a report is read long after it was written, maybe elsewhere.
-QString timeText(const QTime& time, const QLocale& locale) {
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return locale.toString(time, format.trimmed());
+// The report is a German sentence: German forms whatever the locale, no
+// time zone, the year in full (it is read long after, maybe elsewhere).
+QString timeText(const QTime& time) {
+    return time.toString(QStringLiteral("HH:mm:ss"));
 }
 
-QString dateText(const QDate& date, const QLocale& locale) {
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return locale.toString(date, format);
+QString dateText(const QDate& date) {
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 } // namespace
@@ -40,13 +35,13 @@ QString errorMessageText(const QStringList& lines) {
     return text;
 }
 
-QByteArray errorReport(const QString& messageText, const QDateTime& when, const QLocale& locale,
+QByteArray errorReport(const QString& messageText, const QDateTime& when,
                        const InstallSettings& install) {
     const QString crlf = QStringLiteral("\r\n");
     QString text = QStringLiteral("Fehler: ") + crlf + crlf;
     text += messageText + crlf + crlf;
-    text += QStringLiteral("Der Fehler trat um ") + timeText(when.time(), locale) +
-            QStringLiteral(", am ") + dateText(when.date(), locale) + QStringLiteral(" auf.") +
+    text += QStringLiteral("Der Fehler trat um ") + timeText(when.time()) +
+            QStringLiteral(", am ") + dateText(when.date()) + QStringLiteral(" auf.") +
             crlf + crlf;
     text += QStringLiteral("Senden Sie mir diesen Fehler unter:") + crlf;
     for (const QString& contact :
@@ -60,7 +55,7 @@ QByteArray errorReport(const QString& messageText, const QDateTime& when, const 
 void writeErrorReport(const QString& fileName, const QString& messageText,
                       const InstallSettings& install) {
     const QByteArray bytes =
-        errorReport(messageText, QDateTime::currentDateTime(), QLocale::system(), install);
+        errorReport(messageText, QDateTime::currentDateTime(), install);
     platform::AtomicFile file(fileName);
     file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (!file.commit())
@@ -110,7 +105,7 @@ ErrorWindow::ErrorWindow(const InstallSettings& install)
     copyMessageButton = controls::newFlatButton(panel, {180, 135, 97, 21},
                                                 QStringLiteral("Meldung kopieren"), gfx::arial(11));
     writeReportButton = controls::newFlatButton(
-        panel, {280, 135, 122, 21}, QStringLiteral("Als Texdatei (Desktop)"), gfx::arial(11));
+        panel, {280, 135, 122, 21}, QStringLiteral("Als Textdatei (Desktop)"), gfx::arial(11));
     solveButton->setOnClick([this](QObject*) { onSolveClicked(); });
     copyMessageButton->setOnClick([this](QObject*) { copyMessage(); });
     writeReportButton->setOnClick([this](QObject*) { writeReportToDesktop(); });

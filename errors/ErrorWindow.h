@@ -25,7 +25,7 @@ inline const QString kErrorReportName = QStringLiteral("Bildfang - errors.txt");
 // Every line followed by CR LF.
 QString errorMessageText(const QStringList& lines);
 // The report file's bytes (UTF-8, CR LF, no line end after the last line).
-QByteArray errorReport(const QString& messageText, const QDateTime& when, const QLocale& locale,
+QByteArray errorReport(const QString& messageText, const QDateTime& when,
                        const InstallSettings& install);
 // Writes the report through a temporary file; throws bildfang::FileError.
 void writeErrorReport(const QString& fileName, const QString& messageText,

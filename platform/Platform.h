@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -116,8 +117,10 @@ public:
     virtual QString appDataFolder() const = 0;
 
     // Opens an address in the browser or a folder in the file manager.
+    // False when nothing could be asked; `refused` runs when the desktop
+    // turns the folder down only after it was asked (no file manager).
     virtual bool openUrl(const QString& url) = 0;
-    virtual bool openFolder(const QString& path) = 0;
+    virtual bool openFolder(const QString& path, std::function<void()> refused = {}) = 0;
     // Removes a file or a whole folder tree, no question, no trash.
     virtual bool deleteForGood(const QString& path) = 0;
 

@@ -48,7 +48,9 @@ QByteArray qtPluginFor(Session session, const QProcessEnvironment& env, int argc
                        const char* const* args) {
     if (!forced(env) && qtToldOtherwise(env, argc, args))
         return {};
-    return session == Session::Wayland ? QByteArrayLiteral("wayland") : QByteArrayLiteral("xcb");
+    if (session == Session::X11)
+        return QByteArrayLiteral("xcb");
+    return forced(env) ? QByteArrayLiteral("wayland") : QByteArrayLiteral("wayland;xcb");
 }
 
 void chooseSession(int argc, const char* const* args) {
@@ -64,6 +66,15 @@ Session currentSession() {
     if (!chosen())
         chosen() = sessionFrom(QProcessEnvironment::systemEnvironment());
     return *chosen();
+}
+
+QString settleSession(const QString& qtPlatformName) {
+    if (currentSession() != Session::Wayland || qtPlatformName != QLatin1String("xcb"))
+        return {};
+    chosen() = Session::X11;
+    return QStringLiteral("bildfang: Qt erreicht die Wayland-Sitzung nicht (das Paket "
+                          "qt6-wayland fehlt, oder der Compositor antwortet nicht); Bildfang "
+                          "läuft über X11 (Xwayland).\n");
 }
 
 } // namespace platform

@@ -14,7 +14,10 @@ Session sessionFrom(const QProcessEnvironment& env);
 
 // The Qt windowing plugin for the session: the value for QT_QPA_PLATFORM, or
 // empty to leave Qt's own choice (already told by QT_QPA_PLATFORM, the
-// -platform switch in `args`, and not overridden by BILDFANG_PLATFORM).
+// -platform switch in `args`, and not overridden by BILDFANG_PLATFORM). A
+// Wayland session found by itself names X11 as Qt's second choice: without
+// Qt's Wayland plugin, or with one that cannot reach the compositor, the
+// program still comes up through Xwayland instead of aborting.
 QByteArray qtPluginFor(Session session, const QProcessEnvironment& env, int argc,
                        const char* const* args);
 
@@ -23,5 +26,9 @@ QByteArray qtPluginFor(Session session, const QProcessEnvironment& env, int argc
 void chooseSession(int argc, const char* const* args);
 // The session decided by chooseSession, else decided now from the environment.
 Session currentSession();
+// Once the application object exists: the session follows the plugin Qt
+// took (`qtPlatformName`). Returns the notice for the error output when Qt
+// fell back from Wayland to X11, else an empty text.
+QString settleSession(const QString& qtPlatformName);
 
 } // namespace platform

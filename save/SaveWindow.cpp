@@ -3,6 +3,7 @@
 #include "controls/ErrorBox.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
+#include "controls/QuestionBox.h"
 #include "controls/RingPanel.h"
 #include "controls/WindowFrame.h"
 #include "platform/FileIdentity.h"
@@ -129,6 +130,13 @@ void SaveWindow::buildControls() {
         newFlatButton(targetPanel, {288, 55, 33, 24}, QStringLiteral("ü"),
                       gfx::Font{QStringLiteral("Webdings"), 16}, kButtonGrey, kButtonGrey);
 
+    // Named by their role: their captions are a folder, a link or a symbol.
+    pathField->setAccessibleName(QStringLiteral("Speicherort"));
+    linkField->setAccessibleName(QStringLiteral("Bildlink"));
+    openLinkButton->setAccessibleName(QStringLiteral("Bildlink im Browser öffnen"));
+    fileNameField->setAccessibleName(QStringLiteral("Dateiname"));
+    fileTypeBox->setAccessibleName(QStringLiteral("Dateityp"));
+
     actionPanel = panel(this, {0, 85, 329, 41}, kDarkGrey, gfx::clGray);
     newCaptureButton =
         newFlatButton(actionPanel, {8, 7, 81, 28}, QStringLiteral("Neu"),
@@ -151,7 +159,7 @@ void SaveWindow::buildControls() {
     folderChooser = panel(this, {0, 0, 329, kFoldedHeight}, kChooserGrey, gfx::clGray);
     folderChooser->hide();
     chooserHint = new QLabel(
-        QStringLiteral("Wählen Sie hier einen Pfad in dem Ihren Bilder gespeichert werden."),
+        QStringLiteral("Wählen Sie hier einen Pfad, in dem Ihre Bilder gespeichert werden."),
         folderChooser);
     chooserHint->setGeometry(8, 8, 269, 32);
     chooserHint->setWordWrap(true);
@@ -161,6 +169,7 @@ void SaveWindow::buildControls() {
     closeChooserButton =
         newFlatButton(folderChooser, {296, 8, 25, 25}, QStringLiteral("r"),
                       gfx::Font{QStringLiteral("Webdings"), 19}, gfx::clSilver, gfx::clSilver);
+    closeChooserButton->setAccessibleName(QStringLiteral("Ordnerwahl schließen"));
 
     folders_ = new FolderTreeModel(this);
     folderTree = new QTreeView(folderChooser);
@@ -337,6 +346,13 @@ bool SaveWindow::writePicture(bool thenUpload) {
     }
     if (type < 0 || type >= static_cast<int>(std::size(writers)))
         return false;
+    // A picture kept from before (the name "Snippet" is proposed every time)
+    // is not lost without a word; this snippet's own file is simply renewed.
+    if (QFileInfo::exists(target) && !writtenBySnippet_.contains(QFileInfo(target).absoluteFilePath()) &&
+        !bildfang::askYesNo(this, QStringLiteral("Bildfang"),
+                            QStringLiteral("Die Datei „%1“ gibt es schon. Soll sie ersetzt werden?")
+                                .arg(QDir::toNativeSeparators(target))))
+        return true;
     // The copy shares the pixels; an edit meanwhile makes its own.
     const gfx::Bitmap picture = sources_.picture();
     const auto write = writers[type];
@@ -362,10 +378,14 @@ void SaveWindow::saveDone(std::exception_ptr error, const QString& file, const Q
     saver_ = nullptr;
     saveButton->setCaption(QStringLiteral("Speichern"));
     // The error reaches the same box as it did when the save ran on this thread.
-    if (error)
+    if (error) {
         bildfang::runGuarded([&] { std::rethrow_exception(error); });
-    else
+    } else {
+        writtenBySnippet_.insert(QFileInfo(file).absoluteFilePath());
+        // Seen however the save was started: by Enter or by a click.
+        setTextColor(fileNameField, kGreen);
         savedFlashTimer->start();
+    }
     if (!error && thenUpload && QFileInfo(file).isFile())
         startUpload(file, type);
     emit saveFinished();

@@ -8,6 +8,7 @@
 #include "settings/InstallSettings.h"
 #include "settings/OptionState.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -94,9 +95,14 @@ public:
     void refreshFolderTree();
 
     void onSaveClicked();
+    // A new snippet is shown: the files the last one wrote are no longer its
+    // own, and replacing one of them is asked again.
+    void forgetWrittenFiles() { writtenBySnippet_.clear(); }
     // Starts writing the picture on a thread of its own; false when nothing
-    // is written: the folder is gone (the error window says so). The outcome
-    // (an error box, or the upload) follows on this window's thread.
+    // is written: the folder is gone (the error window says so). A file the
+    // shown snippet did not write itself is replaced only if the user says
+    // so ("Nein" writes nothing and is no failure). The outcome (an error
+    // box, or the upload) follows on this window's thread.
     bool writePicture(bool thenUpload);
     // A save under way; the save button says so meanwhile and takes no click.
     bool saving() const { return saver_ != nullptr; }
@@ -151,6 +157,7 @@ private:
     std::atomic_bool cancelUploads_{false};
     std::vector<QThread*> uploads_;
     QString lastLink_; // what the link field shows once no upload is under way
+    QSet<QString> writtenBySnippet_; // absolute paths
     QThread* saver_ = nullptr;
     bool placed_ = false;
     bool selectingByCode_ = false;

@@ -43,10 +43,10 @@ QStringList missingLibraryLines(const QStringList& missing) {
     for (const QString& file : missing)
         lines << QStringLiteral("- ") + file;
     if (one)
-        lines << QStringLiteral("Hinweis: Sie benötigen diese Datei um Bilder hochzuladen.")
+        lines << QStringLiteral("Hinweis: Sie benötigen diese Datei, um Bilder hochzuladen.")
               << QStringLiteral("Diese muss im selben Pfad wie das Programm selbst sein.");
     else
-        lines << QStringLiteral("Hinweis: Sie benötigen diese Dateien um Bilder hochzuladen.")
+        lines << QStringLiteral("Hinweis: Sie benötigen diese Dateien, um Bilder hochzuladen.")
               << QStringLiteral("Diese müssen im selben Pfad wie das Programm selbst sein.");
     return lines;
 }

@@ -8,7 +8,7 @@
 namespace settings {
 
 inline QString hintNotSaving() {
-    return QStringLiteral("Achtung, Einstellungen werden zur Zeit nicht gespeichert.");
+    return QStringLiteral("Achtung, Einstellungen werden zurzeit nicht gespeichert.");
 }
 inline QString hintFileCreated() {
     return QStringLiteral("Datei wurde erstellt ...");

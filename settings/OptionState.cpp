@@ -29,8 +29,9 @@ void changeMainSettings(IniChanges& changes, const OptionState& s) {
 }
 
 void changeProxySettings(IniChanges& changes, const ProxyFields& proxy, const SecretBox& box) {
-    // Protected first: when the key is unusable, no proxy key is written.
-    const QString password = box.protect(proxy.password);
+    // Protected first: when the key is unusable, no proxy key is written. No
+    // password needs no protection, and no key file is made for it.
+    const QString password = proxy.password.isEmpty() ? QString() : box.protect(proxy.password);
     write(changes, keys::tfProxyUser, proxy.user);
     write(changes, keys::tfProxyServer, proxy.server);
     write(changes, keys::tfPort, proxy.port);

@@ -157,11 +157,13 @@ void OptionsWindow::onShowFileClicked(QObject*) {
                                    .arg(settingsFolder));
         return;
     }
-    if (!platform::current().openFolder(settingsFolder))
-        bildfang::showErrorBox(
-            QStringLiteral("Der Ordner „%1“ konnte nicht geöffnet werden: kein Dateimanager hat "
-                           "ihn angenommen.")
-                .arg(settingsFolder));
+    const QString message =
+        QStringLiteral("Der Ordner „%1“ konnte nicht geöffnet werden: kein Dateimanager hat "
+                       "ihn angenommen.")
+            .arg(settingsFolder);
+    if (!platform::current().openFolder(settingsFolder,
+                                        [message] { bildfang::showErrorBox(message); }))
+        bildfang::showErrorBox(message);
 }
 
 void OptionsWindow::onDeleteSettingsClicked(QObject*) {

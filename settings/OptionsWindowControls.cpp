@@ -96,6 +96,10 @@ void OptionsWindow::buildControls() {
     frameColorLabel = label(panel, {16, 116}, QStringLiteral("Rahmenfarbe:"), text13);
     frameColorButton =
         newFlatButton(panel, {104, 115, 145, 18}, QString(), button, gfx::clSilver, gfx::clSilver);
+    // Named whole: their captions are a symbol, a colour, or half of a label.
+    clipboardBox->setAccessibleName(QStringLiteral("Ausschnitt immer in die Zwischenablage kopieren"));
+    stampFontButton->setAccessibleName(QStringLiteral("Schrift des Zeitstempels"));
+    frameColorButton->setAccessibleName(QStringLiteral("Rahmenfarbe"));
     upperSeparator = separator(panel, {16, 144, 233, 4});
     advancedHeading = label(panel, {16, 152}, QStringLiteral("Erweiterte Einstellungen:"), bold13);
     uploadHeading = label(panel, {16, 177}, QStringLiteral("ImageHack (Bild-Upload):"), bold13);
@@ -106,6 +110,7 @@ void OptionsWindow::buildControls() {
 
     savingPanel = flatPanel(panel, {16, 242, 233, 95}, kDarkGrey, gfx::clGray);
     enableSavingBox = flatCheckbox(savingPanel, {8, 29, 57, 57}, QString(), gfx::arial(11), false);
+    enableSavingBox->setAccessibleName(QStringLiteral("Einstellungen speichern"));
     savingQuestion = label(savingPanel, {8, 7}, QStringLiteral("Einstellungen speichern?"),
                            gfx::arial(16, gfx::clWhite));
     savingHint =
@@ -154,7 +159,8 @@ void OptionsWindow::buildControls() {
     proxyPasswordField->setStyleSheet(QStringLiteral("lineedit-password-character: 35;")); // '#'
     for (settings::LabeledEdit* field :
          {uploadUserField, proxyUserField, proxyServerField, proxyPortField, proxyPasswordField}) {
-        field->setText(QStringLiteral("Coming soon ..."));
+        // A hint, not a value: saving settings stores these fields empty.
+        field->setPlaceholderText(QStringLiteral("Coming soon ..."));
         field->setReadOnly(true);
     }
     proxySaveButton = newFlatButton(proxyPanel, {10, 108, 100, 20}, QStringLiteral("Speichern"),

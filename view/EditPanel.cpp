@@ -110,6 +110,15 @@ EditPanel::EditPanel(const ViewerParts& parts)
         groupButton(p, {542, 10, 25, 25}, QStringLiteral("r"), symbolFont(webdings, 19), 0, false);
     closeButton->setColor(gfx::clSilver);
     closeButton->setColorBorder(gfx::clSilver);
+    // The symbol buttons say what they do, not their glyph.
+    rectangleButton->setAccessibleName(QStringLiteral("Rechteck"));
+    ellipseButton->setAccessibleName(QStringLiteral("Ellipse"));
+    penButton->setAccessibleName(kPen);
+    undoButton->setAccessibleName(QStringLiteral("Rückgängig"));
+    redoButton->setAccessibleName(QStringLiteral("Wiederholen"));
+    foldButton->setAccessibleName(QStringLiteral("Leiste verschieben"));
+    closeButton->setAccessibleName(QStringLiteral("Bearbeiten schließen"));
+    penWidthBox->setAccessibleName(QStringLiteral("Stiftbreite"));
 
     for (FlatButton* b : {rectangleButton, ellipseButton, penButton})
         b->setOnClick([this](QObject* sender) { onToolClicked(sender); });
@@ -264,6 +273,16 @@ void EditPanel::stepBack(QObject*) {
     }
     if (history.canStepForward())
         redoButton->show();
+}
+
+void EditPanel::stepBackByKey() {
+    if (state_.editMode && parts_.editFrame->isVisible() && undoButton->isVisible())
+        undoButton->click();
+}
+
+void EditPanel::stepForwardByKey() {
+    if (state_.editMode && parts_.editFrame->isVisible() && redoButton->isVisible())
+        redoButton->click();
 }
 
 void EditPanel::stepForward(QObject*) {

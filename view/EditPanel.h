@@ -60,6 +60,10 @@ public:
     void onFoldClicked(QObject* sender);
     void stepBack(QObject* sender);
     void stepForward(QObject* sender);
+    // Ctrl+Z and Ctrl+Y: what the arrow buttons do, while the panel is open
+    // and the button shows. The tool in hand stays in hand.
+    void stepBackByKey();
+    void stepForwardByKey();
     void restoreOriginal(QObject* sender);
     void onPress(const MouseArgs& args);
     void onMove(const MouseArgs& args);

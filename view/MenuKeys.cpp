@@ -24,10 +24,13 @@ MenuKeys::~MenuKeys() { qApp->removeEventFilter(this); }
 
 QAction* MenuKeys::commandFor(const QKeyEvent& key) const {
     const QKeySequence pressed = sequenceOf(key);
-    for (QAction* action : commands_)
-        if (action->isEnabled() && !action->shortcut().isEmpty() &&
-            action->shortcut().matches(pressed) == QKeySequence::ExactMatch)
-            return action;
+    for (QAction* action : commands_) {
+        if (!action->isEnabled())
+            continue;
+        for (const QKeySequence& shortcut : action->shortcuts())
+            if (!shortcut.isEmpty() && shortcut.matches(pressed) == QKeySequence::ExactMatch)
+                return action;
+    }
     return nullptr;
 }
 

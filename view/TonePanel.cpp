@@ -50,6 +50,7 @@ TonePanel::TonePanel(const ViewerParts& parts)
     slider->setBodyInset(5);
     slider->setTrackInset(1);
     slider->setOnChange([this](QObject* sender, std::int32_t pos) { onSliderMoved(sender, pos); });
+    slider->setAccessibleName(QStringLiteral("Tonwert"));
 
     brightnessBox = modeBox(p, {278, 41, 81, 20}, QStringLiteral("Helligkeit"), true, gfx::clBlack);
     intensityBox = modeBox(p, {366, 41, 81, 20}, QStringLiteral("Intensität"), false, -1);
@@ -61,6 +62,7 @@ TonePanel::TonePanel(const ViewerParts& parts)
     valueLabel =
         controls::newFlatButton(p, {369, 68, 67, 20}, QString(), gfx::arial(13, gfx::clBlack));
     valueLabel->setGroup(1);
+    valueLabel->setAccessibleName(QStringLiteral("Wert"));
     valueLabel->setExclusive(true);
 }
 

@@ -142,10 +142,21 @@ void ViewerWindow::buildMenu() {
     quitAction = command(this, QStringLiteral("&Beenden"), QKeySequence(QStringLiteral("Ctrl+X")),
                          [this] { emit quitRequested(); });
     aboutAction = command(this, QStringLiteral("Info ©"), {}, [this] { showAbout(); });
+    // Not in the menu: the edit panel's arrow buttons, by the desktop's usual keys.
+    undoAction = command(this, QStringLiteral("Rückgängig"), QKeySequence(QStringLiteral("Ctrl+Z")),
+                         [this] { editPanel->stepBackByKey(); });
+    redoAction = command(this, QStringLiteral("Wiederholen"), QKeySequence(QStringLiteral("Ctrl+Y")),
+                         [this] { editPanel->stepForwardByKey(); });
+    redoAction->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")),
+                              QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+    addAction(undoAction);
+    addAction(redoAction);
     for (QAction* item : {editAction, copyAction, newCaptureAction, exportAction, optionsAction,
                           quitAction, aboutAction})
         bar->addAction(item);
-    new MenuKeys(this, {editAction, copyAction, newCaptureAction, exportAction, optionsAction, quitAction},
+    new MenuKeys(this,
+                 {editAction, copyAction, newCaptureAction, exportAction, optionsAction, quitAction,
+                  undoAction, redoAction},
                  {editAction});
 }
 

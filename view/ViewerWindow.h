@@ -55,6 +55,8 @@ public:
     QAction* optionsAction;
     QAction* quitAction;
     QAction* aboutAction;
+    QAction* undoAction;
+    QAction* redoAction;
 
     // Shared with the edit and tone halves.
     EditState editState;

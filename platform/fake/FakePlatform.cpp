@@ -2,6 +2,8 @@
 
 #include "base/Errors.h"
 
+#include <QTimer>
+
 #include <cmath>
 
 namespace platform {
@@ -68,8 +70,10 @@ bool FakePlatform::openUrl(const QString& url) {
     return !openFails;
 }
 
-bool FakePlatform::openFolder(const QString& path) {
+bool FakePlatform::openFolder(const QString& path, std::function<void()> refused) {
     openedFolders << path;
+    if (openRefusedLater && refused)
+        QTimer::singleShot(0, std::move(refused));
     return !openFails;
 }
 

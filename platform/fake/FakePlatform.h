@@ -59,7 +59,7 @@ public:
     QString homeFolder() const override { return home; }
     QString appDataFolder() const override { return appData; }
     bool openUrl(const QString& url) override;
-    bool openFolder(const QString& path) override;
+    bool openFolder(const QString& path, std::function<void()> refused) override;
     bool deleteForGood(const QString& path) override;
     void setClipboardImage(const QImage& image) override;
     QImage clipboardImage() const override { return clipboardImage_; }
@@ -83,6 +83,7 @@ public:
     QString appData;
     bool clipboardFails = false;         // the clipboard refuses every write
     bool openFails = false;              // no browser or file manager answers
+    bool openRefusedLater = false;       // a folder's opener starts, then finds no file manager
     bool startFails = false;             // an installed program does not start
     bool activateFails = false;          // windows do not get the focus
     QStringList missingPrograms;         // not on the search path

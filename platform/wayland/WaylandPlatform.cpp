@@ -1,6 +1,7 @@
 #include "platform/wayland/WaylandPlatform.h"
 
 #include "base/Errors.h"
+#include "platform/DesktopOpener.h"
 #include "platform/UserFolders.h"
 #include "platform/wayland/ClipboardKeeper.h"
 #include "platform/wayland/KWinScreenshot.h"
@@ -164,8 +165,8 @@ bool WaylandPlatform::openUrl(const QString& url) {
     return QDesktopServices::openUrl(QUrl(url));
 }
 
-bool WaylandPlatform::openFolder(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool WaylandPlatform::openFolder(const QString& path, std::function<void()> refused) {
+    return openFolderWithDesktop(path, std::move(refused));
 }
 
 bool WaylandPlatform::deleteForGood(const QString& path) {

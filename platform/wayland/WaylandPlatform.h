@@ -37,7 +37,7 @@ public:
     QString desktopFolder() const override;
     QString appDataFolder() const override;
     bool openUrl(const QString& url) override;
-    bool openFolder(const QString& path) override;
+    bool openFolder(const QString& path, std::function<void()> refused) override;
     bool deleteForGood(const QString& path) override;
     void setClipboardImage(const QImage& image) override;
     QImage clipboardImage() const override;

@@ -2,6 +2,7 @@
 
 #include "platform/ClipboardKeeper.h"
 #include "platform/Poll.h"
+#include "platform/DesktopOpener.h"
 #include "platform/UserFolders.h"
 #include "platform/x11/WindowManager.h"
 
@@ -322,8 +323,8 @@ QString X11Platform::appDataFolder() const {
 
 bool X11Platform::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
 
-bool X11Platform::openFolder(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool X11Platform::openFolder(const QString& path, std::function<void()> refused) {
+    return openFolderWithDesktop(path, std::move(refused));
 }
 
 bool X11Platform::deleteForGood(const QString& path) { return removePath(path); }

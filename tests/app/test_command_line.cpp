@@ -27,6 +27,15 @@ TEST(CommandLine, ArgumentsAndWhatTheyAskFor) {
         {{"--version"}, Kind::Version, 0, Fault::None, {}},
         {{"--version", "--help"}, Kind::Help, 0, Fault::None, {}},
         {{"--delay", "2", "--version"}, Kind::Version, 2000, Fault::None, {}},
+        // The German decimal comma, as a German user types it.
+        {{"--delay", "1,5"}, Kind::Run, 1500, Fault::None, {}},
+        {{"--delay=0,25"}, Kind::Run, 250, Fault::None, {}},
+        // Qt's own options pass, with their values, to the application object.
+        {{"-platform", "xcb", "--delay", "2"}, Kind::Run, 2000, Fault::None, {}},
+        {{"--platform", "offscreen"}, Kind::Run, 0, Fault::None, {}},
+        {{"-display", ":1", "-reverse", "-style", "Fusion"}, Kind::Run, 0, Fault::None, {}},
+        {{"-platform"}, Kind::Refused, 0, Fault::MissingQtValue, "-platform"},
+        {{"-platformx", "xcb"}, Kind::Refused, 0, Fault::UnknownOption, "-platformx"},
         // Refused, naming the argument at fault.
         {{"--help", "--frobnicate"}, Kind::Refused, 0, Fault::UnknownOption, "--frobnicate"},
         {{"-v"}, Kind::Refused, 0, Fault::UnknownOption, "-v"},
@@ -35,7 +44,8 @@ TEST(CommandLine, ArgumentsAndWhatTheyAskFor) {
         {{"--delay", "-1"}, Kind::Refused, 0, Fault::BadDelay, "-1"},
         {{"--delay", "3601"}, Kind::Refused, 0, Fault::BadDelay, "3601"},
         {{"--delay", "1e3"}, Kind::Refused, 0, Fault::BadDelay, "1e3"},
-        {{"--delay", "1,5"}, Kind::Refused, 0, Fault::BadDelay, "1,5"},
+        {{"--delay", "1,,5"}, Kind::Refused, 0, Fault::BadDelay, "1,,5"},
+        {{"--delay", ",5"}, Kind::Refused, 0, Fault::BadDelay, ",5"},
         {{"--delay", "nan"}, Kind::Refused, 0, Fault::BadDelay, "nan"},
         {{"--delay="}, Kind::Refused, 0, Fault::BadDelay, ""},
         {{"--delay", "--help"}, Kind::Refused, 0, Fault::BadDelay, "--help"},
@@ -97,6 +107,11 @@ TEST(CommandLine, TextsInBothLanguages) {
     EXPECT_EQ(
         cli::refusalText(cli::parse({"--delay", "x"}), cli::Language::English),
         "bildfang: 'x' is not a delay of 0 to 3600 seconds\nTry 'bildfang --help' for more.\n");
+    EXPECT_EQ(cli::refusalText(cli::parse({"-display"}), cli::Language::German),
+              "bildfang: „-display“ braucht einen Wert\nMehr mit „bildfang --help“.\n");
+    // Qt's options are named where the user looks for them.
+    EXPECT_TRUE(cli::helpText(cli::Language::German).contains("-platform"));
+    EXPECT_TRUE(cli::helpText(cli::Language::English).contains("-platform"));
 }
 
 TEST(SingleInstance, OneSocketPerUserAndDisplay) {

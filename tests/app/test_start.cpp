@@ -9,8 +9,10 @@
 #include "support/Program.h"
 #include "view/ViewerWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -136,5 +138,18 @@ TEST(Start, SaveAndErrorWindowsAreCentredByTheirFrame) {
         const QRect outer = window->geometry().marginsAdded(frame);
         EXPECT_LE(std::abs(outer.center().x() - area.center().x()), 1) << outer.x();
         EXPECT_LE(std::abs(outer.center().y() - area.center().y()), 1) << outer.y();
+    }
+}
+
+TEST(Start, TheSaveAndErrorWindowsBelongToTheViewer) {
+    Program program;
+    program.drag({10, 10}, {300, 200});
+    viewerWindow()->saveAsAction->trigger();
+    errorWindow()->show();
+    runEventsFor(50);
+    for (QWidget* window : {static_cast<QWidget*>(saveWindow()), static_cast<QWidget*>(errorWindow())}) {
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowHandle()->transientParent(), viewerWindow()->windowHandle());
+        EXPECT_EQ(program.fake.keptAbove[window->winId()], viewerWindow()->winId());
     }
 }

@@ -168,6 +168,6 @@ TEST(ButtonMouse, HoverFollowsEnterAndLeave) {
     EXPECT_TRUE(button.mouseInside());
     mouse::leave(&button);
     EXPECT_FALSE(button.mouseInside());
-    EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(button.focusPolicy(), Qt::TabFocus);
     EXPECT_EQ(button.size(), QSize(101, 21));
 }

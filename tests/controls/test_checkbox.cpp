@@ -231,6 +231,6 @@ TEST(CheckboxMouse, HoverShadeFollowsEnterAndLeave) {
     EXPECT_EQ(box.hoverShade(), 127);
     mouse::leave(&box);
     EXPECT_EQ(box.hoverShade(), 0);
-    EXPECT_EQ(box.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(box.focusPolicy(), Qt::TabFocus);
     EXPECT_EQ(box.size(), QSize(101, 21));
 }

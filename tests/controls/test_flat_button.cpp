@@ -39,7 +39,7 @@ TEST(FlatButton, LeavesEverythingElseAsANewButtonHasIt) {
     EXPECT_EQ(b->bitmapPosition(), fresh.bitmapPosition());
     EXPECT_TRUE(b->bitmap().isEmpty());
     EXPECT_FALSE(b->onClick());
-    EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(b->focusPolicy(), Qt::TabFocus);
 }
 
 // A new button's own caption font is a lower-case "arial" of 11 pixels; the

@@ -258,4 +258,30 @@ TEST(OptionsOverTheOverlay, StaysAboveItAndComesBackFromTheTaskbar) {
                         3000));
 }
 
+// The save window has no title of its own to show on a taskbar: it belongs
+// to the viewer (transient for it), so tint2 on openbox, like every taskbar
+// that follows the standard, shows the program's one viewer entry for both.
+TEST(SaveWindowOnTheTaskbar, BelongsToTheViewer) {
+    XServer x(1920, 1080);
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    DesktopSession session(
+        x, {"OpenboxTint2", WindowManagerKind::Openbox, PanelKind::Tint2, CompositorKind::Off});
+    ASSERT_TRUE(session.start()) << session.failure().toStdString();
+    Bildfang app(x);
+    const QString viewer = app.cut(QRect(300, 200, 200, 150));
+    ASSERT_FALSE(viewer.isEmpty());
+    app.xdo({"windowfocus", "--sync", viewer, "key", "alt+d", "Return"}); // "Speichern unter"
+    QString save;
+    ASSERT_TRUE(waitFor([&] { return !(save = app.windows("^ $").value(0)).isEmpty(); }));
+    QString owner;
+    EXPECT_TRUE(waitFor([&] {
+        owner = x.run("xprop", {"-id", save, "WM_TRANSIENT_FOR"}).out;
+        return owner.contains(QString::number(viewer.toULong(), 16));
+    })) << owner.toStdString() << " viewer 0x" << QString::number(viewer.toULong(), 16).toStdString();
+    // The taskbar lists client windows; the save window is one, held by its owner.
+    const QString clients = x.run("xprop", {"-root", "_NET_CLIENT_LIST"}).out;
+    EXPECT_TRUE(clients.contains(QString::number(save.toULong(), 16)));
+}
+
 } // namespace

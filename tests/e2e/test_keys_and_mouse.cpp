@@ -216,3 +216,43 @@ TEST(EscapeKey, ClosesTheSaveWindow) {
     EXPECT_TRUE(waitFor([&] { return app.windows("^ $").isEmpty(); }));
     EXPECT_FALSE(app.viewer().isEmpty());
 }
+
+TEST_F(ViewerStrokes, CtrlZUndoesAStrokeAndCtrlYAndCtrlShiftZRedoIt) {
+    road->key("ctrl+b");
+    road->app.drag(road->on(100, 120), road->on(300, 280));
+    road->focusViewer();
+    const QImage drawn = road->copy();
+    ASSERT_EQ(drawn.size(), kRegion.size());
+    ASSERT_GT(mismatches(drawn, kRegion), 300);
+
+    for (const char* redo : {"ctrl+y", "ctrl+shift+z"}) {
+        road->key("ctrl+z");
+        EXPECT_EQ(mismatches(road->copy(), kRegion), 0) << redo;
+        road->key(redo);
+        EXPECT_EQ(road->copy(), drawn) << redo;
+    }
+}
+
+// At start the main window has the keyboard focus, under a window manager
+// as a user meets it: Esc there puts the capture away, and Tab and Space
+// reach and press its buttons.
+TEST(KeyboardOnly, EscAtStartCancelsAndTabAndSpacePressOptionen) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.startWindowManager());
+    x.paintPattern();
+    Bildfang app(x);
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
+    const QString main = app.mainWindow();
+    ASSERT_TRUE(waitFor([&] {
+        return x.run("xdotool", {"getwindowfocus", "-f"}).out.trimmed() == main;
+    })) << "the main window never had the focus";
+    app.xdo({"key", "Escape"});
+    ASSERT_TRUE(waitFor([&] { return !app.overlayUp(); }));
+    EXPECT_TRUE(app.mainUp());
+
+    // "Neu" has the focus as the window comes up; "Optionen" is two Tabs on.
+    app.xdo({"key", "Tab", "Tab", "space"});
+    EXPECT_TRUE(waitFor([&] { return !app.windows("^Optionen$").isEmpty(); }));
+    EXPECT_FALSE(app.overlayUp());
+}

@@ -1,3 +1,4 @@
+#include "support/Bildfang.h"
 #include "support/XServer.h"
 #include "support/DesktopSession.h"
 
@@ -178,4 +179,17 @@ TEST(WindowManager, WhetherFramesAreToldIsAskedOncePerManager) {
                         "_BILDFANG_FRAMES_TOLD", "12345," + turned.section(',', 1)});
         EXPECT_EQ(x.run(probe, {"told"}).out.trimmed(), c.told);
     }
+}
+
+// A Wayland session whose compositor Qt cannot reach (or whose Wayland
+// plugin is missing) still brings the program up, through X11, and says so.
+TEST(WaylandFallback, ComesUpOnX11WithAGermanNotice) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    QTemporaryDir runtime;
+    Bildfang app(x, {"WAYLAND_DISPLAY=wayland-nobody", "XDG_RUNTIME_DIR=" + runtime.path()});
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
+    EXPECT_FALSE(app.ended(0));
+    const QString err = QString::fromUtf8(app.process().readAllStandardError());
+    EXPECT_TRUE(err.contains("läuft über X11")) << err.toStdString();
 }

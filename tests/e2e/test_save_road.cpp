@@ -1,6 +1,7 @@
 // The real program under Xvfb: a cut, "Speichern unter" from the viewer's
 // menu, and a save with the upload switch on, sent to a stand-in host on
 // 127.0.0.1 whose authority openssl makes for the run.
+#include "support/Bildfang.h"
 #include "support/XServer.h"
 
 #include <QDir>
@@ -139,4 +140,59 @@ TEST(SaveRoad, SavesFromTheViewerAndUploadsTheFile) {
     EXPECT_TRUE(QFileInfo(file).isFile());
     server.kill();
     server.waitForFinished();
+}
+
+// "Snippet" is proposed every time: a second capture saved the same way must
+// not take the first picture without a word.
+TEST(SaveRoad, AsksBeforeReplacingAFileAndNeinKeepsItByteForByte) {
+    QTemporaryDir home;
+    const QString desktop = home.filePath("Desktop");
+    QDir().mkpath(desktop);
+    const QString file = desktop + "/Snippet.jpg";
+    const QByteArray kept = "the picture kept from before, not a JPEG at all";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kept);
+    }
+
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    Bildfang app(x, {"HOME=" + home.path()});
+    const QString viewer = app.cut(QRect(300, 200, 200, 150));
+    ASSERT_FALSE(viewer.isEmpty());
+    app.xdo({"windowfocus", "--sync", viewer, "key", "alt+d", "Return"}); // "Speichern unter"
+    ASSERT_TRUE(waitFor([&] { return !app.windows("^ $").isEmpty(); }));
+    const QString saveWindow = app.windows("^ $").value(0);
+    const auto clickSpeichern = [&] {
+        app.xdo({"mousemove", "--window", saveWindow, "178", "106", "click", "1"});
+    };
+    // The question is the program's other window titled "Bildfang" that is neither
+    // the viewer nor the main window.
+    const auto question = [&] {
+        for (const QString& id : app.windows("^Bildfang$"))
+            if (id != viewer && id != app.mainWindow())
+                return id;
+        return QString();
+    };
+
+    clickSpeichern();
+    QString box;
+    ASSERT_TRUE(waitFor([&] { return !(box = question()).isEmpty(); }));
+    app.xdo({"windowfocus", "--sync", box, "key", "alt+n"}); // "Nein"
+    ASSERT_TRUE(waitFor([&] { return question().isEmpty(); }));
+    EXPECT_EQ(readAll(file), kept);
+
+    clickSpeichern();
+    ASSERT_TRUE(waitFor([&] { return !(box = question()).isEmpty(); }));
+    app.xdo({"windowfocus", "--sync", box, "key", "alt+j"}); // "Ja"
+    ASSERT_TRUE(waitFor([&] { return QImage::fromData(readAll(file), "JPEG").size() == QSize(200, 150); }));
+
+    // The snippet's own file again: replaced without a question.
+    QFile::remove(file);
+    QFile(file).open(QIODevice::WriteOnly); // an empty stand-in the save must fill
+    clickSpeichern();
+    EXPECT_TRUE(waitFor([&] { return QImage::fromData(readAll(file), "JPEG").size() == QSize(200, 150); }));
+    EXPECT_TRUE(question().isEmpty());
 }

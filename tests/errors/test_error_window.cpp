@@ -43,9 +43,11 @@ TEST(ErrorReport, HoldsTheMessageTheTimeAndTheContactsInTheirPlaces) {
     install.socialAddress = "https://b.example";
     install.downloadAddress = "https://c.example";
     install.aboutLine = "Bildfang von Team";
+    // The program's locale, whatever it is (LANG=C gives "24 Dec 2011"), has no say.
     const QDateTime when(QDate(2011, 12, 24), QTime(18, 5, 9));
-    const QByteArray report = errorReport(errorMessageText({"eins", "zwei ä"}), when,
-                                          QLocale(QLocale::German, QLocale::Germany), install);
+    QLocale::setDefault(QLocale::c());
+    const QByteArray report = errorReport(errorMessageText({"eins", "zwei ä"}), when, install);
+    QLocale::setDefault(QLocale::system());
     EXPECT_EQ(report, QByteArray("Fehler: \r\n\r\n"
                                  "eins\r\nzwei \xc3\xa4\r\n\r\n\r\n"
                                  "Der Fehler trat um 18:05:09, am 24.12.2011 auf.\r\n\r\n"
@@ -70,9 +72,9 @@ struct LibraryCase {
 
 TEST(MissingTlsLibraries, ListsWhatIsMissingWithTheRightNumberOfWords) {
     const QStringList all{"libeay32.dll", "libssl32.dll", "ssleay32.dll"};
-    const QString hintOne = "Hinweis: Sie benötigen diese Datei um Bilder hochzuladen.";
+    const QString hintOne = "Hinweis: Sie benötigen diese Datei, um Bilder hochzuladen.";
     const QString whereOne = "Diese muss im selben Pfad wie das Programm selbst sein.";
-    const QString hintMany = "Hinweis: Sie benötigen diese Dateien um Bilder hochzuladen.";
+    const QString hintMany = "Hinweis: Sie benötigen diese Dateien, um Bilder hochzuladen.";
     const QString whereMany = "Diese müssen im selben Pfad wie das Programm selbst sein.";
     const LibraryCase cases[] = {
         {{"libeay32.dll", "ssleay32.dll"}, {kHeaderOne, "- libssl32.dll", hintOne, whereOne}},
@@ -122,7 +124,7 @@ TEST(ErrorWindowCommands, CopyAndReportFileCarryTheSameLines) {
     program.fake.desktop = desktop.path();
     program.windows->reportMissingLibraries(upload::missingFiles({"libssl32.dll"}, desktop.path()));
     const QByteArray expected = "Folgende Datei konnte nicht gefunden werden:\r\n- libssl32.dll\r\n"
-                                "Hinweis: Sie benötigen diese Datei um Bilder hochzuladen.\r\n"
+                                "Hinweis: Sie benötigen diese Datei, um Bilder hochzuladen.\r\n"
                                 "Diese muss im selben Pfad wie das Programm selbst sein.\r\n";
     errorWindow()->copyMessageButton->click();
     errorWindow()->copyMessageButton->click();

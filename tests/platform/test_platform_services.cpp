@@ -1,9 +1,12 @@
+#include "platform/DesktopOpener.h"
 #include "platform/Platform.h"
 #include "platform/Taskbar.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/TempDir.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -88,5 +91,34 @@ TEST(ScreenCopy, CopiesTheWholeVirtualDesktop) {
         EXPECT_EQ(QSize(bitmap.width(), bitmap.height()), c.expected);
         EXPECT_EQ(bitmap.depth(), gfx::PixelDepth::Bits32);
         EXPECT_EQ(bitmap.pixel(300, 1000), platform::FakePlatform::patternAt(300, 1000));
+    }
+}
+
+// xdg-open starts, then gives up: "no tool" (3) and "failed" (4) reach the
+// window; a folder it opened (0) does not. A stand-in xdg-open on the search
+// path ends as the real one does when no file manager is installed.
+TEST(DesktopOpener, ReportsTheOpenerGivingUpAfterItStarted) {
+    const QByteArray path = qgetenv("PATH");
+    for (const int code : {3, 4, 0}) {
+        TempDir bin;
+        const QString marker = bin.file("ran");
+        writeFile(bin.file("xdg-open"),
+                  QStringLiteral("#!/bin/sh\n[ \"$1\" = \"%1\" ] && touch %2\nexit %3\n")
+                      .arg(bin.path(), marker)
+                      .arg(code)
+                      .toUtf8());
+        QFile::setPermissions(bin.file("xdg-open"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", bin.path().toUtf8() + ":" + path);
+        bool refused = false;
+        EXPECT_TRUE(platform::openFolderWithDesktop(bin.path(), [&] { refused = true; }));
+        qputenv("PATH", path);
+        // Until the stand-in has run and its end has been handled.
+        QElapsedTimer clock;
+        clock.start();
+        while (!(QFileInfo::exists(marker) && (refused || code == 0)) && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(QFileInfo::exists(marker)) << code;
+        EXPECT_EQ(refused, code != 0) << code;
     }
 }

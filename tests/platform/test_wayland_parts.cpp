@@ -70,7 +70,11 @@ TEST(Session, ChosenFromTheEnvironmentAndForcedByBildfangPlatform) {
 TEST(Session, QtsOwnChoiceStandsUnlessBildfangPlatformForcesOne) {
     const char* plain[] = {"bildfang"};
     const char* withSwitch[] = {"bildfang", "-platform", "offscreen"};
-    EXPECT_EQ(platform::qtPluginFor(Session::Wayland, envOf({}), 1, plain), "wayland");
+    // Found by itself, a Wayland session keeps X11 as Qt's fallback; forced, it does not.
+    EXPECT_EQ(platform::qtPluginFor(Session::Wayland, envOf({}), 1, plain), "wayland;xcb");
+    EXPECT_EQ(platform::qtPluginFor(Session::Wayland, envOf({"BILDFANG_PLATFORM=wayland"}), 1,
+                                    plain),
+              "wayland");
     EXPECT_EQ(platform::qtPluginFor(Session::X11, envOf({}), 1, plain), "xcb");
     EXPECT_EQ(platform::qtPluginFor(Session::X11, envOf({"QT_QPA_PLATFORM=offscreen"}), 1, plain),
               "");

@@ -29,6 +29,9 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 // A viewer with a 40 x 30 snippet, a desktop and an application-data folder
@@ -119,6 +122,7 @@ TEST(SaveCommand, WritesEachTypeAndReplacesAnExistingFile) {
         EXPECT_EQ(written.size(), QSize(40, 30)) << formats[i];
     }
     EXPECT_EQ(filesIn(program.desktop).size(), 3);
+    EXPECT_TRUE(program.questions.isEmpty());
 
     // An empty name is only the dot and the type.
     saveWindow()->fileNameField->setText("");
@@ -180,18 +184,62 @@ TEST(SaveCommand, WritesABigPictureWhileTheWindowsKeepHandlingEvents) {
     viewerWindow()->previewView->hide();
 }
 
-TEST(SaveCommand, EnterSavesAndShowsTheNameInGreenForAMoment) {
+TEST(SaveCommand, EnterAndAClickSaveAndShowTheNameInGreenForAMoment) {
+    const std::pair<const char*, std::function<void()>> starts[] = {
+        {"Enter", [] { emit saveWindow()->fileNameField->returnPressed(); }},
+        {"click", [] { saveWindow()->saveButton->press(); }},
+    };
+    for (const auto& [how, start] : starts) {
+        SaveProgram program;
+        program.saveAs();
+        start();
+        waitForSave();
+        EXPECT_TRUE(QFileInfo(target()).isFile()) << how;
+        const auto textColour = [] {
+            return saveWindow()->fileNameField->palette().color(QPalette::Text);
+        };
+        EXPECT_EQ(textColour(), QColor(0, 128, 0)) << how;
+        runEventsFor(600);
+        EXPECT_EQ(textColour(), QColor(Qt::black)) << how;
+    }
+}
+
+TEST(SaveCommand, AFileTheSnippetDidNotWriteIsReplacedOnlyWhenTheUserSaysSo) {
     SaveProgram program;
     program.saveAs();
-    emit saveWindow()->fileNameField->returnPressed();
-    waitForSave();
-    EXPECT_TRUE(QFileInfo(target()).isFile());
-    const auto textColour = [] {
-        return saveWindow()->fileNameField->palette().color(QPalette::Text);
+    const QString file = target();
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("a picture kept from before");
+    kept.close();
+    const auto contents = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    EXPECT_EQ(textColour(), QColor(0, 128, 0));
-    runEventsFor(600);
-    EXPECT_EQ(textColour(), QColor(Qt::black));
+
+    program.answerYes = false; // "Nein": the old file stays as it was
+    clickSave();
+    ASSERT_EQ(program.questions.size(), 1);
+    EXPECT_TRUE(program.questions[0].contains(QFileInfo(file).fileName()));
+    EXPECT_EQ(contents(), "a picture kept from before");
+    EXPECT_TRUE(program.errorBoxes.isEmpty());
+
+    program.answerYes = true; // "Ja": replaced
+    clickSave();
+    EXPECT_EQ(program.questions.size(), 2);
+    EXPECT_EQ(QImage(file, "JPEG").size(), QSize(40, 30));
+
+    clickSave(); // the snippet's own file again: no question
+    EXPECT_EQ(program.questions.size(), 2);
+
+    // The next snippet did not write it: asked again.
+    program.windows->startCapture();
+    program.drag({10, 10}, {60, 50});
+    program.saveAs();
+    ASSERT_EQ(target(), file);
+    clickSave();
+    EXPECT_EQ(program.questions.size(), 3);
+    EXPECT_EQ(QImage(file, "JPEG").size(), QSize(50, 40));
 }
 
 TEST(SaveFailures, AVanishedFolderGoesToTheErrorWindowAndBackToTheChooser) {

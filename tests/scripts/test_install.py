@@ -6,6 +6,7 @@ program answers its command line with the one version.
 Usage: test_install.py BUILD_DIR
 """
 import os
+import gzip
 import re
 import struct
 import subprocess
@@ -53,7 +54,9 @@ def main(build):
             f"share/applications/{APP_ID}.desktop",
             f"share/metainfo/{APP_ID}.metainfo.xml",
             "share/icons/hicolor/scalable/apps/bildfang.svg",
-            "share/man/man1/bildfang.1",
+            "share/man/man1/bildfang.1.gz",
+            "share/doc/bildfang/copyright",
+            "share/doc/bildfang/changelog.gz",
         ] + [f"share/icons/hicolor/{s}x{s}/apps/bildfang.png" for s in ICON_SIZES]
         for path in expected:
             check(os.path.isfile(at(path)), f"not installed: {path}")
@@ -71,17 +74,28 @@ def main(build):
 
         desktop = at(f"share/applications/{APP_ID}.desktop")
         r = run(["desktop-file-validate", desktop])
-        # Hints pass: Graphics and Utility are both main categories on purpose.
-        check(r.returncode == 0 and not re.search(r": (error|warning): ", r.stdout),
+        # Hints fail too: two main categories put the entry in two menus.
+        check(r.returncode == 0 and not re.search(r": (error|warning|hint): ", r.stdout),
               "desktop-file-validate:\n" + r.stdout + r.stderr)
         entry = open(desktop, encoding="utf-8").read()
         for line in ["Name=Bildfang", "Comment=", "Comment[de]=", "GenericName[de]=",
-                     "Categories=Graphics;Utility;", "Exec=bildfang", "Icon=bildfang"]:
+                     "Categories=Graphics;\n", "Exec=bildfang", "Icon=bildfang",
+                     "[Desktop Action Delayed]", "Exec=bildfang --delay 5"]:
             check(line in entry, f"desktop entry lacks {line}")
+        # The action's command line is one the program takes.
+        r = run([at("bin/bildfang"), "--delay", "5", "--version"],
+                env=dict(os.environ, LANG="C.UTF-8", LC_ALL="", LANGUAGE=""))
+        check(r.returncode == 0, f"the delayed action's options: {r}")
 
         metainfo = at(f"share/metainfo/{APP_ID}.metainfo.xml")
         r = run(["appstreamcli", "validate", "--no-net", "--explain", metainfo])
         check(r.returncode == 0, "appstreamcli validate:\n" + r.stdout + r.stderr)
+        licence = ET.parse(metainfo).getroot().findtext("project_license")
+        check(licence == "GPL-3.0-or-later", f"metainfo project_license {licence!r}")
+        copyright_file = open(at("share/doc/bildfang/copyright"), encoding="utf-8").read()
+        check(copyright_file.startswith("Format: https://www.debian.org/doc/packaging-manuals/"
+                                        "copyright-format/1.0/")
+              and "License: GPL-3.0-or-later" in copyright_file, "copyright file's form")
 
         # One version: the program, the metainfo and the man page agree.
         env = dict(os.environ, LANG="C.UTF-8", LC_ALL="", LANGUAGE="")
@@ -93,7 +107,7 @@ def main(build):
         check(release is not None and release.get("version") == version,
               f"metainfo release {release.get('version') if release is not None else None}"
               f" against {version}")
-        man = open(at("share/man/man1/bildfang.1"), encoding="utf-8").read()
+        man = gzip.open(at("share/man/man1/bildfang.1.gz"), "rt", encoding="utf-8").read()
         check(f'"Bildfang {version}"' in man, "the man page's version")
 
         # The command line of the installed program, without a display.

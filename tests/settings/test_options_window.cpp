@@ -8,6 +8,7 @@
 #include "settings/OptionsWindow.h"
 #include "platform/FileLock.h"
 #include "support/LockHolder.h"
+#include "settings/SecretBox.h"
 #include "support/Mounts.h"
 #include "support/TempDir.h"
 
@@ -97,7 +98,7 @@ protected:
 };
 
 const QString kNotSaving =
-    QStringLiteral("Achtung, Einstellungen werden zur Zeit nicht gespeichert.");
+    QStringLiteral("Achtung, Einstellungen werden zurzeit nicht gespeichert.");
 
 } // namespace
 
@@ -118,7 +119,8 @@ TEST_F(OptionsWindowTest, AFreshStartHasTheDefaultsAndTheNotSavingLook) {
     EXPECT_EQ(w->stampFontColor, "clRed");
     EXPECT_TRUE(w->keepLocalCopyBox->checked());
     EXPECT_FALSE(w->openInBrowserBox->checked());
-    EXPECT_EQ(w->proxyPasswordField->text(), "Coming soon ...");
+    EXPECT_EQ(w->proxyPasswordField->text(), "");
+    EXPECT_EQ(w->proxyPasswordField->placeholderText(), "Coming soon ...");
     EXPECT_TRUE(w->proxyPasswordField->isReadOnly());
 
     expectNotSavingLook(*w, kNotSaving);
@@ -235,13 +237,13 @@ TEST_F(OptionsWindowTest, SavingWritesTheKeysInOrderHidesTheWindowAndWritesThePr
     EXPECT_TRUE(saved.startsWith("[MainSettings]\r\ncbClipBoard=0\r\ncbTimeStamp=1\r\n"
                                  "BorderColor=$00563412\r\n[SnippetSettings]\r\n"
                                  "fName=Liberation Serif\r\nfColor=$00563412\r\nfSize=14\r\n"
-                                 "[ProxySettings]\r\ntfProxyUser=Coming soon ...\r\n"
-                                 "tfProxyServer=Coming soon ...\r\ntfPort=Coming soon ...\r\n"
-                                 "tfPW="))
+                                 "[ProxySettings]\r\ntfProxyUser=\r\n"
+                                 "tfProxyServer=\r\ntfPort=\r\ntfPW=\r\n"))
         << saved.toStdString();
-    EXPECT_FALSE(saved.contains("tfPW=Coming soon"));
+    EXPECT_FALSE(saved.contains("Coming soon"));
     EXPECT_FALSE(saved.contains("PickHostSettings"));
-    EXPECT_TRUE(QFileInfo(home.file("data/Bildfang/secret.key")).isFile());
+    // The placeholders are no password: nothing to protect, no key made.
+    EXPECT_FALSE(QFileInfo::exists(home.file("data/Bildfang/secret.key")));
 }
 
 TEST_F(OptionsWindowTest, AWriteProtectedFileStopsSavingWithAnErrorNamingIt) {
@@ -326,6 +328,8 @@ TEST_F(OptionsWindowTest, DeletingAlsoRemovesTheProxyKeyFile) {
     putFile("[MainSettings]\r\n");
     auto w = create();
     click(w->saveSettingsButton);
+    // The key an earlier version made for the placeholder it stored as a password.
+    settings::SecretBox(home.file("data/Bildfang/secret.key")).protect("Coming soon ...");
     ASSERT_TRUE(QFileInfo(home.file("data/Bildfang/secret.key")).isFile());
     click(w->deleteSettingsButton);
     EXPECT_FALSE(QFileInfo::exists(home.file("data/Bildfang")));
@@ -372,14 +376,24 @@ TEST_F(OptionsWindowTest, ShowingTheFileOpensItsFolder) {
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(folder)) << errors[0].toStdString();
 
+    // The opener starts but finds no file manager (xdg-open with nothing
+    // behind it): said once it has given up.
+    fake->openFails = false;
+    fake->openRefusedLater = true;
+    click(w->showFileButton);
+    EXPECT_EQ(errors.size(), 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[1], errors[0]);
+    fake->openRefusedLater = false;
+
     // The folder is gone: said without asking a file manager.
     QDir(folder).removeRecursively();
-    fake->openFails = false;
     click(w->showFileButton);
-    EXPECT_EQ(fake->openedFolders.size(), 2);
-    ASSERT_EQ(errors.size(), 2);
-    EXPECT_TRUE(errors[1].contains(folder) && errors[1].contains("existiert nicht"))
-        << errors[1].toStdString();
+    EXPECT_EQ(fake->openedFolders.size(), 3);
+    ASSERT_EQ(errors.size(), 3);
+    EXPECT_TRUE(errors[2].contains(folder) && errors[2].contains("existiert nicht"))
+        << errors[2].toStdString();
 }
 
 TEST_F(OptionsWindowTest, TheUploadPanelSavesWithAFileAndItsCancelKeepsTheBoxes) {

@@ -5,6 +5,7 @@
 #include "capture/MaskSurface.h"
 #include "controls/ErrorBox.h"
 #include "controls/FlatButton.h"
+#include "controls/QuestionBox.h"
 #include "platform/ProgramEnd.h"
 #include "save/SaveWindow.h"
 #include "settings/InstallSettings.h"
@@ -21,6 +22,10 @@ Program::Program(const QVector<QRect>& screens, bool compositing) : fake(platfor
     fake.setScreens(screens);
     fake.compositing = compositing;
     bildfang::setErrorBoxSink([this](const QString& message) { errorBoxes << message; });
+    bildfang::setQuestionSink([this](const QString& question) {
+        questions << question;
+        return answerYes;
+    });
     InstallSettings install;
     install.paintWaitMs = 300;
     platform::resetProgramEnding();
@@ -33,6 +38,7 @@ Program::~Program() {
     running = nullptr;
     delete windows;
     bildfang::setErrorBoxSink({});
+    bildfang::setQuestionSink({});
 }
 
 InstallSettings& Program::install() {

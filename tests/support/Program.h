@@ -29,6 +29,8 @@ public:
 
     platform::FakePlatform& fake;
     QStringList errorBoxes; // messages the error box showed
+    QStringList questions;  // yes-or-no questions asked, each answered with answerYes
+    bool answerYes = true;
     AppWindows* windows;
     // The installation the windows read; a test may change it in place.
     InstallSettings& install();
