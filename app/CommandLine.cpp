@@ -148,7 +148,8 @@ QString helpText(Language language) {
                    "Läuft Bildfang schon, beginnt das laufende Programm eine neue Auswahl\n"
                    "(wie mit „Neu“), und der neue Aufruf endet gleich wieder.\n"
                    "\n"
-                   "Rückgabewerte: 0 in Ordnung, 2 falsche Argumente.\n")
+                   "Rückgabewerte: 0 in Ordnung, 1 das laufende Bildfang antwortet nicht,\n"
+                   "2 falsche Argumente.\n")
             .arg(kLongestDelaySeconds);
     return QStringLiteral(
                "Usage: bildfang [OPTION]...\n"
@@ -166,7 +167,8 @@ QString helpText(Language language) {
                "When Bildfang is already running, the running program starts a new\n"
                "selection (as \"Neu\" does) and the new call ends at once.\n"
                "\n"
-               "Exit status: 0 all well, 2 bad arguments.\n")
+               "Exit status: 0 all well, 1 the running Bildfang does not answer,\n"
+               "2 bad arguments.\n")
         .arg(kLongestDelaySeconds);
 }
 
