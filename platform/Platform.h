@@ -100,6 +100,15 @@ public:
     // can map the window while the program goes on with other work.
     virtual void sendQueuedRequests() {}
 
+    // The window the user works in (another program's), in device pixels from
+    // the virtual desktop's origin: with its window manager's frame, or only
+    // its client area. None where no window is active, or where other
+    // programs' windows are out of reach (Wayland).
+    virtual std::optional<QRect> activeWindowArea(bool withFrame) {
+        (void)withFrame;
+        return std::nullopt;
+    }
+
     virtual QPoint cursorPos() const = 0;
     // The device pixel a pointer event happened at, on the virtual desktop.
     // Qt hands events on in logical pixels, rounded, and on a scaled screen
@@ -127,6 +136,12 @@ public:
     // Called once the event loop has ended: what we put on the clipboard stays
     // pasteable after the program is gone.
     virtual void keepClipboardAfterQuit() {}
+    // Puts `image` on the clipboard to stay there after the program has
+    // ended, for a program that ends right after; false when it will not.
+    virtual bool keepPictureOnClipboard(const QImage& image) {
+        setClipboardImage(image);
+        return true;
+    }
     virtual QImage clipboardImage() const = 0;
     virtual void setClipboardText(const QString& text) = 0;
     virtual QString clipboardText() const = 0;

@@ -32,15 +32,22 @@ public:
     // Asks the program listening on the socket for a new capture after
     // `delayMs`; true once it has confirmed. Needs no event loop.
     bool handOver(int delayMs, int timeoutMs = 3000) const;
+    // Asks it for a capture without the overlay, `mode` being one word or
+    // two without line breaks (see modeLine); true once it has confirmed.
+    // A program too old to know modes does not confirm.
+    bool handOverMode(int delayMs, const QString& mode, int timeoutMs = 3000) const;
     // Listens for later starts, replacing a socket nobody answers on. False
     // when the socket cannot be made; the program then just runs alone.
     bool listen();
 
 signals:
     void captureRequested(int delayMs);
+    void modeRequested(int delayMs, const QString& mode);
 
 private:
     struct Caller;
+
+    bool send(const QByteArray& line, int timeoutMs) const;
 
     void acceptCallers();
     void readFrom(Caller* caller);

@@ -21,5 +21,9 @@ void writeBmp(const gfx::Bitmap& image, const QString& path);
 // chunks of at most 65535 bytes. The deflating runs on every core.
 void writePng(const gfx::Bitmap& image, const QString& path);
 
+// The same PNG to an open descriptor (standard output into a pipe), as its
+// bytes come; `name` stands for it in errors. Not closed.
+void writePngToStream(const gfx::Bitmap& image, int fd, const QString& name);
+
 // Baseline colour JPEG at quality 90.
 void writeJpeg(const gfx::Bitmap& image, const QString& path);
