@@ -311,6 +311,13 @@ Failure failureOf(ModeArea::Problem problem) {
     return Failure::OutsideDesktop;
 }
 
+QString problemReason(const ModeArea& area, Language language) {
+    return failureReason(failureOf(area.problem), language,
+                         area.problem == ModeArea::Problem::OutsideDesktop
+                             ? geometryText(area.area)
+                             : QString());
+}
+
 QString failureText(Failure failure, Language language, const QString& detail) {
     return QStringLiteral("bildfang: ") + failureReason(failure, language, detail) +
            QLatin1Char('\n');

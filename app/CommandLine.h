@@ -80,6 +80,9 @@ enum class Failure {
 QString failureText(Failure failure, Language language, const QString& detail = {});
 // The reason alone; for OutsideDesktop `detail` is the rectangle.
 QString failureReason(Failure failure, Language language, const QString& detail = {});
+// What stood in a mode's way: the reason alone, naming the rectangle where
+// it lies outside the desktop.
+QString problemReason(const ModeArea& area, Language language);
 Failure failureOf(ModeArea::Problem problem);
 
 // Exit codes.

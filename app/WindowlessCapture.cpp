@@ -49,8 +49,12 @@ int captureAndDeliver(const cli::Request& request, cli::Language language) {
     } catch (const std::exception& e) {
         return fail(cli::Failure::CaptureFailed, reasonOf(e));
     }
-    if (taken.problem != ModeArea::Problem::None)
-        return fail(cli::failureOf(taken.problem), geometryText(taken.area));
+    if (taken.problem != ModeArea::Problem::None) {
+        printError(QStringLiteral("bildfang: ") +
+                   cli::problemReason({taken.area, taken.problem}, language) +
+                   QLatin1Char('\n'));
+        return cli::kExitFailed;
+    }
     if (request.output) {
         try {
             write(taken.picture, *request.output);

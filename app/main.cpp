@@ -116,9 +116,7 @@ int main(int argc, char** argv) {
                                      const ModeArea captured = windows.captureByMode(*mode);
                                      if (captured.problem != ModeArea::Problem::None)
                                          throw bildfang::Error(
-                                             cli::failureReason(cli::failureOf(captured.problem),
-                                                                cli::Language::German,
-                                                                geometryText(captured.area))
+                                             cli::problemReason(captured, cli::Language::German)
                                                  .toStdString());
                                  });
                          });
@@ -130,8 +128,9 @@ int main(int argc, char** argv) {
             try {
                 const ModeArea captured = windows.captureByMode(request.mode);
                 if (captured.problem != ModeArea::Problem::None) {
-                    print(stderr, cli::failureText(cli::failureOf(captured.problem), language,
-                                                   geometryText(captured.area)));
+                    print(stderr, QStringLiteral("bildfang: ") +
+                                      cli::problemReason(captured, language) +
+                                      QLatin1Char('\n'));
                     code = cli::kExitFailed;
                     started = false;
                 }
