@@ -20,6 +20,14 @@ namespace platform {
 
 using WindowId = std::uint64_t;
 
+// The screens as a capture without the overlay chooses among them, in
+// desktop pixels: device pixels from the virtual desktop's top-left corner.
+struct ScreenLayout {
+    QSize desktop;
+    std::vector<QRect> screens; // the primary first
+    QPoint pointer;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -99,6 +107,10 @@ public:
     // to it at once rather than at the event loop's next turn, so that it
     // can map the window while the program goes on with other work.
     virtual void sendQueuedRequests() {}
+
+    // By default Qt's logical geometry at devicePixelRatio(), as a whole
+    // desktop copy of the compositor or portal lays the screens out.
+    virtual ScreenLayout screenLayout() const;
 
     // The window the user works in (another program's), in device pixels from
     // the virtual desktop's origin: with its window manager's frame, or only

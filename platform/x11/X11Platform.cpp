@@ -344,6 +344,41 @@ bool X11Platform::keepPictureOnClipboard(const QImage& image) {
            ClipboardKept::Lost;
 }
 
+ScreenLayout X11Platform::screenLayout() const {
+    // Qt keeps a screen's place in device pixels and scales only its size
+    // (with QT_SCALE_FACTOR, a screen right of a 1920-pixel one starts at
+    // 1920 in Qt's pixels as in the server's): the root's pixels come back
+    // from its place and its scaled size, not from scaling both.
+    ScreenLayout layout;
+    QRect desktop;
+    const auto deviceRect = [](const QScreen* screen) {
+        const QRect g = screen->geometry();
+        const double ratio = screen->devicePixelRatio();
+        return QRect(g.topLeft(), QSize(static_cast<int>(std::lround(g.width() * ratio)),
+                                        static_cast<int>(std::lround(g.height() * ratio))));
+    };
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        layout.screens.push_back(deviceRect(primary));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != primary)
+            layout.screens.push_back(deviceRect(screen));
+    for (const QRect& screen : layout.screens)
+        desktop |= screen;
+    for (QRect& screen : layout.screens)
+        screen.translate(-desktop.topLeft());
+    layout.desktop = desktop.size();
+    if (display_) {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        if (XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY,
+                          &x, &y, &mask))
+            layout.pointer = QPoint(rootX, rootY) - desktop.topLeft();
+    }
+    return layout;
+}
+
 std::optional<QRect> X11Platform::activeWindowArea(bool withFrame) {
     if (!display_)
         return std::nullopt;

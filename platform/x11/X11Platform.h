@@ -33,6 +33,7 @@ public:
     bool waitUntilShown(WindowId window, int ms) override;
     void sendQueuedRequests() override;
     std::optional<QRect> activeWindowArea(bool withFrame) override;
+    ScreenLayout screenLayout() const override;
     QPoint cursorPos() const override;
     QPoint pointerDevicePixel(const QPointF& logical, unsigned long timestamp) const override;
     bool ctrlHeld() const override;
