@@ -25,7 +25,11 @@ ModeCapture captureByMode(const ModeRequest& request) {
         // The compositor or portal hands over the whole desktop only, and
         // its scale is known once the picture is there.
         gfx::Bitmap whole = p.grabScreen();
-        const ModeArea chosen = modeArea(request, currentModeInputs(request));
+        ModeInputs in = currentModeInputs(request);
+        // The compositor tells a program the pointer only over its own
+        // windows, and we have none up: the primary screen it is.
+        in.pointer = QPoint(-1, -1);
+        const ModeArea chosen = modeArea(request, in);
         result.area = chosen.area;
         result.problem = chosen.problem;
         if (chosen.problem == ModeArea::Problem::None)

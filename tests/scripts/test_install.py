@@ -76,7 +76,9 @@ def main(build):
               "desktop-file-validate:\n" + r.stdout + r.stderr)
         entry = open(desktop, encoding="utf-8").read()
         for line in ["Name=Bildfang", "Comment=", "Comment[de]=", "GenericName[de]=",
-                     "Categories=Graphics;Utility;", "Exec=bildfang", "Icon=bildfang"]:
+                     "Categories=Graphics;Utility;", "Exec=bildfang", "Icon=bildfang",
+                     "Actions=full;last-region;", "Exec=bildfang --full",
+                     "Exec=bildfang --last-region"]:
             check(line in entry, f"desktop entry lacks {line}")
 
         metainfo = at(f"share/metainfo/{APP_ID}.metainfo.xml")
