@@ -8,6 +8,7 @@
 #include "save/ImageWriter.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <thread>
@@ -80,6 +81,10 @@ int captureWithoutWindows(int& argc, char** argv, const cli::Request& request) {
     // nothing of ours is on the screen yet to wait for.
     if (request.delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(request.delayMs));
+    // A reader that stops early (`| head`) is a failed write, said as one,
+    // not the end of us without a word.
+    if (request.output == QLatin1String("-"))
+        std::signal(SIGPIPE, SIG_IGN);
     platform::chooseSession(argc, argv);
     if (request.delayMs == 0)
         platform::beginStartupScreenCopy();

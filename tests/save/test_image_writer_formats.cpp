@@ -6,9 +6,15 @@
 #include "save/ImageWriter.h"
 #include "support/TempDir.h"
 
+#include "base/Errors.h"
+
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+#include <unistd.h>
 
 using gfx::Bitmap;
 using gfx::PixelDepth;
@@ -225,4 +231,36 @@ TEST(PictureConvert, FillsAPaletteTooShortForThePixelsWithBlack) {
         EXPECT_EQ(rgbAt(read, 2, 0), 0xFFFFFFu);
     }
     EXPECT_EQ(identify("%w %h", tmp.file("a.jpg")), "3 1");
+}
+
+TEST(ImageWriterStream, PngToAPipeIsTheFileByteForByteAndAClosedPipeIsAnError) {
+    TempDir tmp;
+    const Bitmap picture = noise(301, 203);
+    const QString file = tmp.file("file.png");
+    writePng(picture, file);
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    // The reader drains the pipe while the writer fills it: the picture is
+    // larger than a pipe holds.
+    QByteArray streamed;
+    std::thread reader([&] {
+        char chunk[4096];
+        ssize_t n;
+        while ((n = ::read(ends[0], chunk, sizeof chunk)) > 0)
+            streamed.append(chunk, n);
+        ::close(ends[0]);
+    });
+    writePngToStream(picture, ends[1], "-");
+    ::close(ends[1]);
+    reader.join();
+    EXPECT_EQ(streamed, readAll(file));
+
+    // Nobody reading any more (`| head -c 10`): a failed save, not a success.
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    EXPECT_THROW(writePngToStream(picture, ends[1], "-"), bildfang::FileError);
+    std::signal(SIGPIPE, previous);
+    ::close(ends[1]);
 }
