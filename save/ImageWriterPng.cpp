@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -37,30 +38,91 @@ struct Layout {
     std::size_t rowBytes; // with its filter byte
 };
 
-// One row as PNG holds it, after its filter byte: the Sub filter, except in
-// a one-pixel row, where it would give the same bytes and readers expect the
-// type of no filter.
-void filterRow(const QImage& image, const Layout& layout, int y, unsigned char* out) {
-    unsigned char* raw = out + 1;
-    const int w = layout.width;
-    out[0] = w > 1 ? 1 : 0;
-    if (image.format() == QImage::Format_RGB32) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        QRgb left = 0;
-        for (int x = 0; x < w; ++x) {
-            const QRgb p = pixels[x];
-            raw[3 * x] = static_cast<unsigned char>(qRed(p) - qRed(left));
-            raw[3 * x + 1] = static_cast<unsigned char>(qGreen(p) - qGreen(left));
-            raw[3 * x + 2] = static_cast<unsigned char>(qBlue(p) - qBlue(left));
-            left = p;
-        }
+// One row's bytes as PNG holds them before filtering: red, green, blue for
+// truecolour, the index for a palette.
+const unsigned char* rawRow(const QImage& image, const Layout& layout, int y,
+                            unsigned char* scratch) {
+    if (image.format() != QImage::Format_RGB32)
+        return image.constScanLine(y);
+    const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < layout.width; ++x) {
+        scratch[3 * x] = static_cast<unsigned char>(qRed(pixels[x]));
+        scratch[3 * x + 1] = static_cast<unsigned char>(qGreen(pixels[x]));
+        scratch[3 * x + 2] = static_cast<unsigned char>(qBlue(pixels[x]));
+    }
+    return scratch;
+}
+
+inline unsigned char paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return static_cast<unsigned char>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Per thread: the rows a filter reads and the candidates it writes.
+struct RowScratch {
+    std::vector<unsigned char> current, previous;
+    std::array<std::vector<unsigned char>, 5> candidates;
+};
+
+// One row as PNG holds it, after its filter byte. Truecolour rows take, of
+// the five filters, the one whose bytes read as signed numbers add up to the
+// least in size, as libpng and Pillow choose: text and flat areas go best
+// with Up or Sub, gradients and photographs with Paeth or Average. A palette
+// picture keeps Sub on every row (its indices are no quantities to predict);
+// in a one-pixel row Sub gives the same bytes as no filter, and readers
+// expect the type of no filter there.
+void filterRow(const QImage& image, const Layout& layout, int y, unsigned char* out,
+               RowScratch& scratch) {
+    unsigned char* filtered = out + 1;
+    const std::size_t n = layout.rowBytes - 1;
+    const std::size_t bpp = static_cast<std::size_t>(layout.bytesPerPixel);
+    scratch.current.resize(n);
+    const unsigned char* raw = rawRow(image, layout, y, scratch.current.data());
+    if (layout.bytesPerPixel == 1) {
+        out[0] = layout.width > 1 ? 1 : 0;
+        std::memcpy(filtered, raw, std::min(bpp, n));
+        for (std::size_t i = bpp; i < n; ++i)
+            filtered[i] = static_cast<unsigned char>(raw[i] - raw[i - bpp]);
         return;
     }
-    std::memcpy(raw, image.constScanLine(y), layout.rowBytes - 1);
-    // Backwards, so each byte is taken from its unfiltered left neighbour.
-    const std::size_t bpp = static_cast<std::size_t>(layout.bytesPerPixel);
-    for (std::size_t i = layout.rowBytes - 2; i >= bpp; --i)
-        raw[i] = static_cast<unsigned char>(raw[i] - raw[i - bpp]);
+    scratch.previous.resize(n);
+    const unsigned char* up = scratch.previous.data();
+    if (y > 0)
+        up = rawRow(image, layout, y - 1, scratch.previous.data());
+    else
+        std::fill(scratch.previous.begin(), scratch.previous.end(), 0);
+
+    auto& c = scratch.candidates;
+    for (auto& candidate : c)
+        candidate.resize(n);
+    std::array<std::uint64_t, 5> cost{};
+    const auto weigh = [](unsigned char v) { return static_cast<unsigned>(v < 128 ? v : 256 - v); };
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = raw[i];
+        const int a = i >= bpp ? raw[i - bpp] : 0;
+        const int b = up[i];
+        const int d = i >= bpp ? up[i - bpp] : 0;
+        const unsigned char v[5] = {
+            static_cast<unsigned char>(x),
+            static_cast<unsigned char>(x - a),
+            static_cast<unsigned char>(x - b),
+            static_cast<unsigned char>(x - ((a + b) >> 1)),
+            static_cast<unsigned char>(x - paeth(a, b, d)),
+        };
+        for (int f = 0; f < 5; ++f) {
+            c[f][i] = v[f];
+            cost[f] += weigh(v[f]);
+        }
+    }
+    // Ties go to the simpler filter, so that a one-pixel first row (where
+    // Sub is no filter) is marked as unfiltered.
+    int best = 0;
+    for (int f = 1; f < 5; ++f)
+        if (cost[f] < cost[best])
+            best = f;
+    out[0] = static_cast<unsigned char>(best);
+    std::memcpy(filtered, c[best].data(), n);
 }
 
 struct Segment {
@@ -74,7 +136,7 @@ struct Segment {
 
 // Filters and deflates one segment; `scratch` is the thread's own buffer.
 void deflateSegment(const QImage& image, const Layout& layout, Segment& segment, bool last,
-                    std::vector<unsigned char>& scratch) {
+                    std::vector<unsigned char>& scratch, RowScratch& rowScratch) {
     const int primingRows = std::min(
         segment.firstRow, static_cast<int>((kWindow + layout.rowBytes - 1) / layout.rowBytes));
     const int from = segment.firstRow - primingRows;
@@ -82,7 +144,7 @@ void deflateSegment(const QImage& image, const Layout& layout, Segment& segment,
     scratch.resize(total);
     for (int y = from; y < segment.endRow; ++y)
         filterRow(image, layout, y,
-                  scratch.data() + static_cast<std::size_t>(y - from) * layout.rowBytes);
+                  scratch.data() + static_cast<std::size_t>(y - from) * layout.rowBytes, rowScratch);
     const std::size_t priming = static_cast<std::size_t>(primingRows) * layout.rowBytes;
     const unsigned char* rows = scratch.data() + priming;
     segment.length = total - priming;
@@ -110,9 +172,11 @@ bool deflateAll(const QImage& image, const Layout& layout, std::vector<Segment>&
     std::atomic_size_t next{0};
     const auto work = [&] {
         std::vector<unsigned char> scratch;
+        RowScratch rows;
         for (std::size_t i = next++; i < segments.size(); i = next++) {
             try {
-                deflateSegment(image, layout, segments[i], i + 1 == segments.size(), scratch);
+                deflateSegment(image, layout, segments[i], i + 1 == segments.size(), scratch,
+                               rows);
             } catch (const std::bad_alloc&) {
                 segments[i].ok = false;
             }

@@ -166,9 +166,16 @@ TEST(writePng, PassesPngcheckWithTheRequiredSettings) {
             EXPECT_LE(length, 65535);
         // zlib's header records levels 7 to 9 as "maximum compression".
         EXPECT_TRUE(check.zlib.endsWith("maximum compression")) << check.zlib.toStdString();
-        // In a one-pixel row Sub has no left neighbour and gives the same
-        // bytes as no filter; the row is then marked as unfiltered.
-        EXPECT_EQ(check.rowFilters, QString(picture.height(), picture.width() == 1 ? '0' : '1'));
+        // A palette picture's rows are all Sub; truecolour rows each take
+        // the filter that suits them. In a one-pixel row Sub has no left
+        // neighbour and gives the same bytes as no filter; such a row is
+        // never marked as Sub.
+        ASSERT_EQ(check.rowFilters.size(), picture.height());
+        if (indexed)
+            EXPECT_EQ(check.rowFilters,
+                      QString(picture.height(), picture.width() == 1 ? '0' : '1'));
+        else if (picture.width() == 1)
+            EXPECT_FALSE(check.rowFilters.contains('1')) << check.rowFilters.toStdString();
     }
     EXPECT_GE(pngcheck(tmp.file("a.png")).idatLengths.size(), 20);
 }
