@@ -151,7 +151,7 @@ void deflateSegment(const QImage& image, const Layout& layout, Segment& segment,
     segment.adler = adler32(adler32(0, nullptr, 0), rows, static_cast<uInt>(segment.length));
 
     z_stream z{};
-    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
+    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 9, Z_FILTERED) != Z_OK)
         return;
     const std::size_t dictionary = std::min(priming, kWindow);
     if (dictionary > 0)
