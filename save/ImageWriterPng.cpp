@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int kLevel = 7;
+constexpr int kLevel = 6;
 constexpr std::size_t kSegmentBytes = 1 << 20;
 constexpr std::size_t kWindow = 32768;
 constexpr std::size_t kMaxChunk = 65535;
@@ -59,11 +60,42 @@ inline unsigned char paeth(int a, int b, int c) {
     return static_cast<unsigned char>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-// Per thread: the rows a filter reads and the candidates it writes.
+// Per thread: the last two rows as PNG holds them, so that each row of a
+// segment is brought to red, green and blue once.
 struct RowScratch {
     std::vector<unsigned char> current, previous;
-    std::array<std::vector<unsigned char>, 5> candidates;
+    int currentRow = -1;
 };
+
+// Row `y` in `scratch.current`, and the one above it in `scratch.previous`
+// (zeros above the first).
+void loadRows(const QImage& image, const Layout& layout, int y, RowScratch& scratch,
+              const unsigned char*& raw, const unsigned char*& up) {
+    const std::size_t n = layout.rowBytes - 1;
+    scratch.current.resize(n);
+    scratch.previous.resize(n);
+    if (image.format() != QImage::Format_RGB32) {
+        raw = image.constScanLine(y);
+        if (y > 0) {
+            up = image.constScanLine(y - 1);
+        } else {
+            std::fill(scratch.previous.begin(), scratch.previous.end(), 0);
+            up = scratch.previous.data();
+        }
+        return;
+    }
+    if (y > 0 && scratch.currentRow == y - 1) {
+        scratch.current.swap(scratch.previous);
+    } else if (y > 0) {
+        rawRow(image, layout, y - 1, scratch.previous.data());
+    } else {
+        std::fill(scratch.previous.begin(), scratch.previous.end(), 0);
+    }
+    rawRow(image, layout, y, scratch.current.data());
+    scratch.currentRow = y;
+    raw = scratch.current.data();
+    up = scratch.previous.data();
+}
 
 // One row as PNG holds it, after its filter byte. Truecolour rows take, of
 // the five filters, the one whose bytes read as signed numbers add up to the
@@ -77,44 +109,47 @@ void filterRow(const QImage& image, const Layout& layout, int y, unsigned char* 
     unsigned char* filtered = out + 1;
     const std::size_t n = layout.rowBytes - 1;
     const std::size_t bpp = static_cast<std::size_t>(layout.bytesPerPixel);
-    scratch.current.resize(n);
-    const unsigned char* raw = rawRow(image, layout, y, scratch.current.data());
     if (layout.bytesPerPixel == 1) {
+        const unsigned char* raw = image.constScanLine(y);
         out[0] = layout.width > 1 ? 1 : 0;
         std::memcpy(filtered, raw, std::min(bpp, n));
         for (std::size_t i = bpp; i < n; ++i)
             filtered[i] = static_cast<unsigned char>(raw[i] - raw[i - bpp]);
         return;
     }
-    scratch.previous.resize(n);
-    const unsigned char* up = scratch.previous.data();
-    if (y > 0)
-        up = rawRow(image, layout, y - 1, scratch.previous.data());
-    else
-        std::fill(scratch.previous.begin(), scratch.previous.end(), 0);
+    const unsigned char* raw = nullptr;
+    const unsigned char* up = nullptr;
+    loadRows(image, layout, y, scratch, raw, up);
 
-    auto& c = scratch.candidates;
-    for (auto& candidate : c)
-        candidate.resize(n);
+    // Weighed first, written after: one pass to choose, one to write. The
+    // first pixel has no left neighbour; the rest run without a branch, so
+    // that the compiler can take many bytes at once.
+    const auto weigh = [](int v) { return std::abs(static_cast<int>(static_cast<std::int8_t>(v))); };
     std::array<std::uint64_t, 5> cost{};
-    const auto weigh = [](unsigned char v) { return static_cast<unsigned>(v < 128 ? v : 256 - v); };
-    for (std::size_t i = 0; i < n; ++i) {
-        const int x = raw[i];
-        const int a = i >= bpp ? raw[i - bpp] : 0;
-        const int b = up[i];
-        const int d = i >= bpp ? up[i - bpp] : 0;
-        const unsigned char v[5] = {
-            static_cast<unsigned char>(x),
-            static_cast<unsigned char>(x - a),
-            static_cast<unsigned char>(x - b),
-            static_cast<unsigned char>(x - ((a + b) >> 1)),
-            static_cast<unsigned char>(x - paeth(a, b, d)),
-        };
-        for (int f = 0; f < 5; ++f) {
-            c[f][i] = v[f];
-            cost[f] += weigh(v[f]);
-        }
+    for (std::size_t i = 0; i < std::min(bpp, n); ++i) {
+        const int x = raw[i], b = up[i];
+        cost[0] += weigh(x);
+        cost[1] += weigh(x);
+        cost[2] += weigh(x - b);
+        cost[3] += weigh(x - (b >> 1));
+        cost[4] += weigh(x - b); // Paeth of (0, b, 0) is b
     }
+    unsigned none = 0, sub = 0, upCost = 0, average = 0, paethCost = 0;
+    for (std::size_t i = bpp; i < n; ++i) {
+        const int x = raw[i], a = raw[i - bpp], b = up[i], c = up[i - bpp];
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        none += static_cast<unsigned>(weigh(x));
+        sub += static_cast<unsigned>(weigh(x - a));
+        upCost += static_cast<unsigned>(weigh(x - b));
+        average += static_cast<unsigned>(weigh(x - ((a + b) >> 1)));
+        paethCost += static_cast<unsigned>(weigh(x - predicted));
+    }
+    cost[0] += none;
+    cost[1] += sub;
+    cost[2] += upCost;
+    cost[3] += average;
+    cost[4] += paethCost;
     // Ties go to the simpler filter, so that a one-pixel first row (where
     // Sub is no filter) is marked as unfiltered.
     int best = 0;
@@ -122,13 +157,38 @@ void filterRow(const QImage& image, const Layout& layout, int y, unsigned char* 
         if (cost[f] < cost[best])
             best = f;
     out[0] = static_cast<unsigned char>(best);
-    std::memcpy(filtered, c[best].data(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = raw[i];
+        const int a = i >= bpp ? raw[i - bpp] : 0;
+        const int b = up[i];
+        int predicted = 0;
+        switch (best) {
+        case 1:
+            predicted = a;
+            break;
+        case 2:
+            predicted = b;
+            break;
+        case 3:
+            predicted = (a + b) >> 1;
+            break;
+        case 4:
+            predicted = paeth(a, b, i >= bpp ? up[i - bpp] : 0);
+            break;
+        default:
+            break;
+        }
+        filtered[i] = static_cast<unsigned char>(x - predicted);
+    }
 }
 
 struct Segment {
     int firstRow;
     int endRow;
-    std::vector<unsigned char> deflated;
+    // Not zeroed first: deflate writes every byte that counts, and clearing
+    // a mebibyte per segment cost as much as a tenth of the whole.
+    std::unique_ptr<unsigned char[]> deflated;
+    std::size_t deflatedSize = 0;
     uLong adler = 0;
     std::size_t length = 0; // filtered bytes before deflating
     bool ok = false;
@@ -156,14 +216,15 @@ void deflateSegment(const QImage& image, const Layout& layout, Segment& segment,
     const std::size_t dictionary = std::min(priming, kWindow);
     if (dictionary > 0)
         deflateSetDictionary(&z, rows - dictionary, static_cast<uInt>(dictionary));
-    segment.deflated.resize(deflateBound(&z, static_cast<uLong>(segment.length)) + 16);
+    const std::size_t room = deflateBound(&z, static_cast<uLong>(segment.length)) + 16;
+    segment.deflated.reset(new unsigned char[room]);
     z.next_in = const_cast<unsigned char*>(rows);
     z.avail_in = static_cast<uInt>(segment.length);
-    z.next_out = segment.deflated.data();
-    z.avail_out = static_cast<uInt>(segment.deflated.size());
+    z.next_out = segment.deflated.get();
+    z.avail_out = static_cast<uInt>(room);
     const int result = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
     segment.ok = last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0;
-    segment.deflated.resize(z.total_out);
+    segment.deflatedSize = z.total_out;
     deflateEnd(&z);
 }
 
@@ -272,8 +333,8 @@ void encodePng(const QImage& image, PictureTarget& target) {
     uLong adler = adler32(0, nullptr, 0);
     for (Segment& s : segments) {
         adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.length));
-        const unsigned char* p = s.deflated.data();
-        std::size_t left = s.deflated.size();
+        const unsigned char* p = s.deflated.get();
+        std::size_t left = s.deflatedSize;
         while (ok && left > 0) {
             const std::size_t n = std::min(left, kMaxChunk - stream.size());
             stream.insert(stream.end(), p, p + n);
@@ -281,7 +342,7 @@ void encodePng(const QImage& image, PictureTarget& target) {
             left -= n;
             flushFull(false);
         }
-        std::vector<unsigned char>().swap(s.deflated);
+        s.deflated.reset();
     }
     unsigned char trailer[4];
     putBig32(trailer, static_cast<std::uint32_t>(adler));
