@@ -272,10 +272,10 @@ bool writeChunk(PictureTarget& target, const char type[4], const unsigned char* 
            target.write(tail, sizeof tail);
 }
 
-// The zlib header for a 32 KiB window at level 7 ("maximum compression").
+// The zlib header for a 32 KiB window at level 6 ("default compression").
 std::array<unsigned char, 2> zlibHeader() {
     const unsigned cmf = 0x78;
-    unsigned flg = 3u << 6;
+    unsigned flg = 2u << 6;
     flg += 31 - (cmf * 256 + flg) % 31;
     return {static_cast<unsigned char>(cmf), static_cast<unsigned char>(flg)};
 }

@@ -164,8 +164,8 @@ TEST(writePng, PassesPngcheckWithTheRequiredSettings) {
         EXPECT_EQ(check.chunks, expected);
         for (const int length : check.idatLengths)
             EXPECT_LE(length, 65535);
-        // zlib's header records levels 7 to 9 as "maximum compression".
-        EXPECT_TRUE(check.zlib.endsWith("maximum compression")) << check.zlib.toStdString();
+        // zlib's header records level 6 as "default compression".
+        EXPECT_TRUE(check.zlib.endsWith("default compression")) << check.zlib.toStdString();
         // A palette picture's rows are all Sub; truecolour rows each take
         // the filter that suits them. In a one-pixel row Sub has no left
         // neighbour and gives the same bytes as no filter; such a row is
