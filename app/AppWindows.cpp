@@ -5,6 +5,7 @@
 #include "capture/CaptureOverlay.h"
 #include "capture/CaptureRules.h"
 #include "capture/MaskSurface.h"
+#include "capture/ModeCapture.h"
 #include "controls/FlatButton.h"
 #include "controls/ImageView.h"
 #include "controls/WindowFrame.h"
@@ -25,11 +26,12 @@
 #include <QTimer>
 #include <QWindow>
 
-AppWindows::AppWindows(InstallSettings install) : install_(std::move(install)) {
+AppWindows::AppWindows(InstallSettings install, bool overlayAtStart)
+    : install_(std::move(install)) {
     // The overlay first: it is what the user started the program for, and
     // the other windows are made while the server puts it on the screen.
     const settings::OptionSource options = [this] { return options_->optionState(); };
-    overlay_ = std::make_unique<CaptureOverlay>(options);
+    overlay_ = std::make_unique<CaptureOverlay>(options, overlayAtStart);
     main_ = std::make_unique<MainWindow>();
     errors_ = std::make_unique<ErrorWindow>(install_);
     options_ = std::make_unique<OptionsWindow>();
@@ -220,6 +222,36 @@ void AppWindows::startCapture() {
     viewer_->previewView->hide();
     raiseMainAboveOverlay();
     overlay_->surface->wipe();
+}
+
+ModeArea AppWindows::captureByMode(const ModeRequest& request) {
+    platform::Platform& p = platform::current();
+    // Taken while they are shown: once hidden, a window is its own outer window.
+    std::vector<platform::WindowId> leaving;
+    for (const QWidget* window : std::initializer_list<const QWidget*>{
+             viewer_.get(), options_.get(), save_.get(), main_.get(), overlay_.get()})
+        if (window->isVisible())
+            leaving.push_back(p.outerWindow(window->winId()));
+    viewer_->hide();
+    options_->hide();
+    save_->hide();
+    main_->hide();
+    if (overlay_->isVisible()) {
+        overlay_->hide();
+        letGoOfOverlay();
+    }
+    if (!leaving.empty()) {
+        p.waitForRepaint(leaving);
+        if (p.compositingManagerRunning())
+            p.waitForComposedScreen(QRect());
+    }
+    const ModeCapture taken = ::captureByMode(request);
+    if (taken.problem != ModeArea::Problem::None) {
+        bringBackMain();
+        return {taken.area, taken.problem};
+    }
+    overlay_->passOn(taken.picture);
+    return {taken.area, ModeArea::Problem::None};
 }
 
 void AppWindows::cancelCapture() {

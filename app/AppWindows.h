@@ -2,6 +2,7 @@
 // The owner of the program's six windows: creates them at start in a fixed
 // order, hands each what it needs and routes what one asks of another. No
 // window knows another; only this class knows them all.
+#include "capture/CaptureModes.h"
 #include "settings/InstallSettings.h"
 
 #include <QObject>
@@ -24,7 +25,9 @@ class AppWindows : public QObject {
     Q_OBJECT
 public:
     // Creates the windows, the overlay first; it shows itself as it is made.
-    explicit AppWindows(InstallSettings install);
+    // `overlayAtStart` false: nothing comes up yet, for a start that
+    // captures without the overlay.
+    explicit AppWindows(InstallSettings install, bool overlayAtStart = true);
     // Reverse order: later windows may refer to earlier ones while they go.
     ~AppWindows() override;
     AppWindows(const AppWindows&) = delete;
@@ -36,6 +39,12 @@ public:
     // "Neu": the other windows go, the overlay comes up wiped.
     void startCapture();
     void cancelCapture();
+    // A capture without the overlay (whole desktop, a screen, the active
+    // window, a rectangle): our windows go out of the way, the picture goes
+    // to the clipboard and the viewer as a cut does. The area, and what stood
+    // in the way if anything; throws bildfang::Error when the screen cannot
+    // be copied.
+    ModeArea captureByMode(const ModeRequest& request);
     void showOptions();
     void quit();
     // Before an upload: the error window lists the missing TLS library files,

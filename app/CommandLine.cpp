@@ -42,7 +42,86 @@ bool parseSeconds(const QString& text, int& ms) {
     return true;
 }
 
+Request refusedMode(ModeFault fault, const QString& argument) {
+    Request r = refused(Request::Fault::Mode, argument);
+    r.modeFault = fault;
+    return r;
+}
+
+// An option taking a value, as "--name VALUE" or "--name=VALUE"; advances `i`
+// past the value. Nothing when `arg` is not this option; an empty optional
+// inside when its value is missing.
+std::optional<std::optional<QString>> valueOf(const QString& name, const QStringList& args,
+                                              qsizetype& i) {
+    const QString& arg = args[i];
+    if (arg.startsWith(name + QLatin1Char('=')))
+        return std::optional<QString>(arg.mid(name.size() + 1));
+    if (arg != name)
+        return std::nullopt;
+    if (i + 1 >= args.size())
+        return std::optional<QString>();
+    return std::optional<QString>(args[++i]);
+}
+
+// The capture modes' options. True when `args[i]` was one of them; `refusal`
+// is set when it was wrong.
+bool modeOption(const QStringList& args, qsizetype& i, Request& request,
+                std::optional<Request>& refusal, bool& noFrame) {
+    const QString& arg = args[i];
+    const auto setMode = [&](CaptureMode mode) {
+        if (request.mode.mode != CaptureMode::None && request.mode.mode != mode)
+            refusal = refusedMode(ModeFault::TwoModes, arg);
+        request.mode.mode = mode;
+    };
+    if (arg == QLatin1String("--full")) {
+        setMode(CaptureMode::Full);
+    } else if (arg == QLatin1String("--screen")) {
+        setMode(CaptureMode::Screen);
+    } else if (arg == QLatin1String("--window")) {
+        setMode(CaptureMode::Window);
+    } else if (arg == QLatin1String("--no-frame")) {
+        noFrame = true;
+    } else if (arg == QLatin1String("--last-region")) {
+        setMode(CaptureMode::LastRegion);
+    } else if (arg == QLatin1String("--clipboard")) {
+        request.clipboard = true;
+    } else if (const auto region = valueOf(QStringLiteral("--region"), args, i)) {
+        if (!*region)
+            refusal = refusedMode(ModeFault::MissingGeometry, arg);
+        else if (const std::optional<QRect> rect = parseGeometry(**region))
+            request.mode.region = *rect;
+        else
+            refusal = refusedMode(ModeFault::BadGeometry, **region);
+        if (!refusal)
+            setMode(CaptureMode::Region);
+    } else if (const auto output = valueOf(QStringLiteral("--output"), args, i)) {
+        if (!*output || (*output)->isEmpty())
+            refusal = refusedMode(ModeFault::MissingFile, arg);
+        else if (outputType(**output).isEmpty())
+            refusal = refusedMode(ModeFault::BadFileType, **output);
+        else
+            request.output = **output;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QString outputType(const QString& output) {
+    if (output == QLatin1String("-"))
+        return QStringLiteral("png");
+    const QString suffix = output.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), -1);
+    if (!output.section(QLatin1Char('/'), -1).contains(QLatin1Char('.')))
+        return {};
+    const QString lower = suffix.toLower();
+    if (lower == QLatin1String("png") || lower == QLatin1String("bmp"))
+        return lower;
+    if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg"))
+        return QStringLiteral("jpg");
+    return {};
+}
 
 Language languageOf(const QString& language, const QString& lcAll, const QString& lcMessages,
                     const QString& lang) {
@@ -94,6 +173,7 @@ Request parse(const QStringList& args) {
     bool help = false;
     bool version = false;
     bool optionsEnded = false;
+    bool noFrame = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-"))
@@ -119,10 +199,20 @@ Request parse(const QStringList& args) {
             if (i + values >= args.size())
                 return refused(Request::Fault::MissingQtValue, arg);
             i += values;
+        } else if (std::optional<Request> refusal;
+                   modeOption(args, i, request, refusal, noFrame)) {
+            if (refusal)
+                return *refusal;
         } else {
             return refused(Request::Fault::UnknownOption, arg);
         }
     }
+    if (noFrame && request.mode.mode != CaptureMode::Window)
+        return refusedMode(ModeFault::NoFrameAlone, QStringLiteral("--no-frame"));
+    request.mode.withFrame = !noFrame;
+    if (request.windowless() && request.mode.mode == CaptureMode::None)
+        return refusedMode(ModeFault::NoMode,
+                           request.output ? QStringLiteral("--output") : QStringLiteral("--clipboard"));
     if (help)
         request.kind = Request::Kind::Help;
     else if (version)
@@ -140,6 +230,20 @@ QString helpText(Language language) {
                    "  --delay SEKUNDEN  die Auswahl erst nach so vielen Sekunden zeigen, etwa für\n"
                    "                    Menüs, die sich schließen, wenn ein anderes Fenster den\n"
                    "                    Fokus bekommt (0 bis %1, auch 1,5)\n"
+                   "\n"
+                   "Aufnehmen ohne Auswahl (das Bild kommt in die Zwischenablage und den\n"
+                   "Betrachter, mit --output oder --clipboard ohne jedes Fenster):\n"
+                   "  --full            den ganzen Desktop\n"
+                   "  --screen          den Bildschirm unter dem Mauszeiger\n"
+                   "  --window          das aktive Fenster mit Rahmen (nur X11)\n"
+                   "  --no-frame        mit --window: ohne den Rahmen\n"
+                   "  --region BxH+X+Y  dieses Rechteck, in Pixeln des Desktops\n"
+                   "  --last-region     das Rechteck des letzten Ausschnitts\n"
+                   "  --output DATEI    das Bild in DATEI schreiben (.png, .jpg, .bmp;\n"
+                   "                    „-“ für PNG auf die Standardausgabe)\n"
+                   "  --clipboard       das Bild in die Zwischenablage legen, auch über\n"
+                   "                    das Programmende hinaus\n"
+                   "\n"
                    "  -h, --help        diese Hilfe zeigen und beenden\n"
                    "  --version         die Version zeigen und beenden\n"
                    "\n"
@@ -148,7 +252,8 @@ QString helpText(Language language) {
                    "Läuft Bildfang schon, beginnt das laufende Programm eine neue Auswahl\n"
                    "(wie mit „Neu“), und der neue Aufruf endet gleich wieder.\n"
                    "\n"
-                   "Rückgabewerte: 0 in Ordnung, 1 das laufende Bildfang antwortet nicht,\n"
+                   "Rückgabewerte: 0 in Ordnung, 1 Aufnahme oder Schreiben fehlgeschlagen\n"
+                   "oder das laufende Bildfang antwortet nicht,\n"
                    "2 falsche Argumente.\n")
             .arg(kLongestDelaySeconds);
     return QStringLiteral(
@@ -159,6 +264,20 @@ QString helpText(Language language) {
                "  --delay SECONDS  show the selection only after that many seconds, e.g. for\n"
                "                   menus that close when another window takes the focus\n"
                "                   (0 to %1, also 1.5)\n"
+               "\n"
+               "Capturing without a selection (the picture goes to the clipboard and the\n"
+               "viewer; with --output or --clipboard without any window):\n"
+               "  --full            the whole desktop\n"
+               "  --screen          the screen under the mouse pointer\n"
+               "  --window          the active window with its frame (X11 only)\n"
+               "  --no-frame        with --window: without the frame\n"
+               "  --region WxH+X+Y  this rectangle, in desktop pixels\n"
+               "  --last-region     the rectangle of the last cut\n"
+               "  --output FILE     write the picture to FILE (.png, .jpg, .bmp;\n"
+               "                    \"-\" for PNG on standard output)\n"
+               "  --clipboard       put the picture on the clipboard, kept after the\n"
+               "                    program ends\n"
+               "\n"
                "  -h, --help       show this help and exit\n"
                "  --version        show the version and exit\n"
                "\n"
@@ -167,13 +286,118 @@ QString helpText(Language language) {
                "When Bildfang is already running, the running program starts a new\n"
                "selection (as \"Neu\" does) and the new call ends at once.\n"
                "\n"
-               "Exit status: 0 all well, 1 the running Bildfang does not answer,\n"
+               "Exit status: 0 all well, 1 the capture or the writing failed, or the\n"
+               "running Bildfang does not answer,\n"
                "2 bad arguments.\n")
         .arg(kLongestDelaySeconds);
 }
 
 QString versionText() {
     return QStringLiteral("Bildfang %1\n").arg(QLatin1String(bildfang::kVersion));
+}
+
+namespace {
+
+QString modeRefusal(ModeFault fault, bool de) {
+    switch (fault) {
+    case ModeFault::MissingGeometry:
+        return de ? QStringLiteral("„%1“ braucht ein Rechteck BxH+X+Y")
+                  : QStringLiteral("'%1' needs a rectangle WxH+X+Y");
+    case ModeFault::BadGeometry:
+        return de ? QStringLiteral("„%1“ ist kein Rechteck BxH+X+Y (Breite und Höhe ab 1)")
+                  : QStringLiteral("'%1' is not a rectangle WxH+X+Y (width and height from 1)");
+    case ModeFault::MissingFile:
+        return de ? QStringLiteral("„%1“ braucht einen Dateinamen oder „-“")
+                  : QStringLiteral("'%1' needs a file name or '-'");
+    case ModeFault::BadFileType:
+        return de ? QStringLiteral("„%1“: der Name muss auf .png, .jpg oder .bmp enden")
+                  : QStringLiteral("'%1': the name must end in .png, .jpg or .bmp");
+    case ModeFault::TwoModes:
+        return de ? QStringLiteral("„%1“: nur eines von --full, --screen, --window, --region, "
+                                   "--last-region")
+                  : QStringLiteral("'%1': only one of --full, --screen, --window, --region, "
+                                   "--last-region");
+    case ModeFault::NoFrameAlone:
+        return de ? QStringLiteral("„%1“ gilt nur mit --window")
+                  : QStringLiteral("'%1' goes only with --window");
+    case ModeFault::NoMode:
+        return de ? QStringLiteral("„%1“ braucht --full, --screen, --window, --region oder "
+                                   "--last-region")
+                  : QStringLiteral("'%1' needs --full, --screen, --window, --region or "
+                                   "--last-region");
+    case ModeFault::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+Failure failureOf(ModeArea::Problem problem) {
+    switch (problem) {
+    case ModeArea::Problem::NoActiveWindow:
+        return Failure::NoActiveWindow;
+    case ModeArea::Problem::NoLastRegion:
+        return Failure::NoLastRegion;
+    case ModeArea::Problem::OutsideDesktop:
+    case ModeArea::Problem::None:
+        break;
+    }
+    return Failure::OutsideDesktop;
+}
+
+QString problemReason(const ModeArea& area, Language language) {
+    return failureReason(failureOf(area.problem), language,
+                         area.problem == ModeArea::Problem::OutsideDesktop
+                             ? geometryText(area.area)
+                             : QString());
+}
+
+QString failureText(Failure failure, Language language, const QString& detail) {
+    return QStringLiteral("bildfang: ") + failureReason(failure, language, detail) +
+           QLatin1Char('\n');
+}
+
+QString failureReason(Failure failure, Language language, const QString& detail) {
+    const bool de = language == Language::German;
+    QString what;
+    switch (failure) {
+    case Failure::NoActiveWindow:
+        what = de ? QStringLiteral("kein aktives Fenster auf dem Bildschirm")
+                  : QStringLiteral("no active window on the screen");
+        break;
+    case Failure::NoLastRegion:
+        what = de ? QStringLiteral("noch kein Ausschnitt, dessen Rechteck sich wiederholen ließe")
+                  : QStringLiteral("no cut yet whose rectangle could be taken again");
+        break;
+    case Failure::OutsideDesktop:
+        what = de ? QStringLiteral("das Rechteck %1 liegt nicht ganz auf dem Desktop")
+                  : QStringLiteral("the rectangle %1 does not lie on the desktop whole");
+        break;
+    case Failure::WindowOnWayland:
+        what = de ? QStringLiteral("unter Wayland lässt der Compositor kein Programm an die "
+                                   "Fenster anderer Programme, --window geht dort nicht")
+                  : QStringLiteral("under Wayland the compositor lets no program reach other "
+                                   "programs' windows, so --window cannot work there");
+        break;
+    case Failure::CaptureFailed:
+        what = de ? QStringLiteral("der Bildschirm konnte nicht kopiert werden")
+                  : QStringLiteral("the screen could not be copied");
+        break;
+    case Failure::WriteFailed:
+        what = de ? QStringLiteral("das Bild konnte nicht geschrieben werden")
+                  : QStringLiteral("the picture could not be written");
+        break;
+    case Failure::ClipboardLost:
+        what = de ? QStringLiteral("das Bild bleibt nach dem Ende nicht in der Zwischenablage")
+                  : QStringLiteral("the picture does not stay on the clipboard after the end");
+        break;
+    }
+    if (failure == Failure::OutsideDesktop)
+        return what.arg(detail);
+    if (!detail.isEmpty())
+        what += QStringLiteral(": ") + detail;
+    return what;
 }
 
 QString refusalText(const Request& request, Language language) {
@@ -198,6 +422,9 @@ QString refusalText(const Request& request, Language language) {
     case Request::Fault::UnexpectedArgument:
         what = de ? QStringLiteral("unerwartetes Argument „%1“")
                   : QStringLiteral("unexpected argument '%1'");
+        break;
+    case Request::Fault::Mode:
+        what = modeRefusal(request.modeFault, de);
         break;
     case Request::Fault::None:
         return {};

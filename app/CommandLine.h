@@ -1,8 +1,12 @@
 #pragma once
 // The command line: what the arguments ask for, and the texts printed for
 // it, in German or English as the locale says. No widget, no display needed.
+#include "capture/CaptureModes.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace cli {
 
@@ -16,14 +20,47 @@ Language languageFromEnvironment();
 // The longest wait --delay accepts; a longer one is more likely a slip.
 inline constexpr int kLongestDelaySeconds = 3600;
 
+// Faults of the capture modes' options, beside Request::Fault's.
+enum class ModeFault {
+    None,
+    MissingGeometry, // --region without its value
+    BadGeometry,     // not WxH+X+Y
+    MissingFile,     // --output without its value
+    BadFileType,     // --output FILE not .png, .jpg, .jpeg or .bmp
+    TwoModes,        // two of --full, --screen, --window, --region, --last-region
+    NoFrameAlone,    // --no-frame without --window
+    NoMode,          // --output or --clipboard without a mode
+};
+
+// The picture's type for an --output name, by its extension: "png", "jpg",
+// "bmp"; "png" for "-"; empty for any other.
+QString outputType(const QString& output);
+
 struct Request {
     enum class Kind { Run, Help, Version, Refused };
     Kind kind = Kind::Run;
     int delayMs = 0; // before the overlay comes up
     // When refused: what was wrong, and with which argument.
-    enum class Fault { None, UnknownOption, MissingValue, BadDelay, UnexpectedArgument, MissingQtValue };
+    enum class Fault {
+        None,
+        UnknownOption,
+        MissingValue,
+        BadDelay,
+        UnexpectedArgument,
+        MissingQtValue,
+        Mode
+    };
     Fault fault = Fault::None;
+    ModeFault modeFault = ModeFault::None; // when fault is Mode
     QString argument;
+
+    // A capture without the overlay, and where its picture goes: a file
+    // ("-" for standard output), the clipboard, or, with neither, the viewer.
+    ModeRequest mode;
+    std::optional<QString> output;
+    bool clipboard = false;
+    // Runs without any window: the picture goes to a file or the clipboard only.
+    bool windowless() const { return output || clipboard; }
 };
 
 // `args` without the program's own name. Every argument is checked, so a
@@ -40,8 +77,30 @@ QString versionText();
 // The message for a refused request, ending with a pointer to --help.
 QString refusalText(const Request& request, Language language);
 
+// Why a capture mode gave no picture or could not deliver it, for standard
+// error. `detail` is the program's own error (in German, as all its errors
+// are) where there is one.
+enum class Failure {
+    NoActiveWindow,
+    NoLastRegion,
+    OutsideDesktop,
+    WindowOnWayland,
+    CaptureFailed,
+    WriteFailed,
+    ClipboardLost,
+};
+// "bildfang: <reason>\n".
+QString failureText(Failure failure, Language language, const QString& detail = {});
+// The reason alone; for OutsideDesktop `detail` is the rectangle.
+QString failureReason(Failure failure, Language language, const QString& detail = {});
+// What stood in a mode's way: the reason alone, naming the rectangle where
+// it lies outside the desktop.
+QString problemReason(const ModeArea& area, Language language);
+Failure failureOf(ModeArea::Problem problem);
+
 // Exit codes.
 inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1; // the capture or the writing failed
 inline constexpr int kExitBadArguments = 2;
 
 } // namespace cli

@@ -1,6 +1,8 @@
 #include "app/AppWindows.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/WindowlessCapture.h"
+#include "base/Errors.h"
 #include "platform/FileLock.h"
 #include "platform/Platform.h"
 #include "platform/Session.h"
@@ -73,6 +75,16 @@ int main(int argc, char** argv) {
     case cli::Request::Kind::Run:
         break;
     }
+    const bool byMode = request.mode.mode != CaptureMode::None;
+    // To a file or the clipboard: no window, and nothing asked of a running program.
+    if (byMode && request.windowless())
+        return captureWithoutWindows(argc, argv, request);
+    if (request.mode.mode == CaptureMode::Window &&
+        platform::currentSession() == platform::Session::Wayland) {
+        print(stderr, cli::failureText(cli::Failure::WindowOnWayland,
+                                       cli::languageFromEnvironment()));
+        return cli::kExitFailed;
+    }
 
     // A second start (a shortcut pressed twice) hands its capture to the
     // running program and ends, without touching the display.
@@ -83,14 +95,21 @@ int main(int argc, char** argv) {
     // Another start keeps the turn (stuck or stopped): this one asks the
     // running program all the same, and otherwise runs alone, leaving the
     // socket to whoever has it.
-    const bool mayListen = !(turn && turn->busy());
+    bool mayListen = !(turn && turn->busy());
     if (!mayListen)
         print(stderr, startupLockBusyText(platform::lockFileBeside(socket)));
     platform::SingleInstance instance(socket, cli::kLongestDelaySeconds * 1000);
-    switch (instance.handOver(request.delayMs)) {
+    switch (byMode ? instance.handOverMode(request.delayMs, modeLine(request.mode))
+                   : instance.handOver(request.delayMs)) {
     case platform::SingleInstance::HandOver::Taken:
         return cli::kExitOk;
     case platform::SingleInstance::HandOver::NoAnswer:
+        // A program too old to know modes does not confirm one: the capture
+        // is then made here, leaving the socket to it.
+        if (byMode) {
+            mayListen = false;
+            break;
+        }
         print(stderr, noAnswerText());
         return kExitNoAnswer;
     case platform::SingleInstance::HandOver::NobodyListens:
@@ -103,7 +122,7 @@ int main(int argc, char** argv) {
     // X11 or Wayland: decides Qt's windowing plugin, so before the application object.
     platform::chooseSession(argc, argv);
     // The capture comes at once: the screen as the program was started.
-    if (request.delayMs == 0)
+    if (request.delayMs == 0 && !byMode)
         platform::beginStartupScreenCopy();
     bildfang::Application app(argc, argv);
     print(stderr, platform::settleSession(QGuiApplication::platformName()));
@@ -116,7 +135,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         wait(request.delayMs);
-        AppWindows windows(loadInstallSettings());
+        AppWindows windows(loadInstallSettings(), !byMode);
         // Set once the overlay is on its way: every window takes it up then,
         // and decoding the pictures need not hold up the first one.
         QApplication::setWindowIcon(applicationIcon());
@@ -124,8 +143,43 @@ int main(int argc, char** argv) {
                          [&windows](int delayMs) {
                              QTimer::singleShot(delayMs, &windows, &AppWindows::startCapture);
                          });
-        windows.showMainWindow();
-        code = app.exec();
+        QObject::connect(&instance, &platform::SingleInstance::modeRequested, &windows,
+                         [&windows](int delayMs, const QString& line) {
+                             const std::optional<ModeRequest> mode = modeFromLine(line);
+                             if (mode)
+                                 QTimer::singleShot(delayMs, &windows, [&windows, mode] {
+                                     const ModeArea captured = windows.captureByMode(*mode);
+                                     if (captured.problem != ModeArea::Problem::None)
+                                         throw bildfang::Error(
+                                             cli::problemReason(captured, cli::Language::German)
+                                                 .toStdString());
+                                 });
+                         });
+        bool started = true;
+        if (byMode) {
+            // The viewer comes up with the picture, as after a cut; without
+            // one, nothing would be on the screen: the reason goes out, and so do we.
+            const cli::Language language = cli::languageFromEnvironment();
+            try {
+                const ModeArea captured = windows.captureByMode(request.mode);
+                if (captured.problem != ModeArea::Problem::None) {
+                    print(stderr, QStringLiteral("bildfang: ") +
+                                      cli::problemReason(captured, language) +
+                                      QLatin1Char('\n'));
+                    code = cli::kExitFailed;
+                    started = false;
+                }
+            } catch (const std::exception& e) {
+                print(stderr, cli::failureText(cli::Failure::CaptureFailed, language,
+                                               QString::fromStdString(e.what())));
+                code = cli::kExitFailed;
+                started = false;
+            }
+        } else {
+            windows.showMainWindow();
+        }
+        if (started)
+            code = app.exec();
         // Pasting the picture must still work once we are gone.
         platform::current().keepClipboardAfterQuit();
     }

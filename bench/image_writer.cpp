@@ -15,7 +15,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+
 #include <cmath>
+#include <unistd.h>
 #include <cstdint>
 #include <map>
 
@@ -113,6 +116,22 @@ void saveWithPillow(benchmark::State& state, const char* format) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// libpng at its default settings (zlib level 6, a filter chosen per row), as
+// Qt's PNG writer drives it.
+void BM_LibpngPng(benchmark::State& state) {
+    const QImage image = picture(int(state.range(0))).image().convertToFormat(QImage::Format_RGB888);
+    const QString path = folder().filePath(QStringLiteral("libpng.png"));
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.flush() ||
+            ::fsync(file.handle()) != 0) {
+            state.SkipWithError("libpng did not write");
+            return;
+        }
+    }
+    state.counters["size"] = fileSize(double(QFileInfo(path).size()));
+}
+
 void BM_PillowPng(benchmark::State& state) {
     saveWithPillow(state, "PNG");
 }
@@ -128,6 +147,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Png)->Apply(sizes)->UseRealTime();
 BENCHMARK(BM_PillowPng)->Apply(sizes)->UseManualTime();
+BENCHMARK(BM_LibpngPng)->Apply(sizes)->UseRealTime();
 BENCHMARK(BM_Jpg)->Apply(sizes)->UseRealTime();
 BENCHMARK(BM_PillowJpg)->Apply(sizes)->UseManualTime();
 BENCHMARK(BM_Bmp)->Apply(sizes)->UseRealTime();

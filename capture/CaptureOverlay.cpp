@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "capture/CaptureRules.h"
+#include "capture/LastRegion.h"
 #include "capture/MaskSurface.h"
 #include "capture/ScreenPane.h"
 #include "capture/StampClock.h"
@@ -42,7 +43,8 @@ const char* const kScreenNotReadyMessage =
     "Der Bildschirm zeigt das Auswahlfenster noch: der Compositor hat es nicht rechtzeitig "
     "entfernt. Es wurde nichts ausgeschnitten; bitte mit \"Neu\" noch einmal versuchen.";
 
-CaptureOverlay::CaptureOverlay(settings::OptionSource options) : options_(std::move(options)) {
+CaptureOverlay::CaptureOverlay(settings::OptionSource options, bool showAtStart)
+    : options_(std::move(options)) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Bildfang - Ausschnitt wählen"));
     const bool translucent = platform::current().compositingManagerRunning();
@@ -84,6 +86,8 @@ CaptureOverlay::CaptureOverlay(settings::OptionSource options) : options_(std::m
     setFocusPolicy(Qt::ClickFocus);
 
     coverDesktop();
+    if (!showAtStart)
+        return;
     // Designed visible: the overlay covers the desktop as soon as it exists.
     if (!translucent) {
         try {
@@ -296,11 +300,25 @@ void CaptureOverlay::cut(const QRect& selection) {
         snippet = screenCopy.copy(onCopy);
     }
     endButton->hide();
+    // For --last-region, in a later run too; a cut does not fail for it.
+    if (!writeLastRegion(lastRegionFile(), onCopy))
+        qWarning("Bildfang: das Rechteck des Ausschnitts wurde nicht gespeichert (%s)",
+                 qPrintable(lastRegionFile()));
+    handOn(snippet, QSize(static_cast<int>(std::lround(selection.width() / ratio)),
+                          static_cast<int>(std::lround(selection.height() / ratio))));
+}
 
+void CaptureOverlay::passOn(const gfx::Bitmap& picture) {
+    const double ratio = platform::current().devicePixelRatio();
+    snippet = picture;
+    handOn(picture, QSize(static_cast<int>(std::lround(picture.width() / ratio)),
+                          static_cast<int>(std::lround(picture.height() / ratio))));
+}
+
+void CaptureOverlay::handOn(const gfx::Bitmap& picture, const QSize& logical) {
+    platform::Platform& p = platform::current();
     const settings::OptionState options = options_();
-    const QSize logical(static_cast<int>(std::lround(selection.width() / ratio)),
-                        static_cast<int>(std::lround(selection.height() / ratio)));
-    Snippet result{snippet, snippet, logical, desktop_};
+    Snippet result{picture, picture, logical, desktop_};
     // A bad stamp colour goes to the error box, but the snippet reaches the
     // viewer and the clipboard all the same.
     std::exception_ptr stampFailure;

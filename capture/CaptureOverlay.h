@@ -32,7 +32,9 @@ struct Snippet {
 class CaptureOverlay : public QWidget {
     Q_OBJECT
 public:
-    explicit CaptureOverlay(settings::OptionSource options);
+    // `showAtStart` false: made without coming up, for a start that captures
+    // without the overlay.
+    explicit CaptureOverlay(settings::OptionSource options, bool showAtStart = true);
     ~CaptureOverlay() override;
 
     MaskSurface* surface;
@@ -58,6 +60,10 @@ public:
     // The overlay's window on `screen`: this one, or the screen's own pane
     // where every screen has a window of its own.
     QWidget* windowOn(const QScreen* screen);
+
+    // A picture taken without a drag goes where a cut goes: time stamp,
+    // clipboard, viewer. `picture` is in device pixels.
+    void passOn(const gfx::Bitmap& picture);
 
     void onPress(const MouseArgs& args);
     void onMove(const MouseArgs& args);
@@ -86,6 +92,8 @@ private:
     QRect toLogical(const QRect& deviceRect) const;
     // `selection` in device pixels of the screen.
     void cut(const QRect& selection);
+    // The tail of every cut: time stamp, clipboard, the snippet handed on.
+    void handOn(const gfx::Bitmap& picture, const QSize& logical);
     // A cut that could not be made: the overlay is gone, the main window comes back.
     void giveUpCut();
     // Draws the time stamp, when it is on, into `picture`.

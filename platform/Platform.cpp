@@ -1,9 +1,12 @@
 #include "platform/Platform.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -23,6 +26,30 @@ Platform& current() {
 }
 
 void install(std::unique_ptr<Platform> platform) { slot() = std::move(platform); }
+
+ScreenLayout Platform::screenLayout() const {
+    const QRect desktop = virtualDesktop();
+    const double ratio = devicePixelRatio();
+    const auto toDesktopPixels = [&](const QRect& logical) {
+        const QRect r = logical.translated(-desktop.topLeft());
+        return QRect(static_cast<int>(std::lround(r.x() * ratio)),
+                     static_cast<int>(std::lround(r.y() * ratio)),
+                     static_cast<int>(std::lround(r.width() * ratio)),
+                     static_cast<int>(std::lround(r.height() * ratio)));
+    };
+    ScreenLayout layout;
+    layout.desktop = toDesktopPixels(desktop).size();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        layout.screens.push_back(toDesktopPixels(primary->geometry()));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != primary)
+            layout.screens.push_back(toDesktopPixels(screen->geometry()));
+    const QPoint pointer = cursorPos() - desktop.topLeft();
+    layout.pointer = QPoint(static_cast<int>(std::floor(pointer.x() * ratio)),
+                            static_cast<int>(std::floor(pointer.y() * ratio)));
+    return layout;
+}
 
 QRect primaryAvailableArea() {
     const Platform& p = current();

@@ -21,6 +21,14 @@ namespace platform {
 
 using WindowId = std::uint64_t;
 
+// The screens as a capture without the overlay chooses among them, in
+// desktop pixels: device pixels from the virtual desktop's top-left corner.
+struct ScreenLayout {
+    QSize desktop;
+    std::vector<QRect> screens; // the primary first
+    QPoint pointer;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -101,6 +109,19 @@ public:
     // can map the window while the program goes on with other work.
     virtual void sendQueuedRequests() {}
 
+    // By default Qt's logical geometry at devicePixelRatio(), as a whole
+    // desktop copy of the compositor or portal lays the screens out.
+    virtual ScreenLayout screenLayout() const;
+
+    // The window the user works in (another program's), in device pixels from
+    // the virtual desktop's origin: with its window manager's frame, or only
+    // its client area. None where no window is active, or where other
+    // programs' windows are out of reach (Wayland).
+    virtual std::optional<QRect> activeWindowArea(bool withFrame) {
+        (void)withFrame;
+        return std::nullopt;
+    }
+
     virtual QPoint cursorPos() const = 0;
     // The device pixel a pointer event happened at, on the virtual desktop.
     // Qt hands events on in logical pixels, rounded, and on a scaled screen
@@ -130,6 +151,12 @@ public:
     // Called once the event loop has ended: what we put on the clipboard stays
     // pasteable after the program is gone.
     virtual void keepClipboardAfterQuit() {}
+    // Puts `image` on the clipboard to stay there after the program has
+    // ended, for a program that ends right after; false when it will not.
+    virtual bool keepPictureOnClipboard(const QImage& image) {
+        setClipboardImage(image);
+        return true;
+    }
     virtual QImage clipboardImage() const = 0;
     virtual void setClipboardText(const QString& text) = 0;
     virtual QString clipboardText() const = 0;

@@ -31,6 +31,7 @@ struct SingleInstance::Caller {
 namespace {
 
 const QByteArray kRequest = "capture ";
+const QByteArray kModeRequest = "mode ";
 const QByteArray kConfirmation = "ok\n";
 // Our lines are a few bytes; a caller that sends more is not one of ours.
 constexpr qsizetype kLongestLine = 64;
@@ -68,6 +69,27 @@ std::optional<int> requestedDelay(const QByteArray& line, int longestMs) {
     bool ok = false;
     const int delayMs = digits.toInt(&ok);
     return ok && delayMs <= longestMs ? std::optional<int>(delayMs) : std::nullopt;
+}
+
+// "mode <ms> <words>": the delay as plain digits, then the mode's words in
+// letters, digits and "-+x " only.
+std::optional<std::pair<int, QString>> requestedMode(const QByteArray& line, int longestMs) {
+    const QByteArray request = line.trimmed();
+    if (!request.startsWith(kModeRequest))
+        return std::nullopt;
+    const QByteArray rest = request.mid(kModeRequest.size());
+    const qsizetype space = rest.indexOf(' ');
+    if (space <= 0)
+        return std::nullopt;
+    const std::optional<int> delayMs = requestedDelay(kRequest + rest.left(space), longestMs);
+    const QByteArray mode = rest.mid(space + 1);
+    const bool plain = !mode.isEmpty() && std::all_of(mode.begin(), mode.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '+' ||
+               c == ' ';
+    });
+    if (!delayMs || !plain)
+        return std::nullopt;
+    return std::make_pair(*delayMs, QString::fromLatin1(mode));
 }
 
 // False when the path does not fit: a shortened one would name another socket.
@@ -223,12 +245,24 @@ SingleInstance::~SingleInstance() {
 }
 
 SingleInstance::HandOver SingleInstance::handOver(int delayMs, int timeoutMs) const {
+    return send(kRequest + QByteArray::number(delayMs) + '\n', timeoutMs);
+}
+
+SingleInstance::HandOver SingleInstance::handOverMode(int delayMs, const QString& mode,
+                                                      int timeoutMs) const {
+    // One line, or the listener would take its first part for the whole.
+    if (mode.isEmpty() || mode.contains(QLatin1Char('\n')))
+        return HandOver::NoAnswer;
+    return send(kModeRequest + QByteArray::number(delayMs) + ' ' + mode.toLatin1() + '\n',
+                timeoutMs);
+}
+
+SingleInstance::HandOver SingleInstance::send(const QByteArray& line, int timeoutMs) const {
     sockaddr_un address{};
     if (!socketAddress(path_, address))
         return HandOver::NobodyListens;
     // A negative time waits for as long as it takes.
     const QDeadlineTimer deadline(timeoutMs);
-    const QByteArray request = kRequest + QByteArray::number(delayMs) + '\n';
     for (;;) {
         const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (socket.get() < 0)
@@ -244,7 +278,7 @@ SingleInstance::HandOver SingleInstance::handOver(int delayMs, int timeoutMs) co
         // The answer is one short line; a peer that keeps talking is not ours.
         QByteArray reply;
         bool hungUp = false;
-        if (!sendAll(socket.get(), request, deadline)) {
+        if (!sendAll(socket.get(), line, deadline)) {
             if (deadline.hasExpired())
                 return HandOver::NoAnswer;
             hungUp = true;
@@ -365,16 +399,19 @@ void SingleInstance::readFrom(Caller* caller) {
             hangUp(caller);
         return;
     }
-    const std::optional<int> delayMs =
-        end <= kLongestLine ? requestedDelay(caller->line.left(end), longestDelayMs_)
-                            : std::nullopt;
+    const QByteArray line = end <= kLongestLine ? caller->line.left(end) : QByteArray();
+    const std::optional<int> delayMs = requestedDelay(line, longestDelayMs_);
+    const auto mode = requestedMode(line, longestDelayMs_);
     // Never waits: three bytes into a fresh socket go at once. A caller that
     // has gone already cannot learn that we took its request, and runs alone;
     // a capture from us as well would be one too many.
-    const bool confirmed = delayMs && sendAll(caller->fd, kConfirmation, QDeadlineTimer(0));
+    const bool confirmed =
+        (delayMs || mode) && sendAll(caller->fd, kConfirmation, QDeadlineTimer(0));
     hangUp(caller);
-    if (confirmed)
+    if (confirmed && delayMs)
         emit captureRequested(*delayMs);
+    if (confirmed && mode)
+        emit modeRequested(mode->first, mode->second);
 }
 
 void SingleInstance::hangUp(Caller* caller) {

@@ -44,6 +44,10 @@ public:
     // `delayMs`, waiting at most `timeoutMs` for its confirmation. Needs no
     // event loop.
     HandOver handOver(int delayMs, int timeoutMs = 3000) const;
+    // Asks it for a capture without the overlay, `mode` being one word or
+    // two without line breaks (see modeLine). A program too old to know
+    // modes does not confirm.
+    HandOver handOverMode(int delayMs, const QString& mode, int timeoutMs = 3000) const;
     // Listens for later starts, replacing a socket left behind (called only
     // after handOver found nobody listening). False when the socket cannot be
     // made; the program then just runs alone.
@@ -51,9 +55,12 @@ public:
 
 signals:
     void captureRequested(int delayMs);
+    void modeRequested(int delayMs, const QString& mode);
 
 private:
     struct Caller;
+
+    HandOver send(const QByteArray& line, int timeoutMs) const;
 
     void acceptCallers();
     void readFrom(Caller* caller);

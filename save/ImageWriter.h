@@ -17,9 +17,14 @@
 void writeBmp(const gfx::Bitmap& image, const QString& path);
 
 // 8-bit truecolour without alpha for 24 and 32 bits, a palette image for
-// 8 bits; not interlaced, deflate level 7, the Sub filter on every row, IDAT
+// 8 bits; not interlaced, deflate level 6 with zlib's larger hash, for each
+// truecolour row the filter that suits it (Sub on every palette row), IDAT
 // chunks of at most 65535 bytes. The deflating runs on every core.
 void writePng(const gfx::Bitmap& image, const QString& path);
+
+// The same PNG to an open descriptor (standard output into a pipe), as its
+// bytes come; `name` stands for it in errors. Not closed.
+void writePngToStream(const gfx::Bitmap& image, int fd, const QString& name);
 
 // Baseline colour JPEG at quality 90.
 void writeJpeg(const gfx::Bitmap& image, const QString& path);

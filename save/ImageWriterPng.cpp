@@ -5,10 +5,12 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -23,7 +25,7 @@
 
 namespace {
 
-constexpr int kLevel = 7;
+constexpr int kLevel = 6;
 constexpr std::size_t kSegmentBytes = 1 << 20;
 constexpr std::size_t kWindow = 32768;
 constexpr std::size_t kMaxChunk = 65535;
@@ -37,36 +39,156 @@ struct Layout {
     std::size_t rowBytes; // with its filter byte
 };
 
-// One row as PNG holds it, after its filter byte: the Sub filter, except in
-// a one-pixel row, where it would give the same bytes and readers expect the
-// type of no filter.
-void filterRow(const QImage& image, const Layout& layout, int y, unsigned char* out) {
-    unsigned char* raw = out + 1;
-    const int w = layout.width;
-    out[0] = w > 1 ? 1 : 0;
-    if (image.format() == QImage::Format_RGB32) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        QRgb left = 0;
-        for (int x = 0; x < w; ++x) {
-            const QRgb p = pixels[x];
-            raw[3 * x] = static_cast<unsigned char>(qRed(p) - qRed(left));
-            raw[3 * x + 1] = static_cast<unsigned char>(qGreen(p) - qGreen(left));
-            raw[3 * x + 2] = static_cast<unsigned char>(qBlue(p) - qBlue(left));
-            left = p;
+// One row's bytes as PNG holds them before filtering: red, green, blue for
+// truecolour, the index for a palette.
+const unsigned char* rawRow(const QImage& image, const Layout& layout, int y,
+                            unsigned char* scratch) {
+    if (image.format() != QImage::Format_RGB32)
+        return image.constScanLine(y);
+    const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < layout.width; ++x) {
+        scratch[3 * x] = static_cast<unsigned char>(qRed(pixels[x]));
+        scratch[3 * x + 1] = static_cast<unsigned char>(qGreen(pixels[x]));
+        scratch[3 * x + 2] = static_cast<unsigned char>(qBlue(pixels[x]));
+    }
+    return scratch;
+}
+
+inline unsigned char paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return static_cast<unsigned char>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Per thread: the last two rows as PNG holds them, so that each row of a
+// segment is brought to red, green and blue once.
+struct RowScratch {
+    std::vector<unsigned char> current, previous;
+    int currentRow = -1;
+};
+
+// Row `y` in `scratch.current`, and the one above it in `scratch.previous`
+// (zeros above the first).
+void loadRows(const QImage& image, const Layout& layout, int y, RowScratch& scratch,
+              const unsigned char*& raw, const unsigned char*& up) {
+    const std::size_t n = layout.rowBytes - 1;
+    scratch.current.resize(n);
+    scratch.previous.resize(n);
+    if (image.format() != QImage::Format_RGB32) {
+        raw = image.constScanLine(y);
+        if (y > 0) {
+            up = image.constScanLine(y - 1);
+        } else {
+            std::fill(scratch.previous.begin(), scratch.previous.end(), 0);
+            up = scratch.previous.data();
         }
         return;
     }
-    std::memcpy(raw, image.constScanLine(y), layout.rowBytes - 1);
-    // Backwards, so each byte is taken from its unfiltered left neighbour.
+    if (y > 0 && scratch.currentRow == y - 1) {
+        scratch.current.swap(scratch.previous);
+    } else if (y > 0) {
+        rawRow(image, layout, y - 1, scratch.previous.data());
+    } else {
+        std::fill(scratch.previous.begin(), scratch.previous.end(), 0);
+    }
+    rawRow(image, layout, y, scratch.current.data());
+    scratch.currentRow = y;
+    raw = scratch.current.data();
+    up = scratch.previous.data();
+}
+
+// One row as PNG holds it, after its filter byte. Truecolour rows take, of
+// the five filters, the one whose bytes read as signed numbers add up to the
+// least in size, as libpng and Pillow choose: text and flat areas go best
+// with Up or Sub, gradients and photographs with Paeth or Average. A palette
+// picture keeps Sub on every row (its indices are no quantities to predict);
+// in a one-pixel row Sub gives the same bytes as no filter, and readers
+// expect the type of no filter there.
+void filterRow(const QImage& image, const Layout& layout, int y, unsigned char* out,
+               RowScratch& scratch) {
+    unsigned char* filtered = out + 1;
+    const std::size_t n = layout.rowBytes - 1;
     const std::size_t bpp = static_cast<std::size_t>(layout.bytesPerPixel);
-    for (std::size_t i = layout.rowBytes - 2; i >= bpp; --i)
-        raw[i] = static_cast<unsigned char>(raw[i] - raw[i - bpp]);
+    if (layout.bytesPerPixel == 1) {
+        const unsigned char* raw = image.constScanLine(y);
+        out[0] = layout.width > 1 ? 1 : 0;
+        std::memcpy(filtered, raw, std::min(bpp, n));
+        for (std::size_t i = bpp; i < n; ++i)
+            filtered[i] = static_cast<unsigned char>(raw[i] - raw[i - bpp]);
+        return;
+    }
+    const unsigned char* raw = nullptr;
+    const unsigned char* up = nullptr;
+    loadRows(image, layout, y, scratch, raw, up);
+
+    // Weighed first, written after: one pass to choose, one to write. The
+    // first pixel has no left neighbour; the rest run without a branch, so
+    // that the compiler can take many bytes at once.
+    const auto weigh = [](int v) { return std::abs(static_cast<int>(static_cast<std::int8_t>(v))); };
+    std::array<std::uint64_t, 5> cost{};
+    for (std::size_t i = 0; i < std::min(bpp, n); ++i) {
+        const int x = raw[i], b = up[i];
+        cost[0] += weigh(x);
+        cost[1] += weigh(x);
+        cost[2] += weigh(x - b);
+        cost[3] += weigh(x - (b >> 1));
+        cost[4] += weigh(x - b); // Paeth of (0, b, 0) is b
+    }
+    unsigned none = 0, sub = 0, upCost = 0, average = 0, paethCost = 0;
+    for (std::size_t i = bpp; i < n; ++i) {
+        const int x = raw[i], a = raw[i - bpp], b = up[i], c = up[i - bpp];
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        none += static_cast<unsigned>(weigh(x));
+        sub += static_cast<unsigned>(weigh(x - a));
+        upCost += static_cast<unsigned>(weigh(x - b));
+        average += static_cast<unsigned>(weigh(x - ((a + b) >> 1)));
+        paethCost += static_cast<unsigned>(weigh(x - predicted));
+    }
+    cost[0] += none;
+    cost[1] += sub;
+    cost[2] += upCost;
+    cost[3] += average;
+    cost[4] += paethCost;
+    // Ties go to the simpler filter, so that a one-pixel first row (where
+    // Sub is no filter) is marked as unfiltered.
+    int best = 0;
+    for (int f = 1; f < 5; ++f)
+        if (cost[f] < cost[best])
+            best = f;
+    out[0] = static_cast<unsigned char>(best);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = raw[i];
+        const int a = i >= bpp ? raw[i - bpp] : 0;
+        const int b = up[i];
+        int predicted = 0;
+        switch (best) {
+        case 1:
+            predicted = a;
+            break;
+        case 2:
+            predicted = b;
+            break;
+        case 3:
+            predicted = (a + b) >> 1;
+            break;
+        case 4:
+            predicted = paeth(a, b, i >= bpp ? up[i - bpp] : 0);
+            break;
+        default:
+            break;
+        }
+        filtered[i] = static_cast<unsigned char>(x - predicted);
+    }
 }
 
 struct Segment {
     int firstRow;
     int endRow;
-    std::vector<unsigned char> deflated;
+    // Not zeroed first: deflate writes every byte that counts, and clearing
+    // a mebibyte per segment cost as much as a tenth of the whole.
+    std::unique_ptr<unsigned char[]> deflated;
+    std::size_t deflatedSize = 0;
     uLong adler = 0;
     std::size_t length = 0; // filtered bytes before deflating
     bool ok = false;
@@ -74,7 +196,7 @@ struct Segment {
 
 // Filters and deflates one segment; `scratch` is the thread's own buffer.
 void deflateSegment(const QImage& image, const Layout& layout, Segment& segment, bool last,
-                    std::vector<unsigned char>& scratch) {
+                    std::vector<unsigned char>& scratch, RowScratch& rowScratch) {
     const int primingRows = std::min(
         segment.firstRow, static_cast<int>((kWindow + layout.rowBytes - 1) / layout.rowBytes));
     const int from = segment.firstRow - primingRows;
@@ -82,26 +204,27 @@ void deflateSegment(const QImage& image, const Layout& layout, Segment& segment,
     scratch.resize(total);
     for (int y = from; y < segment.endRow; ++y)
         filterRow(image, layout, y,
-                  scratch.data() + static_cast<std::size_t>(y - from) * layout.rowBytes);
+                  scratch.data() + static_cast<std::size_t>(y - from) * layout.rowBytes, rowScratch);
     const std::size_t priming = static_cast<std::size_t>(primingRows) * layout.rowBytes;
     const unsigned char* rows = scratch.data() + priming;
     segment.length = total - priming;
     segment.adler = adler32(adler32(0, nullptr, 0), rows, static_cast<uInt>(segment.length));
 
     z_stream z{};
-    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
+    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 9, Z_FILTERED) != Z_OK)
         return;
     const std::size_t dictionary = std::min(priming, kWindow);
     if (dictionary > 0)
         deflateSetDictionary(&z, rows - dictionary, static_cast<uInt>(dictionary));
-    segment.deflated.resize(deflateBound(&z, static_cast<uLong>(segment.length)) + 16);
+    const std::size_t room = deflateBound(&z, static_cast<uLong>(segment.length)) + 16;
+    segment.deflated.reset(new unsigned char[room]);
     z.next_in = const_cast<unsigned char*>(rows);
     z.avail_in = static_cast<uInt>(segment.length);
-    z.next_out = segment.deflated.data();
-    z.avail_out = static_cast<uInt>(segment.deflated.size());
+    z.next_out = segment.deflated.get();
+    z.avail_out = static_cast<uInt>(room);
     const int result = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
     segment.ok = last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0;
-    segment.deflated.resize(z.total_out);
+    segment.deflatedSize = z.total_out;
     deflateEnd(&z);
 }
 
@@ -110,9 +233,11 @@ bool deflateAll(const QImage& image, const Layout& layout, std::vector<Segment>&
     std::atomic_size_t next{0};
     const auto work = [&] {
         std::vector<unsigned char> scratch;
+        RowScratch rows;
         for (std::size_t i = next++; i < segments.size(); i = next++) {
             try {
-                deflateSegment(image, layout, segments[i], i + 1 == segments.size(), scratch);
+                deflateSegment(image, layout, segments[i], i + 1 == segments.size(), scratch,
+                               rows);
             } catch (const std::bad_alloc&) {
                 segments[i].ok = false;
             }
@@ -147,10 +272,10 @@ bool writeChunk(PictureTarget& target, const char type[4], const unsigned char* 
            target.write(tail, sizeof tail);
 }
 
-// The zlib header for a 32 KiB window at level 7 ("maximum compression").
+// The zlib header for a 32 KiB window at level 6 ("default compression").
 std::array<unsigned char, 2> zlibHeader() {
     const unsigned cmf = 0x78;
-    unsigned flg = 3u << 6;
+    unsigned flg = 2u << 6;
     flg += 31 - (cmf * 256 + flg) % 31;
     return {static_cast<unsigned char>(cmf), static_cast<unsigned char>(flg)};
 }
@@ -208,8 +333,8 @@ void encodePng(const QImage& image, PictureTarget& target) {
     uLong adler = adler32(0, nullptr, 0);
     for (Segment& s : segments) {
         adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.length));
-        const unsigned char* p = s.deflated.data();
-        std::size_t left = s.deflated.size();
+        const unsigned char* p = s.deflated.get();
+        std::size_t left = s.deflatedSize;
         while (ok && left > 0) {
             const std::size_t n = std::min(left, kMaxChunk - stream.size());
             stream.insert(stream.end(), p, p + n);
@@ -217,7 +342,7 @@ void encodePng(const QImage& image, PictureTarget& target) {
             left -= n;
             flushFull(false);
         }
-        std::vector<unsigned char>().swap(s.deflated);
+        s.deflated.reset();
     }
     unsigned char trailer[4];
     putBig32(trailer, static_cast<std::uint32_t>(adler));

@@ -65,6 +65,16 @@ WaylandPlatform::WaylandPlatform() : notice_(std::make_unique<WaitNoticeWindow>(
 
 void WaylandPlatform::keepClipboardAfterQuit() { keepClipboardAtQuit(); }
 
+bool WaylandPlatform::keepPictureOnClipboard(const QImage& image) {
+    // A compositor takes a selection only from a program with the keyboard
+    // focus, which one without a window never has: the keeper, a program
+    // of its own, offers the picture from the start.
+    QMimeData data;
+    data.setImageData(image);
+    const KeptContent content = contentToKeep(&data);
+    return !content.type.isEmpty() && startClipboardKeeper(content);
+}
+
 
 QPoint WaylandPlatform::pointerDevicePixel(const QPointF& logical, unsigned long) const {
     const double ratio = devicePixelRatio();

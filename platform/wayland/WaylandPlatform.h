@@ -40,6 +40,7 @@ public:
     bool openFolder(const QString& path, std::function<void()> refused) override;
     bool deleteForGood(const QString& path) override;
     void setClipboardImage(const QImage& image) override;
+    bool keepPictureOnClipboard(const QImage& image) override;
     QImage clipboardImage() const override;
     void setClipboardText(const QString& text) override;
     QString clipboardText() const override;

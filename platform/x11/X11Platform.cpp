@@ -337,6 +337,94 @@ void X11Platform::keepClipboardAfterQuit() {
     keepClipboardPicture(clipboardManagerRunning(), clipboardHelperProgram());
 }
 
+bool X11Platform::keepPictureOnClipboard(const QImage& image) {
+    setClipboardImage(image);
+    return keepClipboardPicture(clipboardManagerRunning(), clipboardHelperProgram()) !=
+           ClipboardKept::Lost;
+}
+
+ScreenLayout X11Platform::screenLayout() const {
+    // Qt keeps a screen's place in device pixels and scales only its size
+    // (with QT_SCALE_FACTOR, a screen right of a 1920-pixel one starts at
+    // 1920 in Qt's pixels as in the server's): the root's pixels come back
+    // from its place and its scaled size, not from scaling both.
+    ScreenLayout layout;
+    QRect desktop;
+    const auto deviceRect = [](const QScreen* screen) {
+        const QRect g = screen->geometry();
+        const double ratio = screen->devicePixelRatio();
+        return QRect(g.topLeft(), QSize(static_cast<int>(std::lround(g.width() * ratio)),
+                                        static_cast<int>(std::lround(g.height() * ratio))));
+    };
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        layout.screens.push_back(deviceRect(primary));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != primary)
+            layout.screens.push_back(deviceRect(screen));
+    for (const QRect& screen : layout.screens)
+        desktop |= screen;
+    for (QRect& screen : layout.screens)
+        screen.translate(-desktop.topLeft());
+    layout.desktop = desktop.size();
+    if (display_) {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        if (XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY,
+                          &x, &y, &mask))
+            layout.pointer = QPoint(rootX, rootY) - desktop.topLeft();
+    }
+    return layout;
+}
+
+std::optional<QRect> X11Platform::activeWindowArea(bool withFrame) {
+    if (!display_)
+        return std::nullopt;
+    const Window root = DefaultRootWindow(display_);
+    // The manager's word first; without a manager, the window with the focus.
+    Window client = 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, root, XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), 0,
+                           1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        if (type == XA_WINDOW && format == 32 && count == 1)
+            client = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
+        XFree(data);
+    }
+    if (!client || !x11::isViewable(display_, client)) {
+        int revert = 0;
+        XGetInputFocus(display_, &client, &revert);
+        if (client == None || client == PointerRoot || client == root)
+            return std::nullopt;
+        // The focus may sit in a child of the program's window.
+        while (const Window parent = parentOf(display_, client))
+            client = parent;
+    }
+    // The frame is the top-level window the client sits in; without a manager, itself.
+    Window shown = client;
+    if (withFrame)
+        while (const Window parent = parentOf(display_, shown))
+            shown = parent;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, shown, &attributes) ||
+        attributes.map_state != IsViewable)
+        return std::nullopt;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display_, shown, root, 0, 0, &x, &y, &child))
+        return std::nullopt;
+    QRect area(x, y, attributes.width, attributes.height);
+    // A frame's own border belongs to it; a client's is the manager's to draw over.
+    if (withFrame)
+        area.adjust(-attributes.border_width, -attributes.border_width, attributes.border_width,
+                    attributes.border_width);
+    return area.translated(-virtualDesktopDevice().topLeft());
+}
+
 bool X11Platform::clipboardManagerRunning() const {
     return display_ &&
            XGetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD_MANAGER", False)) != None;

@@ -32,6 +32,8 @@ public:
     void stackAbove(WindowId window, WindowId sibling) override;
     bool waitUntilShown(WindowId window, int ms) override;
     void sendQueuedRequests() override;
+    std::optional<QRect> activeWindowArea(bool withFrame) override;
+    ScreenLayout screenLayout() const override;
     QPoint cursorPos() const override;
     QPoint pointerDevicePixel(const QPointF& logical, unsigned long timestamp) const override;
     bool ctrlHeld() const override;
@@ -42,6 +44,7 @@ public:
     bool deleteForGood(const QString& path) override;
     void setClipboardImage(const QImage& image) override;
     bool clipboardManagerRunning() const override;
+    bool keepPictureOnClipboard(const QImage& image) override;
     void keepClipboardAfterQuit() override;
     QImage clipboardImage() const override;
     void setClipboardText(const QString& text) override;

@@ -65,6 +65,106 @@ TEST(CommandLine, ArgumentsAndWhatTheyAskFor) {
     }
 }
 
+TEST(CommandLine, CaptureModesAndWhereThePictureGoes) {
+    struct Case {
+        QStringList args;
+        CaptureMode mode;
+        bool withFrame;
+        QRect region;
+        std::optional<QString> output;
+        bool clipboard;
+    };
+    const Case cases[] = {
+        {{"--full"}, CaptureMode::Full, true, {}, std::nullopt, false},
+        {{"--screen", "--clipboard"}, CaptureMode::Screen, true, {}, std::nullopt, true},
+        {{"--window", "--no-frame", "--output", "w.jpg"}, CaptureMode::Window, false, {}, "w.jpg",
+         false},
+        {{"--no-frame", "--window"}, CaptureMode::Window, false, {}, std::nullopt, false},
+        {{"--region", "200x150+300+200", "--output=-"}, CaptureMode::Region, true,
+         QRect(300, 200, 200, 150), "-", false},
+        {{"--region=1x1+0+0", "--delay", "2"}, CaptureMode::Region, true, QRect(0, 0, 1, 1),
+         std::nullopt, false},
+        {{"--last-region", "--output", "a/b.PNG", "--clipboard"}, CaptureMode::LastRegion, true,
+         {}, "a/b.PNG", true},
+        {{"--full", "--full"}, CaptureMode::Full, true, {}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const Request r = cli::parse(c.args);
+        const std::string args = c.args.join(' ').toStdString();
+        ASSERT_EQ(r.kind, Kind::Run) << args;
+        EXPECT_EQ(r.mode.mode, c.mode) << args;
+        EXPECT_EQ(r.mode.withFrame, c.withFrame) << args;
+        EXPECT_EQ(r.mode.region, c.region) << args;
+        EXPECT_EQ(r.output, c.output) << args;
+        EXPECT_EQ(r.clipboard, c.clipboard) << args;
+    }
+    EXPECT_EQ(cli::parse({"--region", "2x2+0+0", "--delay", "1.5"}).delayMs, 1500);
+
+    using cli::ModeFault;
+    struct Refusal {
+        QStringList args;
+        ModeFault fault;
+        QString argument;
+    };
+    const Refusal refusals[] = {
+        {{"--region"}, ModeFault::MissingGeometry, "--region"},
+        {{"--region", "200x150"}, ModeFault::BadGeometry, "200x150"},
+        {{"--region", "0x10+0+0"}, ModeFault::BadGeometry, "0x10+0+0"},
+        {{"--region=-1x5+0+0"}, ModeFault::BadGeometry, "-1x5+0+0"},
+        {{"--full", "--output"}, ModeFault::MissingFile, "--output"},
+        {{"--full", "--output="}, ModeFault::MissingFile, "--output="},
+        {{"--full", "--output", "shot.gif"}, ModeFault::BadFileType, "shot.gif"},
+        {{"--full", "--output", "shot"}, ModeFault::BadFileType, "shot"},
+        {{"--full", "--output", "dir.png/shot"}, ModeFault::BadFileType, "dir.png/shot"},
+        {{"--full", "--screen"}, ModeFault::TwoModes, "--screen"},
+        {{"--region", "1x1+0+0", "--last-region"}, ModeFault::TwoModes, "--last-region"},
+        {{"--full", "--no-frame"}, ModeFault::NoFrameAlone, "--no-frame"},
+        {{"--output", "a.png"}, ModeFault::NoMode, "--output"},
+        {{"--clipboard"}, ModeFault::NoMode, "--clipboard"},
+    };
+    for (const Refusal& c : refusals) {
+        const Request r = cli::parse(c.args);
+        const std::string args = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.kind, Kind::Refused) << args;
+        EXPECT_EQ(r.fault, Fault::Mode) << args;
+        EXPECT_EQ(r.modeFault, c.fault) << args;
+        EXPECT_EQ(r.argument, c.argument) << args;
+        // Every refusal says what was wrong, in both languages.
+        for (auto language : {cli::Language::German, cli::Language::English}) {
+            const QString text = cli::refusalText(r, language);
+            EXPECT_TRUE(text.startsWith("bildfang: ") && text.contains(c.argument) &&
+                        text.count('\n') == 2 && !text.contains("%"))
+                << args << ": " << text.toStdString();
+        }
+    }
+    EXPECT_EQ(cli::refusalText(cli::parse({"--region", "10x"}), cli::Language::English),
+              "bildfang: '10x' is not a rectangle WxH+X+Y (width and height from 1)\n"
+              "Try 'bildfang --help' for more.\n");
+
+    EXPECT_EQ(cli::outputType("a.jpeg"), "jpg");
+    EXPECT_EQ(cli::outputType("Bild.BMP"), "bmp");
+    EXPECT_EQ(cli::outputType("-"), "png");
+    EXPECT_EQ(cli::outputType(".png"), "png");
+}
+
+TEST(CommandLine, FailuresInBothLanguages) {
+    using cli::Failure;
+    EXPECT_EQ(cli::failureText(Failure::OutsideDesktop, cli::Language::English, "10x10+1915+0"),
+              "bildfang: the rectangle 10x10+1915+0 does not lie on the desktop whole\n");
+    EXPECT_EQ(cli::failureText(Failure::OutsideDesktop, cli::Language::German, "10x10+1915+0"),
+              "bildfang: das Rechteck 10x10+1915+0 liegt nicht ganz auf dem Desktop\n");
+    EXPECT_EQ(cli::failureText(Failure::WriteFailed, cli::Language::English, "Platte voll"),
+              "bildfang: the picture could not be written: Platte voll\n");
+    for (Failure f : {Failure::NoActiveWindow, Failure::NoLastRegion, Failure::WindowOnWayland,
+                      Failure::CaptureFailed, Failure::ClipboardLost})
+        EXPECT_NE(cli::failureText(f, cli::Language::German),
+                  cli::failureText(f, cli::Language::English));
+    for (auto language : {cli::Language::German, cli::Language::English})
+        for (const char* option : {"--full", "--screen", "--window", "--no-frame", "--region",
+                                   "--last-region", "--output", "--clipboard"})
+            EXPECT_TRUE(cli::helpText(language).contains(option)) << option;
+}
+
 TEST(CommandLine, LanguageFollowsTheLocaleForMessages) {
     using cli::Language;
     struct Case {

@@ -135,6 +135,40 @@ TEST(SingleInstance, HandOverIsConfirmedByTheListenerInTheEventLoop) {
     EXPECT_EQ(first.requests, (std::vector<int>{0, 2500, 3600000}));
 }
 
+TEST(SingleInstance, ModeRequestsReachTheListenerAsTheyWereSent) {
+    TempDir tmp;
+    const QString path = tmp.file("bildfang.socket");
+    SingleInstance listener(path);
+    std::vector<std::pair<int, QString>> modes;
+    std::vector<int> captures;
+    QObject::connect(&listener, &SingleInstance::modeRequested,
+                     [&](int delayMs, const QString& mode) { modes.emplace_back(delayMs, mode); });
+    QObject::connect(&listener, &SingleInstance::captureRequested,
+                     [&](int delayMs) { captures.push_back(delayMs); });
+    ASSERT_TRUE(listener.listen());
+
+    const auto handOverMode = [&](int delayMs, const QString& mode) {
+        std::future<bool> confirmed = std::async(std::launch::async, [&] {
+            return SingleInstance(path).handOverMode(delayMs, mode, 5000) == HandOver::Taken;
+        });
+        EXPECT_TRUE(pumpUntil([&] {
+            return confirmed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        }));
+        return confirmed.get();
+    };
+    // The longest a region can be written still fits a line.
+    const QString longest = "region 999999999x999999999+999999999+999999999";
+    EXPECT_TRUE(handOverMode(0, "full"));
+    EXPECT_TRUE(handOverMode(3600000, longest));
+    EXPECT_TRUE(handOverMode(500, "window no-frame"));
+    // Nothing but the mode's own letters: no second line slipped in.
+    EXPECT_FALSE(handOverMode(0, "full\ncapture 0"));
+    EXPECT_FALSE(handOverMode(0, ""));
+    EXPECT_EQ(modes, (std::vector<std::pair<int, QString>>{
+                         {0, "full"}, {3600000, longest}, {500, "window no-frame"}}));
+    EXPECT_TRUE(captures.empty());
+}
+
 TEST(SingleInstance, SocketIsForTheUserAloneWhateverTheUmask) {
     TempDir tmp;
     const QString path = tmp.file("bildfang.socket");

@@ -6,9 +6,15 @@
 #include "save/ImageWriter.h"
 #include "support/TempDir.h"
 
+#include "base/Errors.h"
+
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+#include <unistd.h>
 
 using gfx::Bitmap;
 using gfx::PixelDepth;
@@ -158,11 +164,18 @@ TEST(writePng, PassesPngcheckWithTheRequiredSettings) {
         EXPECT_EQ(check.chunks, expected);
         for (const int length : check.idatLengths)
             EXPECT_LE(length, 65535);
-        // zlib's header records levels 7 to 9 as "maximum compression".
-        EXPECT_TRUE(check.zlib.endsWith("maximum compression")) << check.zlib.toStdString();
-        // In a one-pixel row Sub has no left neighbour and gives the same
-        // bytes as no filter; the row is then marked as unfiltered.
-        EXPECT_EQ(check.rowFilters, QString(picture.height(), picture.width() == 1 ? '0' : '1'));
+        // zlib's header records level 6 as "default compression".
+        EXPECT_TRUE(check.zlib.endsWith("default compression")) << check.zlib.toStdString();
+        // A palette picture's rows are all Sub; truecolour rows each take
+        // the filter that suits them. In a one-pixel row Sub has no left
+        // neighbour and gives the same bytes as no filter; such a row is
+        // never marked as Sub.
+        ASSERT_EQ(check.rowFilters.size(), picture.height());
+        if (indexed)
+            EXPECT_EQ(check.rowFilters,
+                      QString(picture.height(), picture.width() == 1 ? '0' : '1'));
+        else if (picture.width() == 1)
+            EXPECT_FALSE(check.rowFilters.contains('1')) << check.rowFilters.toStdString();
     }
     EXPECT_GE(pngcheck(tmp.file("a.png")).idatLengths.size(), 20);
 }
@@ -225,4 +238,36 @@ TEST(PictureConvert, FillsAPaletteTooShortForThePixelsWithBlack) {
         EXPECT_EQ(rgbAt(read, 2, 0), 0xFFFFFFu);
     }
     EXPECT_EQ(identify("%w %h", tmp.file("a.jpg")), "3 1");
+}
+
+TEST(ImageWriterStream, PngToAPipeIsTheFileByteForByteAndAClosedPipeIsAnError) {
+    TempDir tmp;
+    const Bitmap picture = noise(301, 203);
+    const QString file = tmp.file("file.png");
+    writePng(picture, file);
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    // The reader drains the pipe while the writer fills it: the picture is
+    // larger than a pipe holds.
+    QByteArray streamed;
+    std::thread reader([&] {
+        char chunk[4096];
+        ssize_t n;
+        while ((n = ::read(ends[0], chunk, sizeof chunk)) > 0)
+            streamed.append(chunk, n);
+        ::close(ends[0]);
+    });
+    writePngToStream(picture, ends[1], "-");
+    ::close(ends[1]);
+    reader.join();
+    EXPECT_EQ(streamed, readAll(file));
+
+    // Nobody reading any more (`| head -c 10`): a failed save, not a success.
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    EXPECT_THROW(writePngToStream(picture, ends[1], "-"), bildfang::FileError);
+    std::signal(SIGPIPE, previous);
+    ::close(ends[1]);
 }

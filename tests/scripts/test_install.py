@@ -80,7 +80,9 @@ def main(build):
         entry = open(desktop, encoding="utf-8").read()
         for line in ["Name=Bildfang", "Comment=", "Comment[de]=", "GenericName[de]=",
                      "Categories=Graphics;\n", "Exec=bildfang", "Icon=bildfang",
-                     "[Desktop Action Delayed]", "Exec=bildfang --delay 5"]:
+                     "Actions=Delayed;full;last-region;",
+                     "[Desktop Action Delayed]", "Exec=bildfang --delay 5",
+                     "Exec=bildfang --full", "Exec=bildfang --last-region"]:
             check(line in entry, f"desktop entry lacks {line}")
         # The action's command line is one the program takes.
         r = run([at("bin/bildfang"), "--delay", "5", "--version"],

@@ -2,6 +2,7 @@
 #include "platform/fake/FakePlatform.h"
 
 #include "app/Application.h"
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,9 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The program's own application, so a handler's failure reaches the error box.
     bildfang::Application app(argc, argv);
+    // Every cut keeps its rectangle in the state folder: the tests' own, not the user's.
+    QTemporaryDir state;
+    setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
     platform::installFake();
     return RUN_ALL_TESTS();
 }
