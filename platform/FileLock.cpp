@@ -1,9 +1,12 @@
 #include "platform/FileLock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
@@ -36,6 +39,37 @@ struct LockWait {
     bool got = false;
     bool abandoned = false;
 };
+
+bool onUserInterfaceThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+// On the user-interface thread the windows go on painting while we wait (a
+// frozen window looks like a hung program), but nothing the user does is
+// handled before the wait is over: it stays queued, in order. Socket
+// notifiers wait too, so no request from another start runs in between.
+bool waitFor(LockWait& wait, std::chrono::milliseconds bound) {
+    using Clock = std::chrono::steady_clock;
+    const bool paint = onUserInterfaceThread();
+    const auto slice = paint ? std::chrono::milliseconds(15) : bound;
+    const Clock::time_point end = Clock::now() + bound;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(wait.mutex);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - Clock::now());
+            if (wait.changed.wait_for(guard, std::min(slice, std::max(left, {})),
+                                      [&] { return wait.done; }))
+                return true;
+        }
+        if (Clock::now() >= end)
+            return false;
+        if (paint)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::ExcludeSocketNotifiers);
+    }
+}
 
 } // namespace
 
@@ -83,8 +117,14 @@ FileLock::FileLock(const QString& lockFile, std::chrono::milliseconds bound) {
         busy_ = true;
         return;
     }
-    std::unique_lock<std::mutex> guard(wait->mutex);
-    if (wait->changed.wait_for(guard, bound, [&] { return wait->done; })) {
+    if (waitFor(*wait, bound)) {
+        if (wait->got)
+            fd_ = fd;
+        return;
+    }
+    const std::lock_guard<std::mutex> guard(wait->mutex);
+    if (wait->done) {
+        // It came between the last look and now.
         if (wait->got)
             fd_ = fd;
         return;

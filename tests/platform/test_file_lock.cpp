@@ -2,7 +2,11 @@
 #include "support/LockHolder.h"
 #include "support/TempDir.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -39,6 +43,41 @@ TEST(FileLock, AnotherProcessesLockIsWaitedForOnlyUpToTheBound) {
     other.release();
     EXPECT_TRUE(taken.get());
     EXPECT_LT(clock.elapsed(), 5000);
+}
+
+// A window that must be repainted while the user-interface thread waits for a
+// lock is repainted: a frozen window looks like a hung program.
+TEST(FileLock, WindowsGoOnPaintingWhileTheUserInterfaceWaits) {
+    TempDir tmp;
+    const QString lockFile = tmp.file(".Settings.ini.lock");
+    LockHolder other(lockFile);
+    ASSERT_TRUE(other.held());
+
+    struct Counted : QWidget {
+        int paints = 0;
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return QWidget::event(e);
+        }
+    } window;
+    window.resize(100, 100);
+    window.show();
+    QTimer damage;
+    QObject::connect(&damage, &QTimer::timeout, &window, [&] { window.update(); });
+    damage.start(50);
+    QCoreApplication::processEvents();
+    const int before = window.paints;
+
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const FileLock lock(lockFile, 600ms);
+        EXPECT_TRUE(lock.busy());
+    }
+    EXPECT_GE(clock.elapsed(), 600);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_GE(window.paints - before, 3);
 }
 
 TEST(FileLock, WhatStandsInTheLockFilesPlaceIsNotFollowedNorWaitedOn) {
