@@ -100,7 +100,8 @@ Failure failureOf(ModeArea::Problem problem);
 
 // Exit codes.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1; // the capture or the writing failed
+// The capture or the writing failed, or a running program did not answer.
+inline constexpr int kExitFailed = 1;
 inline constexpr int kExitBadArguments = 2;
 
 } // namespace cli

@@ -25,16 +25,13 @@ void print(std::FILE* stream, const QString& text) {
 }
 
 // Lets the event loop run (a later start is answered) until the time is up.
-void wait(int ms) {
+void waitForDelay(int ms) {
     if (ms <= 0)
         return;
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
-
-// A running program that does not answer keeps its socket; this start ends.
-constexpr int kExitNoAnswer = 1;
 
 QString noAnswerText() {
     return QStringLiteral("Bildfang läuft bereits, antwortet aber nicht. Beenden Sie das "
@@ -110,8 +107,9 @@ int main(int argc, char** argv) {
             mayListen = false;
             break;
         }
+        // It keeps its socket; this start ends.
         print(stderr, noAnswerText());
-        return kExitNoAnswer;
+        return cli::kExitFailed;
     case platform::SingleInstance::HandOver::NobodyListens:
         break;
     }
@@ -134,7 +132,7 @@ int main(int argc, char** argv) {
     settings::useGermanDialogTexts();
     int code = 0;
     {
-        wait(request.delayMs);
+        waitForDelay(request.delayMs);
         AppWindows windows(loadInstallSettings(), !byMode);
         // Set once the overlay is on its way: every window takes it up then,
         // and decoding the pictures need not hold up the first one.
