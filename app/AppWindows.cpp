@@ -33,6 +33,10 @@ AppWindows::AppWindows(InstallSettings install, bool overlayAtStart)
     const settings::OptionSource options = [this] { return options_->optionState(); };
     overlay_ = std::make_unique<CaptureOverlay>(options, overlayAtStart);
     main_ = std::make_unique<MainWindow>();
+    // Over the overlay it is shown without taking the focus from it (see
+    // raiseMainAboveOverlay); elsewhere it is activated where it is shown.
+    if (!platform::current().overlayPerScreen())
+        main_->setAttribute(Qt::WA_ShowWithoutActivating);
     errors_ = std::make_unique<ErrorWindow>(install_);
     options_ = std::make_unique<OptionsWindow>();
     viewer_ = std::make_unique<ViewerWindow>(install_);
@@ -58,6 +62,26 @@ void AppWindows::attachToViewer() {
     }
 }
 
+namespace {
+
+// Tab, Shift+Tab, Space and Enter: the keys that reach and press buttons.
+bool movesAmongButtons(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return mods == Qt::NoModifier;
+    case Qt::Key_Backtab:
+        return mods == Qt::NoModifier || mods == Qt::ShiftModifier;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool AppWindows::eventFilter(QObject* watched, QEvent* event) {
     // Shown, by whoever: the save and error windows belong to the viewer.
     // Qt clears what a window belongs to as it shows one that is no dialog,
@@ -69,6 +93,21 @@ bool AppWindows::eventFilter(QObject* watched, QEvent* event) {
                 platform::current().keepAbove(window->winId(), viewer_->winId());
         });
         return false;
+    }
+    if (event->type() == QEvent::KeyPress && overlay_ && overlay_->isVisible() &&
+        main_->isVisible() && !platform::current().overlayPerScreen()) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == overlay_.get() &&
+            movesAmongButtons(*static_cast<QKeyEvent*>(event))) {
+            // The overlay keeps the focus above the main window (see
+            // raiseMainAboveOverlay); a key that works the main window's
+            // buttons takes the user there, and goes with them.
+            platform::current().activateWindow(main_->winId());
+            const std::unique_ptr<QKeyEvent> copy(static_cast<QKeyEvent*>(event)->clone());
+            QCoreApplication::sendEvent(main_->focusWidget() ? main_->focusWidget() : main_.get(),
+                                        copy.get());
+            return true;
+        }
     }
     // Every key press is offered to the focus widget as a shortcut override
     // first, also where a shortcut of the window then takes it (Esc closes
@@ -149,7 +188,17 @@ void AppWindows::showMainWindow() {
 
 void AppWindows::raiseMainAboveOverlay() {
     raiseAboveOverlay(main_.get(), true);
-    main_->activateWindow();
+    if (platform::current().overlayPerScreen()) {
+        main_->activateWindow();
+        return;
+    }
+    // The overlay keeps the focus: managers (xfwm4, IceWM) lift a full-screen
+    // window above their panels only while it is active, and drop it beneath
+    // them the moment another window is activated, even its own dialog. Held
+    // as the overlay's dialog, the main window stays above it all the same.
+    platform::Platform& p = platform::current();
+    p.activateWindow(overlay_->winId());
+    p.stackAbove(main_->winId(), overlay_->winId());
 }
 
 void AppWindows::raiseAboveOverlay(QWidget* window, bool heldAsDialog) {
@@ -176,8 +225,11 @@ void AppWindows::bringBackMain() {
     main_->show();
     if (overlay_->isVisible())
         raiseMainAboveOverlay();
-    else
+    else {
         letGoOfOverlay();
+        // The overlay that had the focus is gone: the keys go on here.
+        main_->activateWindow();
+    }
 }
 
 void AppWindows::startCapture() {
@@ -216,8 +268,11 @@ void AppWindows::startCapture() {
         main_->windowHandle()->setTransientParent(overlay_->windowOn(working)->windowHandle());
         main_->show();
     } else {
-        main_->show();
+        // The overlay first, as at the start: mapped last, the main window is
+        // put above it by every manager, also those that do not restack a
+        // window on request (fluxbox) or lift the overlay as it is activated.
         overlay_->showForCapture();
+        main_->show();
     }
     viewer_->previewView->hide();
     raiseMainAboveOverlay();

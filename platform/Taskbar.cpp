@@ -2,18 +2,19 @@
 
 #include "platform/Platform.h"
 
+#include <algorithm>
+
 namespace platform {
 
 int taskbarHeightFor(const QSize& screen, const QRect& available) {
     const QRect whole(QPoint(0, 0), screen);
     if (!available.isValid() || available.contains(whole))
         return -1;
-    const bool bottomStrip = available.top() <= 0 && available.left() <= 0 &&
-                             available.right() >= whole.right() &&
-                             available.bottom() < whole.bottom();
-    if (bottomStrip)
-        return screen.height() - (available.bottom() + 1);
-    return screen.height(); // a strip at the top or a side starts at the top edge
+    // What the panels take off the screen's height, wherever they lie. Taken
+    // as the screen's height for a panel at the top, as a taskbar's top edge
+    // would give it, every viewer would go to the top edge at its smallest
+    // height on GNOME and Xfce, whose bars lie along the top.
+    return std::max(screen.height() - available.height(), 0);
 }
 
 int taskbarHeight() {

@@ -6,9 +6,8 @@
 
 namespace platform {
 
-// Pixels from the taskbar's top edge to the bottom of the primary screen: its
-// height when it lies along the bottom, the screen height when it lies at the
-// top or a side, -1 when there is none.
+// Pixels the panels take off the primary screen's height (a panel along the
+// top or the bottom; 0 for panels at the sides only), -1 when there is none.
 int taskbarHeight();
 int taskbarHeightFor(const QSize& screen, const QRect& available);
 

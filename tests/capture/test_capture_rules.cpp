@@ -35,8 +35,9 @@ TEST(ViewerPlacement, FollowsTheSnippet) {
         {"small snippet", {800, 600}, 40, QRect((1920 - 816) / 2, (1080 - 659) / 2, 816, 659)},
         // Shrinks to 1535 x 863, then the tall branch: top 0, height 1040, width 1727.
         {"full-screen drag", {1919, 1079}, 40, QRect(960 - 863, 0, 1727, 1040)},
-        // The taskbar at the top: every snippet takes the tall branch; height 0 is raised to 240.
-        {"taskbar at the top", {300, 200}, 1080, QRect(960 - 300, 0, 600, 240)},
+        // A panel at the top counts by its height, as one at the bottom does:
+        // centred at its own size, not squeezed to the top edge.
+        {"taskbar at the top", {300, 200}, 40, QRect(960 - 300, (1080 - 259) / 2, 600, 259)},
         // Below the minimum outer size.
         {"tiny snippet", {20, 10}, 40, QRect((1920 - 600) / 2, (1080 - 240) / 2, 600, 240)},
         // No taskbar: only a snippet taller than the screen is tall.

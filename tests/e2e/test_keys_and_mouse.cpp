@@ -233,9 +233,10 @@ TEST_F(ViewerStrokes, CtrlZUndoesAStrokeAndCtrlYAndCtrlShiftZRedoIt) {
     }
 }
 
-// At start the main window has the keyboard focus, under a window manager
-// as a user meets it: Esc there puts the capture away, and Tab and Space
-// reach and press its buttons.
+// At start the overlay has the keyboard focus (a manager keeps a full-screen
+// window above its panels only while it is active), under a window manager
+// as a user meets it: Esc puts the capture away, and Tab and Space reach and
+// press the main window's buttons, over the overlay and without it.
 TEST(KeyboardOnly, EscAtStartCancelsAndTabAndSpacePressOptionen) {
     XServer x;
     ASSERT_TRUE(x.ok());
@@ -243,16 +244,21 @@ TEST(KeyboardOnly, EscAtStartCancelsAndTabAndSpacePressOptionen) {
     x.paintPattern();
     Bildfang app(x);
     ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
-    const QString main = app.mainWindow();
-    ASSERT_TRUE(waitFor([&] {
-        return x.run("xdotool", {"getwindowfocus", "-f"}).out.trimmed() == main;
-    })) << "the main window never had the focus";
+    const QString overlay = app.windows("^Bildfang - Ausschnitt").value(0);
+    auto focused = [&] { return x.run("xdotool", {"getwindowfocus", "-f"}).out.trimmed(); };
+    ASSERT_TRUE(waitFor([&] { return focused() == overlay; })) << "the overlay never had the focus";
+
+    // "Neu" has the focus as the window comes up; "Optionen" is two Tabs on.
+    app.xdo({"key", "Tab", "Tab", "space"});
+    ASSERT_TRUE(waitFor([&] { return !app.windows("^Optionen$").isEmpty(); }));
+    EXPECT_TRUE(app.overlayUp());
     app.xdo({"key", "Escape"});
     ASSERT_TRUE(waitFor([&] { return !app.overlayUp(); }));
     EXPECT_TRUE(app.mainUp());
 
-    // "Neu" has the focus as the window comes up; "Optionen" is two Tabs on.
-    app.xdo({"key", "Tab", "Tab", "space"});
-    EXPECT_TRUE(waitFor([&] { return !app.windows("^Optionen$").isEmpty(); }));
-    EXPECT_FALSE(app.overlayUp());
+    // Without the overlay the main window has the keys.
+    const QString main = app.mainWindow();
+    ASSERT_TRUE(waitFor([&] { return focused() == main; })) << "the main window never had the focus";
+    app.xdo({"key", "shift+Tab", "shift+Tab", "space"}); // "Neu", from "Optionen"
+    EXPECT_TRUE(waitFor([&] { return app.overlayUp(); }));
 }

@@ -82,7 +82,7 @@ TEST(Taskbar, FollowsTheWorkAreaOnTheRootWindow) {
         const char* expected;
     } cases[] = {
         {{0, 0, 1920, 1040}, "40"},
-        {{0, 40, 1920, 1040}, "1080"},
+        {{0, 40, 1920, 1040}, "40"},
         {{}, "-1"},
     };
     for (const Case& c : cases) {

@@ -56,9 +56,10 @@ TEST(TaskbarHeight, FollowsTheReservedStrip) {
         int expected;
     } cases[] = {
         {"bottom strip of 40", QRect(0, 0, 1920, 1040), 40},
-        {"top strip", QRect(0, 40, 1920, 1040), 1080},
-        {"left strip", QRect(60, 0, 1860, 1080), 1080},
-        {"right strip", QRect(0, 0, 1860, 1080), 1080},
+        {"top strip", QRect(0, 40, 1920, 1040), 40},
+        {"top and bottom strips", QRect(0, 27, 1920, 1013), 67},
+        {"left strip", QRect(60, 0, 1860, 1080), 0},
+        {"right strip", QRect(0, 0, 1860, 1080), 0},
         {"none", QRect(0, 0, 1920, 1080), -1},
     };
     auto& fake = platform::installFake();

@@ -192,7 +192,8 @@ bool DesktopSession::start() {
     // The desktop shows the pattern wherever no panel is: nothing of the
     // manager's own is painted over it.
     // mutter shades a band above the panel with its shadow.
-    const QPoint probes[] = {{5, 5}, {screen_.width() / 2, screen_.height() / 2},
+    const QPoint probes[] = {{5, panel_.top() == 0 ? panel_.bottom() + 5 : 5},
+                             {screen_.width() / 2, screen_.height() / 2},
                              {screen_.width() - 40, panel_.top() > screen_.height() / 2
                                                         ? panel_.top() - 40
                                                         : screen_.height() - 40}};
@@ -302,6 +303,8 @@ bool DesktopSession::startPanel() {
     }
     if (kind_.panel == PanelKind::Tint2)
         launch("tint2", {});
+    else if (kind_.panel == PanelKind::Xfce4)
+        launch("xfce4-panel", {});
     std::vector<long> area;
     if (!waitFor([&] {
             area = property(d, DefaultRootWindow(d), "_NET_WORKAREA", XA_CARDINAL);

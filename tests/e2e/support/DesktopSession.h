@@ -21,6 +21,7 @@ enum class WindowManagerKind { Mutter, KWin, Xfwm4, Marco, I3, Fluxbox, IceWM, O
 enum class PanelKind {
     Own,   // the manager's own: i3bar, fluxbox's toolbar, IceWM's taskbar
     Tint2, // for the managers whose desktops bring a panel we do not have
+    Xfce4, // Xfce's own, as its users have it: top bar and bottom dock
 };
 enum class CompositorKind {
     Off,
