@@ -33,8 +33,9 @@ AppWindows::AppWindows(InstallSettings install, bool overlayAtStart)
     const settings::OptionSource options = [this] { return options_->optionState(); };
     overlay_ = std::make_unique<CaptureOverlay>(options, overlayAtStart);
     main_ = std::make_unique<MainWindow>();
-    // Over the overlay it is shown without taking the focus from it (see
-    // raiseMainAboveOverlay); elsewhere it is activated where it is shown.
+    // Over the overlay it is shown without taking the focus from it where
+    // the overlay must keep it (see raiseMainAboveOverlay), and activated
+    // where it is shown otherwise.
     if (!platform::current().overlayPerScreen())
         main_->setAttribute(Qt::WA_ShowWithoutActivating);
     errors_ = std::make_unique<ErrorWindow>(install_);
@@ -95,7 +96,7 @@ bool AppWindows::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (event->type() == QEvent::KeyPress && overlay_ && overlay_->isVisible() &&
-        main_->isVisible() && !platform::current().overlayPerScreen()) {
+        main_->isVisible() && platform::current().overlayKeepsFocus()) {
         const auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == overlay_.get() &&
             movesAmongButtons(*static_cast<QKeyEvent*>(event))) {
@@ -188,7 +189,8 @@ void AppWindows::showMainWindow() {
 
 void AppWindows::raiseMainAboveOverlay() {
     raiseAboveOverlay(main_.get(), true);
-    if (platform::current().overlayPerScreen()) {
+    platform::Platform& p = platform::current();
+    if (!p.overlayKeepsFocus()) {
         main_->activateWindow();
         return;
     }
@@ -196,7 +198,6 @@ void AppWindows::raiseMainAboveOverlay() {
     // window above their panels only while it is active, and drop it beneath
     // them the moment another window is activated, even its own dialog. Held
     // as the overlay's dialog, the main window stays above it all the same.
-    platform::Platform& p = platform::current();
     p.activateWindow(overlay_->winId());
     p.stackAbove(main_->winId(), overlay_->winId());
 }

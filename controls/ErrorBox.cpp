@@ -34,6 +34,8 @@ void setErrorBoxSink(std::function<void(const QString&)> s) {
 }
 
 void showErrorBox(const QString& message) {
+    // Also where a box is not seen (a terminal, the journal, a test's log).
+    qWarning("Bildfang: %s", qUtf8Printable(message));
     if (sink()) {
         sink()(message);
         return;

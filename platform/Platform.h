@@ -186,6 +186,9 @@ public:
     // Where one window cannot span the screens or be placed across them
     // (Wayland), the capture overlay is one full-screen window per screen.
     virtual bool overlayPerScreen() const { return false; }
+    // The overlay must stay the active window while the main window is shown
+    // above it: the window manager keeps it above its panels only then.
+    virtual bool overlayKeepsFocus() const { return false; }
 };
 
 // The one platform the program uses; the test main installs the fake.

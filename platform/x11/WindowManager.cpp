@@ -136,6 +136,13 @@ QByteArray managerName(Display* display) {
 
 } // namespace
 
+bool raisesFullScreenWithActiveDialog(Display* display) {
+    // KWin 5 names itself "KWin"; mutter "Mutter (X11)" or, as GNOME's
+    // shell, "GNOME Shell".
+    const QByteArray name = managerName(display);
+    return name == "KWin" || name.startsWith("Mutter") || name == "GNOME Shell";
+}
+
 bool supports(Display* display, const char* name) {
     if (!windowManagerRunning(display))
         return false;

@@ -262,6 +262,11 @@ bool X11Platform::framesKnownBeforeMap() const {
     return !display_ || x11::framesToldBeforeMap(display_);
 }
 
+bool X11Platform::overlayKeepsFocus() const {
+    return display_ && x11::windowManagerRunning(display_) &&
+           !x11::raisesFullScreenWithActiveDialog(display_);
+}
+
 void X11Platform::keepAbove(WindowId window, WindowId other) {
     if (display_)
         x11::setTransientFor(display_, static_cast<Window>(window), static_cast<Window>(other));

@@ -26,6 +26,7 @@ public:
     WindowId outerWindow(WindowId window) override;
     std::optional<QMargins> frameMargins(WindowId window) override;
     bool framesKnownBeforeMap() const override;
+    bool overlayKeepsFocus() const override;
     void keepAbove(WindowId window, WindowId other) override;
     void markAsOverlay(WindowId window) override;
     void preferFloating(WindowId window) override;

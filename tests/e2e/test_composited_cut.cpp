@@ -118,7 +118,7 @@ TEST_P(CompositingDesktop, CutsInARowAreExactAndTheOverlayLooksRight) {
         app.xdo({"mouseup", "1"});
         ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));
         const QImage picture = app.copyFromViewer(viewer);
-        ASSERT_EQ(picture.size(), region.size());
+        ASSERT_EQ(picture.size(), region.size()) << app.said();
         EXPECT_EQ(mismatches(picture, region), 0);
     }
 }
@@ -157,7 +157,7 @@ TEST(ComposedScreen, TwentyCutsInARowOnABusyMachineAreExact) {
         app.xdo({"mouseup", "1"});
         ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));
         const QImage picture = app.copyFromViewer(viewer);
-        ASSERT_EQ(picture.size(), region.size());
+        ASSERT_EQ(picture.size(), region.size()) << app.said();
         EXPECT_EQ(mismatches(picture, region), 0);
     }
 }

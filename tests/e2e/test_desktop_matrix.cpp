@@ -159,8 +159,9 @@ TEST_P(DesktopMatrix, CapturesInARowIdleAndBusy) {
             const QImage picture = app->copyFromViewer(viewer);
             if (picture.isNull() && known(CopyMayBeEmpty)) {
                 say("the viewer's copy gave no picture");
+                std::cout << app->said() << std::endl;
             } else {
-                ASSERT_EQ(picture.size(), region.size());
+                ASSERT_EQ(picture.size(), region.size()) << app->said();
                 const long wrong = mismatches(picture, region);
                 if (wrong && known(CutWrong))
                     say("part of the cut is not what the screen showed");

@@ -115,6 +115,12 @@ public:
     }
     bool ended(int ms = 5000) const { return process_->waitForFinished(ms); }
     QProcess& process() const { return *process_; }
+    // What the program has written to standard error so far, its error
+    // boxes among it: the reason when a cut gave no viewer.
+    std::string said() const {
+        said_ += QString::fromLocal8Bit(process_->readAllStandardError());
+        return said_.toStdString();
+    }
 
     // Waits for the program to come up, drags over `region` and returns the
     // viewer's window (empty if it never came).
@@ -133,6 +139,7 @@ private:
     QTemporaryDir home_;
     QTemporaryDir runtime_;
     QProcess* process_;
+    mutable QString said_;
 };
 
 // Pixels of `image` that differ from the pattern on the screen area `screen`.
