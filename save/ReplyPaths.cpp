@@ -30,6 +30,8 @@ std::optional<std::vector<JsonStep>> jsonSteps(const QString& path) {
     while (i < n) {
         const QChar c = path[i];
         if (c == QLatin1Char('.')) {
+            if (expectName)
+                return std::nullopt; // "a..b", or a dot with nothing before it
             ++i;
             expectName = true;
             continue;

@@ -78,7 +78,7 @@ Parsed parse(const QString& text) {
         }
         const QChar close = c == QLatin1Char('{') ? QLatin1Char('}') : QLatin1Char('$');
         qsizetype end = i + 1;
-        while (end < n && text[end].isLetter())
+        while (end < n && (text[end].isLetter() || (end > i + 1 && text[end].isDigit())))
             ++end;
         const QString name = text.mid(i + 1, end - i - 1).toLower();
         const bool known = supportedNames().contains(name) || unsupportedNames().contains(name);

@@ -129,15 +129,16 @@ Links readLinks(const SxcuDefinition& definition, const HostReply& reply, const 
         links.error = link.error;
         return links;
     }
-    links.link = link.text.trimmed();
-    if (links.link.isEmpty()) {
+    const QString found = link.text.trimmed();
+    if (found.isEmpty()) {
         links.error = QStringLiteral("die Antwort des Servers enthält keinen Bildlink");
         return links;
     }
-    if (!isWebLink(links.link)) {
+    if (!isWebLink(found)) {
         links.error = QStringLiteral("der Server nennt keine Webadresse als Bildlink");
         return links;
     }
+    links.link = found;
     if (!definition.deletionUrl.isEmpty()) {
         const Expanded deletion = expandTemplate(definition.deletionUrl, inputs);
         if (deletion.ok && isWebLink(deletion.text.trimmed()))
