@@ -4,6 +4,7 @@
 #include "controls/ErrorBox.h"
 #include "platform/Platform.h"
 #include "platform/Session.h"
+#include "platform/UserFolders.h"
 #include "save/UploadChoice.h"
 #include "save/UploadTargets.h"
 #include "settings/IniFile.h"
@@ -12,6 +13,7 @@
 #include "settings/SettingsLocation.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -25,9 +27,12 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-// The target the options window stored; the built-in host without a settings file.
+// The target the options window stored; the built-in host without a settings
+// file. Found as the windows find it, before any display is opened.
 QString storedTarget() {
-    const QString file = settings::currentSettingsFile();
+    const QString file = settings::settingsFileIn(settings::composeSettingsFolder(
+        QDir::toNativeSeparators(platform::configHome()), settings::defaultProductFolderName(),
+        settings::defaultSettingsFolderName()));
     if (file.isEmpty())
         return {};
     const settings::IniFile ini(file);
@@ -79,30 +84,38 @@ int listUploadersCommand(int& argc, char** argv) {
 
 int uploadCommand(int& argc, char** argv, const cli::Request& request) {
     const cli::Language language = cli::languageFromEnvironment();
+    QString link;
+    {
+        // The upload needs no display: a script without one still gets its link.
+        QCoreApplication core(argc, argv);
+        const InstallSettings install = loadInstallSettings();
+        const QString name = request.uploader.isEmpty() ? storedTarget() : request.uploader;
+        const upload::ChosenTarget target = upload::chooseTarget(name, install);
+        const std::atomic_bool never{false};
+        if (!QFileInfo(request.file).isFile()) {
+            print(stderr, cli::uploadFailedText(
+                              QStringLiteral("die Datei „%1“ gibt es nicht").arg(request.file),
+                              language));
+            return cli::kExitFailed;
+        }
+        const upload::UploadResult sent = upload::uploadFile(target, request.file, install, never);
+        if (!sent.ok) {
+            print(stderr, cli::uploadFailedText(sent.error, language));
+            return cli::kExitFailed;
+        }
+        upload::recordUpload(request.file, sent.link, sent.deletionLink);
+        print(stdout, sent.link + QLatin1Char('\n'));
+        link = sent.link;
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        print(stderr, cli::linkNotKeptText(language));
+        return cli::kExitOk;
+    }
     platform::chooseSession(argc, argv);
     bildfang::Application app(argc, argv);
     platform::install(platform::createNative());
-    const InstallSettings install = loadInstallSettings();
-    const QString name = request.uploader.isEmpty() ? storedTarget() : request.uploader;
-    const upload::ChosenTarget target = upload::chooseTarget(name, install);
-    const std::atomic_bool never{false};
-    int code = cli::kExitOk;
-    if (!QFileInfo(request.file).isFile()) {
-        print(stderr, cli::uploadFailedText(
-                          QStringLiteral("die Datei „%1“ gibt es nicht").arg(request.file),
-                          language));
-        code = cli::kExitFailed;
-    } else if (const upload::UploadResult sent =
-                   upload::uploadFile(target, request.file, install, never);
-               !sent.ok) {
-        print(stderr, cli::uploadFailedText(sent.error, language));
-        code = cli::kExitFailed;
-    } else {
-        upload::recordUpload(request.file, sent.link, sent.deletionLink);
-        print(stdout, sent.link + QLatin1Char('\n'));
-        if (!platform::current().keepTextOnClipboard(sent.link))
-            print(stderr, cli::linkNotKeptText(language));
-    }
+    if (!platform::current().keepTextOnClipboard(link))
+        print(stderr, cli::linkNotKeptText(language));
     platform::install(nullptr);
-    return code;
+    return cli::kExitOk;
 }
