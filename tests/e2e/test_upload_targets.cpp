@@ -201,3 +201,23 @@ TEST(UploadTargetsRefused, AddUploaderNamesWhatItRefuses) {
     }
     EXPECT_TRUE(QDir(config + "/Bildfang/Uploaders").entryList(QDir::Files).isEmpty());
 }
+
+// A file manager opens a .sxcu with us: it is added, and a window says so.
+TEST(UploadTargetsOpened, AnOpenedDefinitionIsAddedAndSaidInAWindow) {
+    QTemporaryDir home;
+    const QString config = home.filePath(".config");
+    const QString file = home.filePath("Mein Host.sxcu");
+    ASSERT_TRUE(writeFile(file, R"({"Name":"Mein Host","RequestURL":"https://h.example/u",)"
+                                R"("FileFormName":"file","URL":"{json:link}"})"));
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    QProcess* app = x.start(builtProgram("bildfang"), {file},
+                            {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + config});
+    QString box;
+    ASSERT_TRUE(waitFor([&] { return !(box = x.visibleWindows("^Bildfang$").value(0)).isEmpty(); }));
+    EXPECT_EQ(QDir(config + "/Bildfang/Uploaders").entryList({"*.sxcu"}, QDir::Files),
+              QStringList{"Mein Host.sxcu"});
+    x.run("xdotool", {"windowfocus", "--sync", box, "key", "Return"}); // "OK"
+    ASSERT_TRUE(app->waitForFinished(10000));
+    EXPECT_EQ(app->exitCode(), 0);
+}
