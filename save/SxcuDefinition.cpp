@@ -231,7 +231,9 @@ bool isLoopbackHttp(const QString& url) {
 QString checkRequestAddress(const QString& url) {
     const QUrl u(url, QUrl::StrictMode);
     if (!u.isValid() || u.host().isEmpty())
-        return QStringLiteral("„%1“ ist keine Webadresse").arg(url);
+        // Without its query and user part: a token may stand there.
+        return QStringLiteral("„%1“ ist keine Webadresse")
+            .arg(QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString());
     if (u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
         return {};
     if (isLoopbackHttp(url))

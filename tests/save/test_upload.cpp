@@ -523,9 +523,35 @@ TEST_F(UploadTest, AChosenTargetSendsAsItsDefinitionSays) {
     EXPECT_EQ(s.fake.clipboardText(), "vorher");
     EXPECT_EQ(saveWindow()->linkField->caption(), link);
 
+    // A host on this machine may take plain HTTP.
+    {
+        QProcess plain;
+        plain.setProgram(debianPython());
+        plain.setArguments({QString(BILDFANG_SOURCE_DIR) + "/tests/save/https_server.py",
+                            "token,http", "-", "-", record_.path()});
+        plain.start();
+        ASSERT_TRUE(plain.waitForReadyRead(10000));
+        const QString port = QString::fromLatin1(plain.readLine().trimmed());
+        QFile f(dir.file("plain.sxcu"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString(R"({"Name":"Lokal","RequestURL":"http://127.0.0.1:%1/upload.php",)"
+                        R"("FileFormName":"datei","Arguments":{"token":"geheim-123"},"URL":"{json:url}"})")
+                    .arg(port)
+                    .toUtf8());
+        f.close();
+        ASSERT_TRUE(upload::addDefinition(f.fileName()).ok());
+        optionsWindow()->uploadTargetChooser->setChosen("Lokal");
+        ASSERT_TRUE(s.saveAndWait());
+        EXPECT_EQ(s.errorBoxes.size(), 1) << s.errorBoxes.join("\n").toStdString();
+        EXPECT_EQ(saveWindow()->linkField->caption(), link);
+        plain.kill();
+        plain.waitForFinished();
+        s.errorBoxes.clear();
+    }
+
     // A chosen target whose definition is gone is said, not replaced by another.
     optionsWindow()->uploadTargetChooser->setChosen("Verschwunden");
     ASSERT_TRUE(s.saveAndWait());
-    ASSERT_EQ(s.errorBoxes.size(), 2);
-    EXPECT_TRUE(s.errorBoxes[1].contains("„Verschwunden“")) << s.errorBoxes[1].toStdString();
+    ASSERT_EQ(s.errorBoxes.size(), 1);
+    EXPECT_TRUE(s.errorBoxes[0].contains("„Verschwunden“")) << s.errorBoxes[0].toStdString();
 }
