@@ -15,7 +15,9 @@
 #include "platform/Taskbar.h"
 #include "save/SaveWindow.h"
 #include "save/TlsLibraries.h"
+#include "save/UploadChoice.h"
 #include "settings/OptionsWindow.h"
+#include "settings/UploadTargetChooser.h"
 #include "view/EditPanel.h"
 #include "view/ViewerWindow.h"
 
@@ -39,6 +41,12 @@ AppWindows::AppWindows(InstallSettings install, bool overlayAtStart)
     if (!platform::current().overlayPerScreen())
         main_->setAttribute(Qt::WA_ShowWithoutActivating);
     errors_ = std::make_unique<ErrorWindow>(install_);
+    settings::setUploadTargetSource([host = upload::builtInTargetName(install_)] {
+        settings::UploadTargetNames names{host, {}};
+        for (const upload::UploadTarget& target : upload::findTargets())
+            names.others << target.name;
+        return names;
+    });
     options_ = std::make_unique<OptionsWindow>();
     viewer_ = std::make_unique<ViewerWindow>(install_);
     SaveWindow::Sources sources;

@@ -107,6 +107,17 @@ bool modeOption(const QStringList& args, qsizetype& i, Request& request,
     return true;
 }
 
+Request refusedUploader(UploaderFault fault, const QString& argument) {
+    Request r = refused(Request::Fault::Uploader, argument);
+    r.uploaderFault = fault;
+    return r;
+}
+
+bool isDefinitionFile(const QString& arg) {
+    return arg.endsWith(QLatin1String(".sxcu"), Qt::CaseInsensitive) &&
+           !arg.startsWith(QLatin1Char('-'));
+}
+
 } // namespace
 
 QString outputType(const QString& output) {
@@ -174,10 +185,53 @@ Request parse(const QStringList& args) {
     bool version = false;
     bool optionsEnded = false;
     bool noFrame = false;
+    // The upload commands, and the option that named the first of them.
+    Request::Kind command = Request::Kind::Run;
+    QString commandOption;
+    bool otherOptions = false;
+    QString uploaderOption;
+    const auto setCommand = [&](Request::Kind kind, const QString& option) {
+        if (command != Request::Kind::Run)
+            otherOptions = true;
+        command = kind;
+        commandOption = option;
+    };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
+        if (isDefinitionFile(arg) && args.size() == 1) {
+            setCommand(Request::Kind::OpenUploader, arg);
+            request.file = arg;
+            continue;
+        }
         if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-"))
             return refused(Request::Fault::UnexpectedArgument, arg);
+        if (const auto file = valueOf(QStringLiteral("--add-uploader"), args, i)) {
+            if (!*file || (*file)->isEmpty())
+                return refusedUploader(UploaderFault::MissingFile, QStringLiteral("--add-uploader"));
+            setCommand(Request::Kind::AddUploader, QStringLiteral("--add-uploader"));
+            request.file = **file;
+            continue;
+        }
+        if (const auto file = valueOf(QStringLiteral("--upload"), args, i)) {
+            if (!*file || (*file)->isEmpty())
+                return refusedUploader(UploaderFault::MissingFile, QStringLiteral("--upload"));
+            setCommand(Request::Kind::Upload, QStringLiteral("--upload"));
+            request.file = **file;
+            continue;
+        }
+        if (const auto name = valueOf(QStringLiteral("--uploader"), args, i)) {
+            if (!*name || (*name)->isEmpty())
+                return refusedUploader(UploaderFault::MissingName, QStringLiteral("--uploader"));
+            request.uploader = **name;
+            uploaderOption = QStringLiteral("--uploader");
+            continue;
+        }
+        if (arg == QLatin1String("--list-uploaders")) {
+            setCommand(Request::Kind::ListUploaders, arg);
+            continue;
+        }
+        if (qtOptionValues(arg) < 0)
+            otherOptions = true;
         if (arg == QLatin1String("--")) {
             optionsEnded = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -207,6 +261,11 @@ Request parse(const QStringList& args) {
             return refused(Request::Fault::UnknownOption, arg);
         }
     }
+    if (!uploaderOption.isEmpty() && command != Request::Kind::Upload)
+        return refusedUploader(UploaderFault::NameAlone, uploaderOption);
+    if (command != Request::Kind::Run && !help && !version &&
+        (otherOptions || request.mode.mode != CaptureMode::None))
+        return refusedUploader(UploaderFault::NotWithOthers, commandOption);
     if (noFrame && request.mode.mode != CaptureMode::Window)
         return refusedMode(ModeFault::NoFrameAlone, QStringLiteral("--no-frame"));
     request.mode.withFrame = !noFrame;
@@ -217,6 +276,8 @@ Request parse(const QStringList& args) {
         request.kind = Request::Kind::Help;
     else if (version)
         request.kind = Request::Kind::Version;
+    else
+        request.kind = command;
     return request;
 }
 
@@ -244,6 +305,13 @@ QString helpText(Language language) {
                    "  --clipboard       das Bild in die Zwischenablage legen, auch über\n"
                    "                    das Programmende hinaus\n"
                    "\n"
+                   "Hochladen zu einem eigenen Ziel (.sxcu-Definitionen):\n"
+                   "  --add-uploader DATEI  die Definition prüfen und übernehmen\n"
+                   "  --list-uploaders  die Namen der Upload-Ziele zeigen\n"
+                   "  --upload DATEI    das Bild ohne Fenster hochladen; der Link kommt auf die\n"
+                   "                    Standardausgabe und in die Zwischenablage\n"
+                   "  --uploader NAME   mit --upload: dieses Ziel statt des gewählten\n"
+                   "\n"
                    "  -h, --help        diese Hilfe zeigen und beenden\n"
                    "  --version         die Version zeigen und beenden\n"
                    "\n"
@@ -252,7 +320,8 @@ QString helpText(Language language) {
                    "Läuft Bildfang schon, beginnt das laufende Programm eine neue Auswahl\n"
                    "(wie mit „Neu“), und der neue Aufruf endet gleich wieder.\n"
                    "\n"
-                   "Rückgabewerte: 0 in Ordnung, 1 Aufnahme oder Schreiben fehlgeschlagen\n"
+                   "Rückgabewerte: 0 in Ordnung, 1 Aufnahme, Schreiben, Hochladen oder\n"
+                   "Übernehmen fehlgeschlagen\n"
                    "oder das laufende Bildfang antwortet nicht,\n"
                    "2 falsche Argumente.\n")
             .arg(kLongestDelaySeconds);
@@ -278,6 +347,13 @@ QString helpText(Language language) {
                "  --clipboard       put the picture on the clipboard, kept after the\n"
                "                    program ends\n"
                "\n"
+               "Uploading to a target of your own (.sxcu definitions):\n"
+               "  --add-uploader FILE  check the definition and take it over\n"
+               "  --list-uploaders  list the upload targets' names\n"
+               "  --upload FILE     upload the picture without any window; the link goes to\n"
+               "                    standard output and the clipboard\n"
+               "  --uploader NAME   with --upload: this target instead of the chosen one\n"
+               "\n"
                "  -h, --help       show this help and exit\n"
                "  --version        show the version and exit\n"
                "\n"
@@ -286,8 +362,8 @@ QString helpText(Language language) {
                "When Bildfang is already running, the running program starts a new\n"
                "selection (as \"Neu\" does) and the new call ends at once.\n"
                "\n"
-               "Exit status: 0 all well, 1 the capture or the writing failed, or the\n"
-               "running Bildfang does not answer,\n"
+               "Exit status: 0 all well, 1 the capture, the writing, the upload or adding\n"
+               "a target failed, or the running Bildfang does not answer,\n"
                "2 bad arguments.\n")
         .arg(kLongestDelaySeconds);
 }
@@ -331,7 +407,55 @@ QString modeRefusal(ModeFault fault, bool de) {
     return {};
 }
 
+QString uploaderRefusal(UploaderFault fault, bool de) {
+    switch (fault) {
+    case UploaderFault::MissingFile:
+        return de ? QStringLiteral("„%1“ braucht einen Dateinamen")
+                  : QStringLiteral("'%1' needs a file name");
+    case UploaderFault::MissingName:
+        return de ? QStringLiteral("„%1“ braucht den Namen eines Upload-Ziels")
+                  : QStringLiteral("'%1' needs the name of an upload target");
+    case UploaderFault::NameAlone:
+        return de ? QStringLiteral("„%1“ gilt nur mit --upload")
+                  : QStringLiteral("'%1' goes only with --upload");
+    case UploaderFault::NotWithOthers:
+        return de ? QStringLiteral("„%1“ geht nicht zusammen mit anderen Optionen")
+                  : QStringLiteral("'%1' does not go with other options");
+    case UploaderFault::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
+
+QString uploaderAddedText(const QString& name, Language language) {
+    return language == Language::German
+               ? QStringLiteral("Upload-Ziel „%1“ hinzugefügt.\n").arg(name)
+               : QStringLiteral("Upload target '%1' added.\n").arg(name);
+}
+
+QString uploaderRefusedText(const QString& file, const QString& detail, Language language) {
+    return (language == Language::German
+                ? QStringLiteral("bildfang: „%1“ wird nicht hinzugefügt: %2\n")
+                : QStringLiteral("bildfang: '%1' is not added: %2\n"))
+        .arg(file, detail);
+}
+
+QString uploadFailedText(const QString& detail, Language language) {
+    return (language == Language::German
+                ? QStringLiteral("bildfang: das Bild konnte nicht hochgeladen werden: %1\n")
+                : QStringLiteral("bildfang: the picture could not be uploaded: %1\n"))
+        .arg(detail);
+}
+
+QString linkNotKeptText(Language language) {
+    return language == Language::German
+               ? QStringLiteral("bildfang: der Link bleibt nach dem Ende nicht in der "
+                                "Zwischenablage\n")
+               : QStringLiteral("bildfang: the link does not stay on the clipboard after the "
+                                "end\n");
+}
 
 Failure failureOf(ModeArea::Problem problem) {
     switch (problem) {
@@ -425,6 +549,9 @@ QString refusalText(const Request& request, Language language) {
         break;
     case Request::Fault::Mode:
         what = modeRefusal(request.modeFault, de);
+        break;
+    case Request::Fault::Uploader:
+        what = uploaderRefusal(request.uploaderFault, de);
         break;
     case Request::Fault::None:
         return {};

@@ -36,8 +36,19 @@ enum class ModeFault {
 // "bmp"; "png" for "-"; empty for any other.
 QString outputType(const QString& output);
 
+// Faults of the upload commands' options.
+enum class UploaderFault {
+    None,
+    MissingFile,     // --add-uploader or --upload without its file
+    MissingName,     // --uploader without its name
+    NameAlone,       // --uploader without --upload
+    NotWithOthers,   // an upload command beside a capture or another command
+};
+
 struct Request {
-    enum class Kind { Run, Help, Version, Refused };
+    // AddUploader: --add-uploader FILE; OpenUploader: a .sxcu file given
+    // alone, as a file manager opens one (added, and said so in a window).
+    enum class Kind { Run, Help, Version, Refused, AddUploader, OpenUploader, Upload, ListUploaders };
     Kind kind = Kind::Run;
     int delayMs = 0; // before the overlay comes up
     // When refused: what was wrong, and with which argument.
@@ -48,10 +59,12 @@ struct Request {
         BadDelay,
         UnexpectedArgument,
         MissingQtValue,
-        Mode
+        Mode,
+        Uploader
     };
     Fault fault = Fault::None;
     ModeFault modeFault = ModeFault::None; // when fault is Mode
+    UploaderFault uploaderFault = UploaderFault::None; // when fault is Uploader
     QString argument;
 
     // A capture without the overlay, and where its picture goes: a file
@@ -59,6 +72,9 @@ struct Request {
     ModeRequest mode;
     std::optional<QString> output;
     bool clipboard = false;
+    // The upload commands: the definition or picture file, and the target's name.
+    QString file;
+    QString uploader;
     // Runs without any window: the picture goes to a file or the clipboard only.
     bool windowless() const { return output || clipboard; }
 };
@@ -97,6 +113,14 @@ QString failureReason(Failure failure, Language language, const QString& detail 
 // it lies outside the desktop.
 QString problemReason(const ModeArea& area, Language language);
 Failure failureOf(ModeArea::Problem problem);
+
+// What the upload commands print. `detail` is the program's own reason, in
+// German as all its reasons are.
+QString uploaderAddedText(const QString& name, Language language);
+QString uploaderRefusedText(const QString& file, const QString& detail, Language language);
+QString uploadFailedText(const QString& detail, Language language);
+// The link was printed, but no program keeps it on the clipboard.
+QString linkNotKeptText(Language language);
 
 // Exit codes.
 inline constexpr int kExitOk = 0;

@@ -1,6 +1,7 @@
 #include "app/AppWindows.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/UploaderCommands.h"
 #include "app/WindowlessCapture.h"
 #include "base/Errors.h"
 #include "platform/FileLock.h"
@@ -69,6 +70,14 @@ int main(int argc, char** argv) {
     case cli::Request::Kind::Refused:
         print(stderr, cli::refusalText(request, cli::languageFromEnvironment()));
         return cli::kExitBadArguments;
+    case cli::Request::Kind::AddUploader:
+        return addUploaderCommand(request);
+    case cli::Request::Kind::OpenUploader:
+        return openUploaderCommand(argc, argv, request);
+    case cli::Request::Kind::ListUploaders:
+        return listUploadersCommand(argc, argv);
+    case cli::Request::Kind::Upload:
+        return uploadCommand(argc, argv, request);
     case cli::Request::Kind::Run:
         break;
     }

@@ -15,6 +15,10 @@ enum class ClipboardKept { NothingToKeep, ByManager, ByHelper, Lost };
 ClipboardKept keepClipboardPicture(bool managerRunning, const QString& helperProgram,
                                    int timeoutMs = 5000);
 
+// The same for a text on the clipboard; the helper takes it with --text.
+ClipboardKept keepClipboardText(bool managerRunning, const QString& helperProgram,
+                                int timeoutMs = 5000);
+
 // bildfang-clipboard beside the executable (a build), else in
 // ../libexec/bildfang/ (an installation); empty when neither is there.
 QString clipboardHelperProgram();

@@ -159,6 +159,11 @@ public:
     }
     virtual QImage clipboardImage() const = 0;
     virtual void setClipboardText(const QString& text) = 0;
+    // The same for a text, such as an upload's link.
+    virtual bool keepTextOnClipboard(const QString& text) {
+        setClipboardText(text);
+        return true;
+    }
     virtual QString clipboardText() const = 0;
 
     // Starts a program found on the search path, with no shell in between.

@@ -519,6 +519,10 @@ void SaveWindow::showEvent(QShowEvent* event) {
 }
 
 void SaveWindow::startUpload(const QString& file, const QString& type) {
+    if (const QString target = sources_.options().uploadTarget; !target.isEmpty()) {
+        startChosenUpload(upload::chooseTarget(target, install_), file);
+        return;
+    }
     const InstallSettings& install = install_;
     upload::Request request;
     request.host = install.uploadHost;
@@ -585,6 +589,12 @@ void SaveWindow::processReply(const QString& reply, const QString& file, const Q
                                  "keine Webadresse als Bildlink. Die Datei bleibt gespeichert."));
         return;
     }
+    upload::recordUpload(file, link, {});
+    handOnLink(link, file, sentFile);
+}
+
+void SaveWindow::handOnLink(const QString& link, const QString& file,
+                            const std::optional<platform::FileIdentity>& sentFile) {
     lastLink_ = link;
     if (uploads_.empty())
         linkField->setCaption(link);

@@ -5,6 +5,7 @@
 // image host and shows the link that comes back.
 #include "gfx/Bitmap.h"
 #include "save/Upload.h"
+#include "save/UploadChoice.h"
 #include "settings/InstallSettings.h"
 #include "settings/OptionState.h"
 
@@ -150,6 +151,14 @@ private:
                   bool thenUpload);
     void uploadDone(QThread* thread, const upload::Outcome& outcome, const QString& file,
                     const QString& type);
+    // An upload to a target the user chose (SaveWindowChosenUpload.cpp).
+    void startChosenUpload(const upload::ChosenTarget& target, const QString& file);
+    void chosenUploadDone(QThread* thread, const upload::UploadResult& result,
+                          const QString& file);
+    // A link the host gave: shown, copied, opened as the options say; the
+    // file goes when only online was wanted.
+    void handOnLink(const QString& link, const QString& file,
+                    const std::optional<platform::FileIdentity>& sentFile);
 
     const InstallSettings& install_;
     Sources sources_;

@@ -185,6 +185,147 @@ bool isWebLink(const QString& link) {
            link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
 }
 
+namespace {
+
+// What one exchange needs, whichever request it carries.
+struct Exchange {
+    QByteArray url;
+    const char* protocols = "https";
+    QByteArray customMethod; // empty: POST
+    QList<QByteArray> headerLines;
+    const QByteArray* body = nullptr;
+    QString extraCaFile;
+    int connectTimeoutSeconds = 15;
+    int lowSpeedSeconds = 30;
+    int lowSpeedBytes = 1024;
+    int totalTimeoutSeconds = 60;
+};
+
+struct Exchanged {
+    bool sent = false; // an answer came, whatever its status
+    QString error;
+    long status = 0;
+    QByteArray reply;
+    QByteArray contentType;
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* headers = static_cast<QList<QPair<QByteArray, QByteArray>>*>(user);
+    const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count)).trimmed();
+    // A new status line starts the headers of the next answer (after 100 Continue).
+    if (line.startsWith("HTTP/"))
+        headers->clear();
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0)
+        headers->append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    return size * count;
+}
+
+Exchanged perform(const Exchange& e, const std::atomic_bool& cancel) {
+    Exchanged out;
+    QString unavailable;
+    const CurlLibrary* lib = upload::curl(&unavailable);
+    if (!lib) {
+        out.error = unavailable;
+        return out;
+    }
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(lib->easy_init(), lib->easy_cleanup);
+    if (!curl) {
+        out.error = QStringLiteral("Die Verbindung konnte nicht vorbereitet werden.");
+        return out;
+    }
+    CURL* h = curl.get();
+    Transfer transfer;
+    transfer.cancel = &cancel;
+    transfer.extraCaFile = e.extraCaFile.toLocal8Bit();
+
+    curl_slist* headers = nullptr;
+    for (const QByteArray& line : e.headerLines)
+        headers = lib->slist_append(headers, line.constData());
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, lib->slist_free_all);
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    lib->easy_setopt(h, CURLOPT_URL, e.url.constData());
+    lib->easy_setopt(h, CURLOPT_PROTOCOLS_STR, e.protocols);
+    lib->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Without the system's bundle (no ca-certificates installed) curl would
+    // refuse before trying: then only the extra authority is trusted, and
+    // with none, the check fails as it should.
+    if (const char* bundle = lib->version_info(CURLVERSION_NOW)->cainfo;
+        bundle && ::access(bundle, R_OK) != 0)
+        lib->easy_setopt(h, CURLOPT_CAINFO, nullptr);
+    if (!e.extraCaFile.isEmpty()) {
+        lib->easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
+        lib->easy_setopt(h, CURLOPT_SSL_CTX_DATA, &transfer);
+    }
+    lib->easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(e.connectTimeoutSeconds));
+    lib->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(e.lowSpeedBytes));
+    lib->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(e.lowSpeedSeconds));
+    // A server that sends a byte now and then passes every speed check; the
+    // deadline ends it all the same.
+    lib->easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(e.totalTimeoutSeconds));
+    lib->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(h, CURLOPT_USERAGENT, "Bildfang");
+    lib->easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    lib->easy_setopt(h, CURLOPT_POSTFIELDS, e.body->constData());
+    lib->easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(e.body->size()));
+    if (!e.customMethod.isEmpty())
+        lib->easy_setopt(h, CURLOPT_CUSTOMREQUEST, e.customMethod.constData());
+    lib->easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    lib->easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    lib->easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+    lib->easy_setopt(h, CURLOPT_HEADERDATA, &out.headers);
+    lib->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    lib->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+    lib->easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    lib->easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+
+    const CURLcode code = lib->easy_perform(h);
+    if (code != CURLE_OK) {
+        if (transfer.tooLarge)
+            out.error = QStringLiteral("die Antwort des Servers ist zu groß");
+        else if (transfer.caFailed)
+            out.error = QStringLiteral("die Zertifikatsdatei \"%1\" kann nicht gelesen werden")
+                            .arg(e.extraCaFile);
+        else if (code == CURLE_ABORTED_BY_CALLBACK)
+            out.error = QStringLiteral("abgebrochen");
+        else {
+            long osError = 0;
+            long verifyResult = 0;
+            lib->easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
+            lib->easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+            curl_off_t elapsedUs = 0;
+            lib->easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
+            // One code covers every time limit; only the overall one ends at the deadline.
+            const bool overdue =
+                code == CURLE_OPERATION_TIMEDOUT &&
+                elapsedUs >= curl_off_t(e.totalTimeoutSeconds) * 1000000 - 200000;
+            out.error = describeTransferFailure(
+                code, osError, verifyResult,
+                tlsBackendOf(lib->version_info(CURLVERSION_NOW)->ssl_version),
+                QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : lib->easy_strerror(code)),
+                overdue ? e.totalTimeoutSeconds : 0);
+        }
+        return out;
+    }
+    out.sent = true;
+    lib->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &out.status);
+    char* replyType = nullptr;
+    lib->easy_getinfo(h, CURLINFO_CONTENT_TYPE, &replyType);
+    out.contentType = replyType ? QByteArray(replyType) : QByteArray();
+    out.reply = transfer.reply;
+    return out;
+}
+
+QString statusError(long status) {
+    return QStringLiteral("der Server antwortet mit dem Status %1").arg(status);
+}
+
+} // namespace
+
 Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
     Outcome outcome;
     if (request.apiKey.isEmpty()) {
@@ -205,101 +346,69 @@ Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
         return outcome;
     }
 
-    QString unavailable;
-    const CurlLibrary* lib = upload::curl(&unavailable);
-    if (!lib) {
-        outcome.error = unavailable;
+    Exchange e;
+    e.url = (QStringLiteral("https://") + request.host + request.path).toUtf8();
+    e.headerLines = {"Content-Type: " + body.contentTypeHeader().toLatin1(),
+                     // The host has never answered 100 Continue; waiting for it only costs time.
+                     "Expect:"};
+    e.body = &body.bytes();
+    e.extraCaFile = request.extraCaFile;
+    e.connectTimeoutSeconds = request.connectTimeoutSeconds;
+    e.lowSpeedSeconds = request.lowSpeedSeconds;
+    e.lowSpeedBytes = request.lowSpeedBytes;
+    e.totalTimeoutSeconds = request.totalTimeoutSeconds;
+    const Exchanged x = perform(e, cancel);
+    if (!x.sent) {
+        outcome.error = x.error;
         return outcome;
     }
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(lib->easy_init(), lib->easy_cleanup);
-    if (!curl) {
-        outcome.error = QStringLiteral("Die Verbindung konnte nicht vorbereitet werden.");
-        return outcome;
-    }
-    CURL* h = curl.get();
-    Transfer transfer;
-    transfer.cancel = &cancel;
-    transfer.extraCaFile = request.extraCaFile.toLocal8Bit();
-
-    const QByteArray url = (QStringLiteral("https://") + request.host + request.path).toUtf8();
-    const QByteArray contentTypeHeader = "Content-Type: " + body.contentTypeHeader().toLatin1();
-    curl_slist* headers = lib->slist_append(nullptr, contentTypeHeader.constData());
-    // The host has never answered 100 Continue; waiting for it only costs time.
-    headers = lib->slist_append(headers, "Expect:");
-    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, lib->slist_free_all);
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-
-    lib->easy_setopt(h, CURLOPT_URL, url.constData());
-    lib->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    lib->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    lib->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    lib->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    // Without the system's bundle (no ca-certificates installed) curl would
-    // refuse before trying: then only the extra authority is trusted, and
-    // with none, the check fails as it should.
-    if (const char* bundle = lib->version_info(CURLVERSION_NOW)->cainfo;
-        bundle && ::access(bundle, R_OK) != 0)
-        lib->easy_setopt(h, CURLOPT_CAINFO, nullptr);
-    if (!request.extraCaFile.isEmpty()) {
-        lib->easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
-        lib->easy_setopt(h, CURLOPT_SSL_CTX_DATA, &transfer);
-    }
-    lib->easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connectTimeoutSeconds));
-    lib->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.lowSpeedBytes));
-    lib->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.lowSpeedSeconds));
-    // A server that sends a byte now and then passes every speed check; the
-    // deadline ends it all the same.
-    lib->easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(request.totalTimeoutSeconds));
-    lib->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    lib->easy_setopt(h, CURLOPT_USERAGENT, "Bildfang");
-    lib->easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    lib->easy_setopt(h, CURLOPT_POSTFIELDS, body.bytes().constData());
-    lib->easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    lib->easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
-    lib->easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-    lib->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    lib->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
-    lib->easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-    lib->easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-
-    const CURLcode code = lib->easy_perform(h);
-    if (code != CURLE_OK) {
-        if (transfer.tooLarge)
-            outcome.error = QStringLiteral("die Antwort des Servers ist zu groß");
-        else if (transfer.caFailed)
-            outcome.error = QStringLiteral("die Zertifikatsdatei \"%1\" kann nicht gelesen werden")
-                                .arg(request.extraCaFile);
-        else if (code == CURLE_ABORTED_BY_CALLBACK)
-            outcome.error = QStringLiteral("abgebrochen");
-        else {
-            long osError = 0;
-            long verifyResult = 0;
-            lib->easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
-            lib->easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-            curl_off_t elapsedUs = 0;
-            lib->easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
-            // One code covers every time limit; only the overall one ends at the deadline.
-            const bool overdue =
-                code == CURLE_OPERATION_TIMEDOUT &&
-                elapsedUs >= curl_off_t(request.totalTimeoutSeconds) * 1000000 - 200000;
-            outcome.error = describeTransferFailure(
-                code, osError, verifyResult,
-                tlsBackendOf(lib->version_info(CURLVERSION_NOW)->ssl_version),
-                QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : lib->easy_strerror(code)),
-                overdue ? request.totalTimeoutSeconds : 0);
-        }
-        return outcome;
-    }
-    long status = 0;
-    lib->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    char* replyType = nullptr;
-    lib->easy_getinfo(h, CURLINFO_CONTENT_TYPE, &replyType);
-    if (status < 200 || status > 299) {
-        outcome.error = QStringLiteral("der Server antwortet mit dem Status %1").arg(status);
+    if (x.status < 200 || x.status > 299) {
+        outcome.error = statusError(x.status);
         return outcome;
     }
     outcome.ok = true;
-    outcome.reply = decodeReply(transfer.reply, replyType ? QByteArray(replyType) : QByteArray());
+    outcome.reply = decodeReply(x.reply, x.contentType);
+    return outcome;
+}
+
+HostOutcome sendToHost(const HostRequest& request, const std::atomic_bool& cancel) {
+    HostOutcome outcome;
+    Exchange e;
+    e.url = request.url.toUtf8();
+    const bool plain = request.url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+    // Plain HTTP only where the definition's check allowed it: this machine.
+    e.protocols = plain ? "http" : "https";
+    if (request.method != "POST")
+        e.customMethod = request.method;
+    bool ownType = false;
+    for (const auto& [name, value] : request.headers) {
+        ownType = ownType || name.toLower() == "content-type";
+        e.headerLines.append(name + ": " + value);
+    }
+    if (!ownType && !request.contentType.isEmpty())
+        e.headerLines.prepend("Content-Type: " + request.contentType);
+    e.headerLines.append("Expect:");
+    e.body = &request.body;
+    e.extraCaFile = request.extraCaFile;
+    e.connectTimeoutSeconds = request.connectTimeoutSeconds;
+    e.lowSpeedSeconds = request.lowSpeedSeconds;
+    e.lowSpeedBytes = request.lowSpeedBytes;
+    e.totalTimeoutSeconds = request.totalTimeoutSeconds;
+    const Exchanged x = perform(e, cancel);
+    if (!x.sent) {
+        outcome.error = x.error;
+        return outcome;
+    }
+    outcome.reply.status = static_cast<int>(x.status);
+    outcome.reply.body = decodeReply(x.reply, x.contentType);
+    outcome.reply.headers = x.headers;
+    outcome.reply.url = request.url;
+    // A redirect is the host's answer: its Location may be the link.
+    if (x.status < 200 || x.status > 399) {
+        outcome.error = statusError(x.status);
+        return outcome;
+    }
+    outcome.ok = true;
     return outcome;
 }
 

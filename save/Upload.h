@@ -4,7 +4,11 @@
 // the host's JSON reply. postUpload blocks and touches no window, so it runs
 // on a worker thread; the save window handles its outcome.
 #include "platform/FileIdentity.h"
+#include "save/ReplyTemplate.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <atomic>
@@ -59,6 +63,31 @@ bool isWebLink(const QString& link);
 // says so; when in doubt it is "not trusted", never the wrong cause.
 QString describeTransferFailure(int curlCode, long osError, long verifyResult, TlsBackend backend,
                                 const QString& raw, int totalTimeoutSeconds);
+
+// A request to a host the user chose (an upload definition): any address
+// the definition's check let through, its method, headers and body. Sent
+// with the same care as the built-in one; a 3xx reply is an answer, not
+// followed, so its Location can be read.
+struct HostRequest {
+    QByteArray method = "POST"; // "POST" or "PUT"
+    QString url;                // https://, or http:// to this machine only
+    QList<QPair<QByteArray, QByteArray>> headers; // besides Content-Type; never logged
+    QByteArray contentType;
+    QByteArray body;
+    QString extraCaFile;
+    int connectTimeoutSeconds = 15;
+    int lowSpeedSeconds = 30;
+    int lowSpeedBytes = 1024;
+    int totalTimeoutSeconds = 60;
+};
+
+struct HostOutcome {
+    bool ok = false;
+    HostReply reply; // also after an error status, for the host's own message
+    QString error;   // for the user; never a header value or argument
+};
+
+HostOutcome sendToHost(const HostRequest& request, const std::atomic_bool& cancel);
 
 // Builds the body, posts it over HTTPS (certificate and host name checked,
 // HTTPS only, no redirects) and returns the reply, or why it failed: no key,

@@ -64,6 +64,7 @@ LoadedOptions loadOptions(const IniFile& ini, const OptionState& current) {
                                    QStringLiteral("clRed"));
     s.keepLocalCopy = readBool(ini, keys::cbShare, true);
     s.openInBrowser = readBool(ini, keys::cbBrowser, false);
+    s.uploadTarget = ini.ReadString(keys::Uploader.sectionText(), keys::Uploader.nameText(), {});
     return loaded;
 }
 
@@ -72,9 +73,14 @@ bool writeMainSettings(IniFile& ini, const OptionState& s) {
 }
 
 bool writeUploadSettings(IniFile& ini, const OptionState& s) {
+    // The built-in host needs no key: a file that never chose another stays as it was.
+    const bool targetStored =
+        !ini.ReadString(keys::Uploader.sectionText(), keys::Uploader.nameText(), {}).isEmpty();
     return ini.Update([&](IniChanges& changes) {
         write(changes, keys::cbShare, boolText(s.keepLocalCopy));
         write(changes, keys::cbBrowser, boolText(s.openInBrowser));
+        if (targetStored || !s.uploadTarget.isEmpty())
+            write(changes, keys::Uploader, s.uploadTarget);
     });
 }
 

@@ -38,6 +38,7 @@ struct OptionState {
     StampFont stamp;
     bool keepLocalCopy = true; // "lokal & online"
     bool openInBrowser = false;
+    QString uploadTarget; // a definition's name; empty for the installation's host
 };
 
 // How a window that reads the options gets them: the owner of the windows

@@ -12,6 +12,7 @@
 #include "settings/SecretBox.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
+#include "settings/UploadTargetChooser.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -57,6 +58,7 @@ settings::OptionState OptionsWindow::optionState() const {
     s.stamp = {stampFontName, stampFontColor, stampFontSize};
     s.keepLocalCopy = keepLocalCopyBox->checked();
     s.openInBrowser = openInBrowserBox->checked();
+    s.uploadTarget = uploadTargetChooser->chosen();
     return s;
 }
 
@@ -75,6 +77,7 @@ void OptionsWindow::applyOptionState(const settings::OptionState& s) {
     stampFontColor = s.stamp.color;
     keepLocalCopyBox->setChecked(s.keepLocalCopy);
     openInBrowserBox->setChecked(s.openInBrowser);
+    uploadTargetChooser->setChosen(s.uploadTarget);
 }
 
 void OptionsWindow::loadSettings() {
@@ -201,6 +204,7 @@ void OptionsWindow::onStampFontClicked(QObject*) {
 }
 
 void OptionsWindow::onUploadSettingsClicked(QObject*) {
+    uploadTargetChooser->refresh(); // a definition may have been added meanwhile
     uploadPanel->show();
     uploadPanel->raise();
     uploadSaveButton->setCaption(

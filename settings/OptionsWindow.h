@@ -23,6 +23,7 @@ class RingPanel;
 
 namespace settings {
 class LabeledEdit;
+class UploadTargetChooser;
 }
 
 class OptionsWindow : public QWidget {
@@ -59,7 +60,8 @@ public:
     controls::FlatButton* showFileButton;
     controls::FlatButton* deleteSettingsButton;
     controls::RingPanel* uploadPanel;
-    settings::LabeledEdit* uploadUserField;
+    settings::LabeledEdit* uploadUserField; // hidden: the target chooser took its place
+    settings::UploadTargetChooser* uploadTargetChooser;
     controls::FlatCheckBox* keepLocalCopyBox;
     controls::FlatCheckBox* openInBrowserBox;
     controls::FlatButton* uploadSaveButton;

@@ -5,6 +5,7 @@
 #include "settings/LabeledEdit.h"
 #include "settings/OptionRules.h"
 #include "settings/OptionsWindow.h"
+#include "settings/UploadTargetChooser.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -170,6 +171,11 @@ void OptionsWindow::buildControls() {
     proxySaveButton->setEnabled(false);
     proxyCancelButton->setEnabled(false);
     proxyPanel->hide();
+    // Where the announced account field was: the upload target, the one
+    // thing an upload needs chosen.
+    uploadUserField->hide();
+    uploadUserField->EditLabel->hide();
+    uploadTargetChooser = new settings::UploadTargetChooser(uploadPanel, {10, 8, 210, 40});
     proxyButton = newFlatButton(panel, {200, 201, 49, 21}, QStringLiteral("Proxy"), gfx::arial(11));
     proxyButton->hide();
 

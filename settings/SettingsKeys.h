@@ -28,6 +28,8 @@ inline constexpr Key fSize{"SnippetSettings", "fSize"};
 
 inline constexpr Key cbShare{"PickHostSettings", "cbShare"};
 inline constexpr Key cbBrowser{"PickHostSettings", "cbBrowser"};
+// The upload target's name; empty or missing: the installation's own host.
+inline constexpr Key Uploader{"PickHostSettings", "Uploader"};
 
 inline constexpr Key tfProxyUser{"ProxySettings", "tfProxyUser"};
 inline constexpr Key tfProxyServer{"ProxySettings", "tfProxyServer"};

@@ -1,7 +1,8 @@
 // bildfang-clipboard: keeps a picture on the clipboard after Bildfang has
 // ended. Reads a PNG from its standard input, offers it as Bildfang did (PNG,
 // BMP and the other picture types Qt offers) and ends as soon as another
-// program takes the clipboard, or when the display goes.
+// program takes the clipboard, or when the display goes. With --text it
+// reads UTF-8 text instead (an upload's link) and offers that.
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -16,12 +17,14 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("bildfang-clipboard"));
 
+    const bool text = argc > 1 && QByteArray(argv[1]) == "--text";
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         return 1;
-    const QImage picture = QImage::fromData(input.readAll(), "PNG");
+    const QByteArray content = input.readAll();
     input.close();
-    if (picture.isNull())
+    const QImage picture = text ? QImage() : QImage::fromData(content, "PNG");
+    if (!text && picture.isNull())
         return 1;
 
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -29,7 +32,10 @@ int main(int argc, char** argv) {
         if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
             QCoreApplication::quit();
     });
-    clipboard->setImage(picture);
+    if (text)
+        clipboard->setText(QString::fromUtf8(content));
+    else
+        clipboard->setImage(picture);
     if (!clipboard->ownsClipboard())
         return 1;
     return app.exec();

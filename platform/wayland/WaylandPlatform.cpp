@@ -75,6 +75,9 @@ bool WaylandPlatform::keepPictureOnClipboard(const QImage& image) {
     return !content.type.isEmpty() && startClipboardKeeper(content);
 }
 
+bool WaylandPlatform::keepTextOnClipboard(const QString& text) {
+    return startClipboardKeeper({QStringLiteral("text/plain;charset=utf-8"), text.toUtf8()});
+}
 
 QPoint WaylandPlatform::pointerDevicePixel(const QPointF& logical, unsigned long) const {
     const double ratio = devicePixelRatio();

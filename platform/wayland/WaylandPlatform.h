@@ -41,6 +41,7 @@ public:
     bool deleteForGood(const QString& path) override;
     void setClipboardImage(const QImage& image) override;
     bool keepPictureOnClipboard(const QImage& image) override;
+    bool keepTextOnClipboard(const QString& text) override;
     QImage clipboardImage() const override;
     void setClipboardText(const QString& text) override;
     QString clipboardText() const override;

@@ -348,6 +348,12 @@ bool X11Platform::keepPictureOnClipboard(const QImage& image) {
            ClipboardKept::Lost;
 }
 
+bool X11Platform::keepTextOnClipboard(const QString& text) {
+    setClipboardText(text);
+    return keepClipboardText(clipboardManagerRunning(), clipboardHelperProgram()) !=
+           ClipboardKept::Lost;
+}
+
 ScreenLayout X11Platform::screenLayout() const {
     // Qt keeps a screen's place in device pixels and scales only its size
     // (with QT_SCALE_FACTOR, a screen right of a 1920-pixel one starts at

@@ -46,6 +46,7 @@ public:
     void setClipboardImage(const QImage& image) override;
     bool clipboardManagerRunning() const override;
     bool keepPictureOnClipboard(const QImage& image) override;
+    bool keepTextOnClipboard(const QString& text) override;
     void keepClipboardAfterQuit() override;
     QImage clipboardImage() const override;
     void setClipboardText(const QString& text) override;

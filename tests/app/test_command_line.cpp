@@ -226,3 +226,65 @@ TEST(SingleInstance, OneSocketPerUserAndDisplay) {
     EXPECT_EQ(platform::instanceSocketPath("/run/user/1000", ""), "/run/user/1000/bildfang.socket");
     EXPECT_EQ(platform::instanceSocketPath("", ":0"), "");
 }
+
+TEST(CommandLine, UploadCommands) {
+    using cli::UploaderFault;
+    struct Case {
+        QStringList args;
+        Kind kind;
+        QString file;
+        QString uploader;
+        UploaderFault fault; // with Kind::Refused
+        QString argument;
+    };
+    const Case cases[] = {
+        {{"--add-uploader", "host.sxcu"}, Kind::AddUploader, "host.sxcu", {}, {}, {}},
+        {{"--add-uploader=/tmp/a b.sxcu"}, Kind::AddUploader, "/tmp/a b.sxcu", {}, {}, {}},
+        {{"--upload", "bild.png"}, Kind::Upload, "bild.png", {}, {}, {}},
+        {{"--uploader", "Mein Host", "--upload", "bild.png"}, Kind::Upload, "bild.png",
+         "Mein Host", {}, {}},
+        {{"--list-uploaders"}, Kind::ListUploaders, {}, {}, {}, {}},
+        {{"--upload", "b.png", "-platform", "xcb"}, Kind::Upload, "b.png", {}, {}, {}},
+        // As a file manager opens a definition.
+        {{"/home/a/Downloads/host.SXCU"}, Kind::OpenUploader, "/home/a/Downloads/host.SXCU", {},
+         {}, {}},
+        {{"--help", "--upload", "b.png"}, Kind::Help, "b.png", {}, {}, {}},
+        {{"--add-uploader"}, Kind::Refused, {}, {}, UploaderFault::MissingFile, "--add-uploader"},
+        {{"--upload="}, Kind::Refused, {}, {}, UploaderFault::MissingFile, "--upload"},
+        {{"--upload", "b.png", "--uploader"}, Kind::Refused, {}, {}, UploaderFault::MissingName,
+         "--uploader"},
+        {{"--uploader", "X"}, Kind::Refused, {}, {}, UploaderFault::NameAlone, "--uploader"},
+        {{"--upload", "b.png", "--full"}, Kind::Refused, {}, {}, UploaderFault::NotWithOthers,
+         "--upload"},
+        {{"--delay", "2", "--list-uploaders"}, Kind::Refused, {}, {},
+         UploaderFault::NotWithOthers, "--list-uploaders"},
+        {{"--upload", "b.png", "--add-uploader", "h.sxcu"}, Kind::Refused, {}, {},
+         UploaderFault::NotWithOthers, "--add-uploader"},
+    };
+    for (const Case& c : cases) {
+        const Request r = cli::parse(c.args);
+        const std::string args = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.kind, c.kind) << args;
+        if (c.kind == Kind::Refused) {
+            EXPECT_EQ(r.fault, Fault::Uploader) << args;
+            EXPECT_EQ(r.uploaderFault, c.fault) << args;
+            EXPECT_EQ(r.argument, c.argument) << args;
+        } else {
+            EXPECT_EQ(r.file, c.file) << args;
+            EXPECT_EQ(r.uploader, c.uploader) << args;
+        }
+    }
+    // Two files, or a file beside an option, are still refused.
+    EXPECT_EQ(cli::parse({"a.sxcu", "b.sxcu"}).fault, Fault::UnexpectedArgument);
+    EXPECT_EQ(cli::parse({"--full", "a.sxcu"}).fault, Fault::UnexpectedArgument);
+
+    for (auto language : {cli::Language::German, cli::Language::English})
+        for (const char* option : {"--add-uploader", "--list-uploaders", "--upload", "--uploader"})
+            EXPECT_TRUE(cli::helpText(language).contains(option)) << option;
+    EXPECT_EQ(cli::refusalText(cli::parse({"--uploader", "X"}), cli::Language::German),
+              "bildfang: „--uploader“ gilt nur mit --upload\nMehr mit „bildfang --help“.\n");
+    EXPECT_EQ(cli::uploaderRefusedText("h.sxcu", "Body „JSON“ …", cli::Language::English),
+              "bildfang: 'h.sxcu' is not added: Body „JSON“ …\n");
+    EXPECT_EQ(cli::uploaderAddedText("Mein Host", cli::Language::German),
+              "Upload-Ziel „Mein Host“ hinzugefügt.\n");
+}

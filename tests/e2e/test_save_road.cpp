@@ -2,6 +2,7 @@
 // menu, and a save with the upload switch on, sent to a stand-in host on
 // 127.0.0.1 whose authority openssl makes for the run.
 #include "support/Bildfang.h"
+#include "support/TestHost.h"
 #include "support/XServer.h"
 
 #include <QDir>
@@ -20,32 +21,6 @@ namespace {
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool openssl(const QStringList& args) {
-    QProcess p;
-    p.start("openssl", args);
-    return p.waitForFinished(30000) && p.exitCode() == 0;
-}
-
-// A test authority and a certificate for 127.0.0.1 signed by it.
-bool makeCertificates(const QString& d) {
-    QFile ext(d + "/server.ext");
-    if (!ext.open(QIODevice::WriteOnly))
-        return false;
-    ext.write("subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n");
-    ext.close();
-    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-    return openssl(QStringList{"req", "-x509"} + ec +
-                   QStringList{"-keyout", d + "/ca.key", "-out", d + "/ca.pem", "-days", "2",
-                               "-subj", "/CN=Bildfang Test CA", "-addext",
-                               "basicConstraints=critical,CA:TRUE"}) &&
-           openssl(QStringList{"req"} + ec +
-                   QStringList{"-keyout", d + "/server.key", "-out", d + "/server.csr", "-subj",
-                               "/CN=server"}) &&
-           openssl({"x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.pem", "-CAkey",
-                    d + "/ca.key", "-CAcreateserial", "-out", d + "/server.pem", "-days", "2",
-                    "-extfile", d + "/server.ext"});
 }
 
 } // namespace

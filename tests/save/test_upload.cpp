@@ -11,8 +11,10 @@
 #include "save/CurlLibrary.h"
 #include "save/SaveWindow.h"
 #include "save/Upload.h"
+#include "save/UploadTargets.h"
 #include "settings/InstallSettings.h"
 #include "settings/OptionsWindow.h"
+#include "settings/UploadTargetChooser.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
 #include "view/ViewerWindow.h"
@@ -476,4 +478,80 @@ TEST(CurlLibrary, LoadsOnlyACompleteLibraryAndSaysWhyNot) {
         EXPECT_TRUE(load.failure.contains(QString::fromUtf8(c.says))) << load.failure.toStdString();
         EXPECT_TRUE(load.failure.contains(QString::fromUtf8(c.file))) << load.failure.toStdString();
     }
+}
+
+// A target the user added, chosen in the options: the save window sends as
+// its definition says, shows the link, and on the host's refusal keeps the
+// file, the link and the clipboard as they were, with the host's own words.
+TEST_F(UploadTest, AChosenTargetSendsAsItsDefinitionSays) {
+    const QString host = startServer("token");
+    ASSERT_FALSE(host.isEmpty());
+    TempDir dir;
+    const auto addTarget = [&](const QString& name, const QString& token) {
+        QFile f(dir.file(name + ".sxcu"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString(R"({"Name":"%1","RequestURL":"https://%2/upload.php",)"
+                        R"("FileFormName":"datei","Arguments":{"token":"%3"},)"
+                        R"("URL":"{json:url}","ErrorMessage":"{json:message}"})")
+                    .arg(name, host, token)
+                    .toUtf8());
+        f.close();
+        const upload::Added added = upload::addDefinition(f.fileName());
+        EXPECT_TRUE(added.ok()) << added.refusal.toStdString();
+    };
+    addTarget("Eigener Host", "geheim-123");
+    addTarget("Falscher Schluessel", "falsch-456");
+
+    Session s(host, caFile(), QString()); // the built-in host's key is not needed
+    optionsWindow()->keepLocalCopyBox->setChecked(false);
+    optionsWindow()->uploadTargetChooser->setChosen("Eigener Host");
+    ASSERT_TRUE(s.saveAndWait());
+    EXPECT_TRUE(s.errorBoxes.isEmpty()) << s.errorBoxes.join("\n").toStdString();
+    const QString link = "https://bilder.test/t/Snippet.jpg";
+    EXPECT_EQ(saveWindow()->linkField->caption(), link);
+    EXPECT_EQ(s.fake.clipboardText(), link);
+    EXPECT_FALSE(QFileInfo::exists(s.file())); // only online was wanted
+    EXPECT_TRUE(readAll(record_.file("headers.txt")).startsWith("POST /upload.php\n"));
+
+    optionsWindow()->uploadTargetChooser->setChosen("Falscher Schluessel");
+    s.fake.setClipboardText("vorher");
+    ASSERT_TRUE(s.saveAndWait());
+    ASSERT_EQ(s.errorBoxes.size(), 1);
+    EXPECT_TRUE(s.errorBoxes[0].contains("Status 403: „bad token“")) << s.errorBoxes[0].toStdString();
+    EXPECT_FALSE(s.errorBoxes[0].contains("falsch-456"));
+    EXPECT_TRUE(QFileInfo(s.file()).isFile());
+    EXPECT_EQ(s.fake.clipboardText(), "vorher");
+    EXPECT_EQ(saveWindow()->linkField->caption(), link);
+
+    // A host on this machine may take plain HTTP.
+    {
+        QProcess plain;
+        plain.setProgram(debianPython());
+        plain.setArguments({QString(BILDFANG_SOURCE_DIR) + "/tests/save/https_server.py",
+                            "token,http", "-", "-", record_.path()});
+        plain.start();
+        ASSERT_TRUE(plain.waitForReadyRead(10000));
+        const QString port = QString::fromLatin1(plain.readLine().trimmed());
+        QFile f(dir.file("plain.sxcu"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString(R"({"Name":"Lokal","RequestURL":"http://127.0.0.1:%1/upload.php",)"
+                        R"("FileFormName":"datei","Arguments":{"token":"geheim-123"},"URL":"{json:url}"})")
+                    .arg(port)
+                    .toUtf8());
+        f.close();
+        ASSERT_TRUE(upload::addDefinition(f.fileName()).ok());
+        optionsWindow()->uploadTargetChooser->setChosen("Lokal");
+        ASSERT_TRUE(s.saveAndWait());
+        EXPECT_EQ(s.errorBoxes.size(), 1) << s.errorBoxes.join("\n").toStdString();
+        EXPECT_EQ(saveWindow()->linkField->caption(), link);
+        plain.kill();
+        plain.waitForFinished();
+        s.errorBoxes.clear();
+    }
+
+    // A chosen target whose definition is gone is said, not replaced by another.
+    optionsWindow()->uploadTargetChooser->setChosen("Verschwunden");
+    ASSERT_TRUE(s.saveAndWait());
+    ASSERT_EQ(s.errorBoxes.size(), 1);
+    EXPECT_TRUE(s.errorBoxes[0].contains("„Verschwunden“")) << s.errorBoxes[0].toStdString();
 }

@@ -8,6 +8,7 @@ Usage: test_install.py BUILD_DIR
 import os
 import gzip
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -52,6 +53,7 @@ def main(build):
             "libexec/bildfang/bildfang-clipboard",
             "share/bildfang/install.ini",
             f"share/applications/{APP_ID}.desktop",
+            f"share/mime/packages/{APP_ID}.xml",
             f"share/metainfo/{APP_ID}.metainfo.xml",
             "share/icons/hicolor/scalable/apps/bildfang.svg",
             "share/man/man1/bildfang.1.gz",
@@ -79,7 +81,8 @@ def main(build):
               "desktop-file-validate:\n" + r.stdout + r.stderr)
         entry = open(desktop, encoding="utf-8").read()
         for line in ["Name=Bildfang", "Comment=", "Comment[de]=", "GenericName[de]=",
-                     "Categories=Graphics;\n", "Exec=bildfang", "Icon=bildfang",
+                     "Categories=Graphics;\n", "Exec=bildfang %f\n", "Icon=bildfang",
+                     "MimeType=application/x-sxcu;\n",
                      "Actions=Delayed;full;last-region;",
                      "[Desktop Action Delayed]", "Exec=bildfang --delay 5",
                      "Exec=bildfang --full", "Exec=bildfang --last-region"]:
@@ -88,6 +91,21 @@ def main(build):
         r = run([at("bin/bildfang"), "--delay", "5", "--version"],
                 env=dict(os.environ, LANG="C.UTF-8", LC_ALL="", LANGUAGE=""))
         check(r.returncode == 0, f"the delayed action's options: {r}")
+
+        # The type the entry names is the one the package registers, for *.sxcu.
+        mime = ET.parse(at(f"share/mime/packages/{APP_ID}.xml")).getroot()
+        ns = "{http://www.freedesktop.org/standards/shared-mime-info}"
+        types = {t.get("type"): [g.get("pattern") for g in t.findall(ns + "glob")]
+                 for t in mime.findall(ns + "mime-type")}
+        check(types == {"application/x-sxcu": ["*.sxcu"]}, f"mime types {types}")
+        if check(run(["which", "update-mime-database"]).returncode == 0,
+                 "update-mime-database (shared-mime-info) is not installed"):
+            shutil.copytree(at("share/mime"), os.path.join(prefix, "mime-db"))
+            r = run(["update-mime-database", os.path.join(prefix, "mime-db")])
+            check(r.returncode == 0 and "application/x-sxcu" in open(
+                os.path.join(prefix, "mime-db", "globs2"), encoding="utf-8").read(),
+                  "update-mime-database:\n" + r.stdout + r.stderr)
+            shutil.rmtree(os.path.join(prefix, "mime-db"))
 
         metainfo = at(f"share/metainfo/{APP_ID}.metainfo.xml")
         r = run(["appstreamcli", "validate", "--no-net", "--explain", metainfo])

@@ -9,6 +9,7 @@
 #include "platform/FileLock.h"
 #include "support/LockHolder.h"
 #include "settings/SecretBox.h"
+#include "settings/UploadTargetChooser.h"
 #include "support/Mounts.h"
 #include "support/TempDir.h"
 
@@ -470,4 +471,44 @@ TEST_F(OptionsWindowTest, TheFontDialogSetsTheStampFontAndGivesItToTheSnippetCan
     EXPECT_EQ(shownFonts[0].color, gfx::clRed);
     EXPECT_EQ(shownFonts[1].name, "Liberation Serif");
     EXPECT_EQ(shownFonts[1].height, 32);
+}
+
+// The target is chosen where the account field was, stored with the other
+// upload keys, and read back at the next start; a stored target whose
+// definition is gone stays chosen and says so.
+TEST_F(OptionsWindowTest, TheUploadTargetIsChosenStoredAndReadBack) {
+    QStringList others{"Chevereto", "Zipline"};
+    settings::setUploadTargetSource([&] { return settings::UploadTargetNames{"host.example", others}; });
+    putFile("");
+    {
+        auto w = create();
+        click(w->uploadSettingsButton);
+        settings::UploadTargetChooser* chooser = w->uploadTargetChooser;
+        EXPECT_TRUE(shown(chooser));
+        EXPECT_FALSE(shown(w->uploadUserField));
+        EXPECT_EQ(chooser->nameButton->caption(), "host.example");
+        click(chooser->nextButton);
+        click(chooser->nextButton);
+        EXPECT_EQ(chooser->nameButton->caption(), "Zipline");
+        click(chooser->nextButton); // round to the start
+        EXPECT_EQ(chooser->nameButton->caption(), "host.example");
+        click(chooser->previousButton);
+        EXPECT_EQ(w->optionState().uploadTarget, "Zipline");
+        click(w->uploadSaveButton);
+        EXPECT_EQ(readBytes(file()),
+                  "[PickHostSettings]\r\ncbShare=1\r\ncbBrowser=0\r\nUploader=Zipline\r\n");
+    }
+    others = {"Chevereto"};
+    {
+        auto w = create();
+        EXPECT_EQ(w->optionState().uploadTarget, "Zipline");
+        click(w->uploadSettingsButton);
+        EXPECT_EQ(w->uploadTargetChooser->nameButton->caption(), "Zipline (fehlt)");
+        click(w->uploadTargetChooser->nextButton); // back to the installation's host
+        click(w->uploadSaveButton);
+        EXPECT_EQ(readBytes(file()),
+                  "[PickHostSettings]\r\ncbShare=1\r\ncbBrowser=0\r\nUploader=\r\n");
+        EXPECT_EQ(w->optionState().uploadTarget, "");
+    }
+    settings::setUploadTargetSource({});
 }

@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
     // Every cut keeps its rectangle in the state folder: the tests' own, not the user's.
     QTemporaryDir state;
     setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
+    // Every upload is recorded, and definitions are looked for: here, not in the user's folders.
+    QTemporaryDir data, config;
+    setenv("XDG_DATA_HOME", data.path().toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     platform::installFake();
     return RUN_ALL_TESTS();
 }
