@@ -211,3 +211,19 @@ TEST(SettingsRoad, ABadSettingsFileIsSaidAboveTheOverlay) {
     app.xdo({"key", "Return"});
     EXPECT_TRUE(waitFor([&] { return app.mainUp() && app.overlayUp(); }));
 }
+
+// The TLS libraries serve only the upload and the stored password: a start
+// that shows the overlay has neither mapped.
+TEST(CaptureRoad, StartsWithoutTheTlsLibraries) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    Bildfang app(x);
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp(); }, 20000));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(app.process().processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    ASSERT_TRUE(mapped.contains("libQt6Core")) << "not the program's map";
+    EXPECT_FALSE(mapped.contains("libssl")) << mapped.constData();
+    EXPECT_FALSE(mapped.contains("libcrypto")) << mapped.constData();
+}
