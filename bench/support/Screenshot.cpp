@@ -105,18 +105,21 @@ void drawPhoto(QImage& img, const QRect& area) {
             const int n = int(grain >> 29) - 4;
             const double hills = landscapeNoise(u * 6, v * 4);
             const double horizon = 0.45 + 0.15 * (hills - 0.5);
-            QColor c;
+            int r = 0, g = 0, b = 0;
             if (v < horizon) { // sky: blue to pale, with clouds
-                const double cloud = std::clamp((landscapeNoise(u * 9 + 40, v * 14) - 0.55) * 4, 0.0, 1.0);
-                c = QColor(int(90 + 120 * v + 100 * cloud), int(140 + 90 * v + 80 * cloud),
-                           int(220 + 30 * cloud));
+                const double cloud =
+                    std::clamp((landscapeNoise(u * 9 + 40, v * 14) - 0.55) * 4, 0.0, 1.0);
+                r = int(90 + 120 * v + 100 * cloud);
+                g = int(140 + 90 * v + 80 * cloud);
+                b = int(220 + 30 * cloud);
             } else { // fields and woods
                 const double ground = landscapeNoise(u * 14 + 7, v * 10);
-                c = QColor(int(60 + 90 * ground), int(90 + 80 * ground * (1 - v)),
-                           int(30 + 40 * ground));
+                r = int(60 + 90 * ground);
+                g = int(90 + 80 * ground * (1 - v));
+                b = int(30 + 40 * ground);
             }
-            row[x] = qRgb(std::clamp(c.red() + n, 0, 255), std::clamp(c.green() + n, 0, 255),
-                          std::clamp(c.blue() + n, 0, 255));
+            row[x] = qRgb(std::clamp(r + n, 0, 255), std::clamp(g + n, 0, 255),
+                          std::clamp(b + n, 0, 255));
         }
     }
 }
