@@ -187,7 +187,10 @@ void filterRow(const QImage& image, const Layout& layout, int y, unsigned char* 
 struct Segment {
     int firstRow;
     int endRow;
-    std::vector<unsigned char> deflated;
+    // Not zeroed first: libdeflate writes every byte that counts, and
+    // clearing a mebibyte per segment cost as much as a tenth of the whole.
+    std::unique_ptr<unsigned char[]> deflated;
+    std::size_t deflatedSize = 0;
     std::uint32_t adler = 0;
     std::size_t length = 0; // filtered bytes before deflating
     bool ok = false;
@@ -206,14 +209,14 @@ struct SegmentScratch {
 // Where in `stream` (a raw deflate stream) its last block's header starts
 // and where the stream ends, in bits; false when it does not inflate to
 // exactly `length` bytes.
-bool lastBlockOf(const std::vector<unsigned char>& stream, std::size_t length,
+bool lastBlockOf(const unsigned char* stream, std::size_t size, std::size_t length,
                  std::vector<unsigned char>& inflated, std::size_t& header, std::size_t& end) {
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK)
         return false;
     inflated.resize(length + 1);
-    z.next_in = const_cast<unsigned char*>(stream.data());
-    z.avail_in = static_cast<uInt>(stream.size());
+    z.next_in = const_cast<unsigned char*>(stream);
+    z.avail_in = static_cast<uInt>(size);
     z.next_out = inflated.data();
     z.avail_out = static_cast<uInt>(inflated.size());
     header = 0;
@@ -253,27 +256,29 @@ void deflateSegment(const QImage& image, const Layout& layout, Segment& segment,
     if (!scratch.compressor)
         return;
     libdeflate_compressor* compressor = scratch.compressor.get();
-    // The empty stored block needs five bytes more at most.
-    segment.deflated.resize(libdeflate_deflate_compress_bound(compressor, segment.length) + 5);
-    const std::size_t size =
-        libdeflate_deflate_compress(compressor, scratch.rows.data(), segment.length,
-                                    segment.deflated.data(), segment.deflated.size());
+    // The empty stored block needs six bytes more at most.
+    const std::size_t room = libdeflate_deflate_compress_bound(compressor, segment.length) + 6;
+    segment.deflated.reset(new unsigned char[room]);
+    unsigned char* out = segment.deflated.get();
+    std::size_t size =
+        libdeflate_deflate_compress(compressor, scratch.rows.data(), segment.length, out, room);
     if (size == 0)
         return;
-    segment.deflated.resize(size);
     if (!last) {
         std::size_t header = 0, end = 0;
-        if (!lastBlockOf(segment.deflated, segment.length, scratch.inflated, header, end))
+        if (!lastBlockOf(out, size, segment.length, scratch.inflated, header, end))
             return;
         // Not the last block after all; then three zero bits (not last,
         // stored), the rest of the byte, and a length of none.
-        segment.deflated[header / 8] &= static_cast<unsigned char>(~(1u << (header % 8)));
-        segment.deflated.resize((end + 3 + 7) / 8, 0);
-        auto* tail = segment.deflated.data() + end / 8;
-        *tail &= static_cast<unsigned char>((1u << (end % 8)) - 1);
-        std::fill(tail + 1, segment.deflated.data() + segment.deflated.size(), 0);
-        segment.deflated.insert(segment.deflated.end(), {0x00, 0x00, 0xFF, 0xFF});
+        out[header / 8] &= static_cast<unsigned char>(~(1u << (header % 8)));
+        const std::size_t aligned = (end + 3 + 7) / 8;
+        out[end / 8] &= static_cast<unsigned char>((1u << (end % 8)) - 1);
+        std::fill(out + end / 8 + 1, out + aligned, 0);
+        static const unsigned char kNoLength[4] = {0x00, 0x00, 0xFF, 0xFF};
+        std::memcpy(out + aligned, kNoLength, sizeof kNoLength);
+        size = aligned + sizeof kNoLength;
     }
+    segment.deflatedSize = size;
     segment.ok = true;
 }
 
@@ -380,8 +385,8 @@ void encodePng(const QImage& image, PictureTarget& target) {
     uLong adler = adler32(0, nullptr, 0);
     for (Segment& s : segments) {
         adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.length));
-        const unsigned char* p = s.deflated.data();
-        std::size_t left = s.deflated.size();
+        const unsigned char* p = s.deflated.get();
+        std::size_t left = s.deflatedSize;
         while (ok && left > 0) {
             const std::size_t n = std::min(left, kMaxChunk - stream.size());
             stream.insert(stream.end(), p, p + n);
@@ -389,7 +394,7 @@ void encodePng(const QImage& image, PictureTarget& target) {
             left -= n;
             flushFull(false);
         }
-        s.deflated = {};
+        s.deflated.reset();
     }
     unsigned char trailer[4];
     putBig32(trailer, static_cast<std::uint32_t>(adler));
