@@ -17,9 +17,9 @@
 
 // The picture's rows are filtered and deflated in segments of about a
 // mebibyte, on as many threads as the machine has cores. libdeflate deflates
-// each segment in a third to a half of zlib's time, and on desktop pictures
-// at least as small, but only as a finished stream: its last block says it
-// is the last. zlib's inflate finds where that block begins, the flag is
+// each segment in a third to a half of zlib's time, on desktop pictures
+// mostly smaller (a little larger where much of the screen is noise), but
+// only as a finished stream: its last block says it is the last. zlib's inflate finds where that block begins, the flag is
 // cleared, and an empty stored block brings the segment to a byte boundary,
 // as a flush in zlib would; one zlib header before the first segment and the
 // Adler-32 of all rows after the last make them one zlib stream. The
