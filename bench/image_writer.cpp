@@ -26,12 +26,25 @@ namespace {
 
 constexpr int iterations = 8;
 
-const gfx::Bitmap& picture(int width) {
-    static std::map<int, gfx::Bitmap> cache;
-    auto it = cache.find(width);
+// The second argument of a benchmark: which picture.
+enum Picture { Generated = 0, Desktop = 1 };
+
+// The generated screenshot-like picture, or the desktop with real windows,
+// whose rows differ more in kind (what the per-row filter choice is for).
+const gfx::Bitmap& picture(int width, int kind = Generated) {
+    static std::map<std::pair<int, int>, gfx::Bitmap> cache;
+    const std::pair<int, int> key{width, kind};
+    auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.emplace(width, screenshot(width, width * 9 / 16)).first;
+        it = cache
+                 .emplace(key, kind == Desktop ? desktopScreenshot(width, width * 9 / 16)
+                                               : screenshot(width, width * 9 / 16))
+                 .first;
     return it->second;
+}
+
+int pictureOf(const benchmark::State& state) {
+    return state.range(1);
 }
 
 QTemporaryDir& folder() {
@@ -45,7 +58,7 @@ benchmark::Counter fileSize(double bytes) {
 
 void saveWithBildfang(benchmark::State& state, void (*save)(const gfx::Bitmap&, const QString&),
                       const char* extension) {
-    const gfx::Bitmap& image = picture(int(state.range(0)));
+    const gfx::Bitmap& image = picture(int(state.range(0)), pictureOf(state));
     const QString path = folder().filePath(QStringLiteral("bildfang.") + extension);
     for (auto _ : state)
         save(image, path);
@@ -94,7 +107,7 @@ print(json.dumps({"times": times, "size": os.path.getsize(path)}))
 )";
 
 void saveWithPillow(benchmark::State& state, const char* format) {
-    const gfx::Bitmap& image = picture(int(state.range(0)));
+    const gfx::Bitmap& image = picture(int(state.range(0)), pictureOf(state));
     const QString raw = folder().filePath("picture.rgb");
     writeRawRgb(image, raw);
     QByteArray error;
@@ -119,7 +132,8 @@ void saveWithPillow(benchmark::State& state, const char* format) {
 // libpng at its default settings (zlib level 6, a filter chosen per row), as
 // Qt's PNG writer drives it.
 void BM_LibpngPng(benchmark::State& state) {
-    const QImage image = picture(int(state.range(0))).image().convertToFormat(QImage::Format_RGB888);
+    const QImage image =
+        picture(int(state.range(0)), pictureOf(state)).image().convertToFormat(QImage::Format_RGB888);
     const QString path = folder().filePath(QStringLiteral("libpng.png"));
     for (auto _ : state) {
         QFile file(path);
@@ -140,14 +154,24 @@ void BM_PillowJpg(benchmark::State& state) {
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(1920)->Arg(3840)->Iterations(iterations)->Unit(benchmark::kMillisecond);
+    b->ArgNames({"width", "desktop"})
+        ->Args({1920, Generated})
+        ->Args({3840, Generated})
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
+}
+
+// PNG also on the desktop with real windows.
+void pngSizes(benchmark::internal::Benchmark* b) {
+    sizes(b);
+    b->Args({1920, Desktop})->Args({3840, Desktop});
 }
 
 } // namespace
 
-BENCHMARK(BM_Png)->Apply(sizes)->UseRealTime();
-BENCHMARK(BM_PillowPng)->Apply(sizes)->UseManualTime();
-BENCHMARK(BM_LibpngPng)->Apply(sizes)->UseRealTime();
+BENCHMARK(BM_Png)->Apply(pngSizes)->UseRealTime();
+BENCHMARK(BM_PillowPng)->Apply(pngSizes)->UseManualTime();
+BENCHMARK(BM_LibpngPng)->Apply(pngSizes)->UseRealTime();
 BENCHMARK(BM_Jpg)->Apply(sizes)->UseRealTime();
 BENCHMARK(BM_PillowJpg)->Apply(sizes)->UseManualTime();
 BENCHMARK(BM_Bmp)->Apply(sizes)->UseRealTime();

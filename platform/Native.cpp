@@ -3,6 +3,7 @@
 #include "platform/StartupCopy.h"
 #include "platform/wayland/Screencopy.h"
 #include "platform/wayland/WaylandPlatform.h"
+#include "platform/x11/EarlyScreenCopy.h"
 #include "platform/x11/X11Platform.h"
 
 namespace platform {
@@ -16,6 +17,8 @@ std::unique_ptr<Platform> createNative() {
 void beginStartupScreenCopy() {
     if (currentSession() == Session::Wayland)
         startEarlyScreencopy();
+    else
+        startEarlyX11Copy();
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "save/ImageWriterEncoders.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <QtEndian>
@@ -15,19 +16,20 @@
 #include <vector>
 
 // The picture's rows are filtered and deflated in segments of about a
-// mebibyte, on as many threads as the machine has cores. Each segment is a
-// deflate stream of its own, primed with the 32 KiB of filtered rows before
-// it (so the file is hardly larger than one made in one piece) and ended with
-// a full flush, which leaves it on a byte boundary; one zlib header before
-// the first and the Adler-32 of all rows after the last make them one zlib
-// stream. The segments do not depend on the number of threads, so the file's
-// bytes are the same on every machine.
+// mebibyte, on as many threads as the machine has cores. libdeflate deflates
+// each segment in a third to a half of zlib's time, on desktop pictures
+// mostly smaller (a little larger where much of the screen is noise), but
+// only as a finished stream: its last block says it is the last. zlib's inflate finds where that block begins, the flag is
+// cleared, and an empty stored block brings the segment to a byte boundary,
+// as a flush in zlib would; one zlib header before the first segment and the
+// Adler-32 of all rows after the last make them one zlib stream. The
+// segments do not depend on the number of threads, so the file's bytes are
+// the same on every machine.
 
 namespace {
 
 constexpr int kLevel = 6;
 constexpr std::size_t kSegmentBytes = 1 << 20;
-constexpr std::size_t kWindow = 32768;
 constexpr std::size_t kMaxChunk = 65535;
 // libpng, and so most readers, refuse a picture wider or higher than this.
 constexpr int kMaxSide = 1000000;
@@ -185,59 +187,109 @@ void filterRow(const QImage& image, const Layout& layout, int y, unsigned char* 
 struct Segment {
     int firstRow;
     int endRow;
-    // Not zeroed first: deflate writes every byte that counts, and clearing
-    // a mebibyte per segment cost as much as a tenth of the whole.
+    // Not zeroed first: libdeflate writes every byte that counts, and
+    // clearing a mebibyte per segment cost as much as a tenth of the whole.
     std::unique_ptr<unsigned char[]> deflated;
     std::size_t deflatedSize = 0;
-    uLong adler = 0;
+    std::uint32_t adler = 0;
     std::size_t length = 0; // filtered bytes before deflating
     bool ok = false;
 };
 
-// Filters and deflates one segment; `scratch` is the thread's own buffer.
-void deflateSegment(const QImage& image, const Layout& layout, Segment& segment, bool last,
-                    std::vector<unsigned char>& scratch, RowScratch& rowScratch) {
-    const int primingRows = std::min(
-        segment.firstRow, static_cast<int>((kWindow + layout.rowBytes - 1) / layout.rowBytes));
-    const int from = segment.firstRow - primingRows;
-    const std::size_t total = static_cast<std::size_t>(segment.endRow - from) * layout.rowBytes;
-    scratch.resize(total);
-    for (int y = from; y < segment.endRow; ++y)
-        filterRow(image, layout, y,
-                  scratch.data() + static_cast<std::size_t>(y - from) * layout.rowBytes, rowScratch);
-    const std::size_t priming = static_cast<std::size_t>(primingRows) * layout.rowBytes;
-    const unsigned char* rows = scratch.data() + priming;
-    segment.length = total - priming;
-    segment.adler = adler32(adler32(0, nullptr, 0), rows, static_cast<uInt>(segment.length));
+// Per thread: the filtered rows, libdeflate's compressor and the room zlib
+// inflates a segment back into to find its last block.
+struct SegmentScratch {
+    std::vector<unsigned char> rows;
+    std::vector<unsigned char> inflated;
+    RowScratch rowScratch;
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor{
+        nullptr, libdeflate_free_compressor};
+};
 
+// Where in `stream` (a raw deflate stream) its last block's header starts
+// and where the stream ends, in bits; false when it does not inflate to
+// exactly `length` bytes.
+bool lastBlockOf(const unsigned char* stream, std::size_t size, std::size_t length,
+                 std::vector<unsigned char>& inflated, std::size_t& header, std::size_t& end) {
     z_stream z{};
-    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 9, Z_FILTERED) != Z_OK)
+    if (inflateInit2(&z, -15) != Z_OK)
+        return false;
+    inflated.resize(length + 1);
+    z.next_in = const_cast<unsigned char*>(stream);
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = inflated.data();
+    z.avail_out = static_cast<uInt>(inflated.size());
+    header = 0;
+    bool ended = false;
+    int result = Z_OK;
+    // Z_BLOCK returns after each block's end-of-block code, before the next
+    // header: where it stops is where the next block begins, or, after the
+    // last block (flag 64), where the stream's bits end.
+    while (result == Z_OK) {
+        result = inflate(&z, Z_BLOCK);
+        const std::size_t at = z.total_in * 8 - static_cast<std::size_t>(z.data_type & 7);
+        const bool afterBlock = result == Z_OK && (z.data_type & 128) != 0;
+        if (afterBlock && (z.data_type & 64) != 0) {
+            end = at;
+            ended = true;
+        } else if (afterBlock) {
+            header = at;
+        }
+    }
+    const bool whole = ended && result == Z_STREAM_END && z.total_out == length && z.avail_in == 0;
+    inflateEnd(&z);
+    return whole;
+}
+
+// Filters and deflates one segment. All but the last end open, on a byte boundary.
+void deflateSegment(const QImage& image, const Layout& layout, Segment& segment, bool last,
+                    SegmentScratch& scratch) {
+    segment.length = static_cast<std::size_t>(segment.endRow - segment.firstRow) * layout.rowBytes;
+    scratch.rows.resize(segment.length);
+    for (int y = segment.firstRow; y < segment.endRow; ++y)
+        filterRow(image, layout, y,
+                  scratch.rows.data() + static_cast<std::size_t>(y - segment.firstRow) * layout.rowBytes,
+                  scratch.rowScratch);
+    segment.adler = libdeflate_adler32(1, scratch.rows.data(), segment.length);
+    if (!scratch.compressor)
+        scratch.compressor.reset(libdeflate_alloc_compressor(kLevel));
+    if (!scratch.compressor)
         return;
-    const std::size_t dictionary = std::min(priming, kWindow);
-    if (dictionary > 0)
-        deflateSetDictionary(&z, rows - dictionary, static_cast<uInt>(dictionary));
-    const std::size_t room = deflateBound(&z, static_cast<uLong>(segment.length)) + 16;
+    libdeflate_compressor* compressor = scratch.compressor.get();
+    // The empty stored block needs six bytes more at most.
+    const std::size_t room = libdeflate_deflate_compress_bound(compressor, segment.length) + 6;
     segment.deflated.reset(new unsigned char[room]);
-    z.next_in = const_cast<unsigned char*>(rows);
-    z.avail_in = static_cast<uInt>(segment.length);
-    z.next_out = segment.deflated.get();
-    z.avail_out = static_cast<uInt>(room);
-    const int result = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
-    segment.ok = last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0;
-    segment.deflatedSize = z.total_out;
-    deflateEnd(&z);
+    unsigned char* out = segment.deflated.get();
+    std::size_t size =
+        libdeflate_deflate_compress(compressor, scratch.rows.data(), segment.length, out, room);
+    if (size == 0)
+        return;
+    if (!last) {
+        std::size_t header = 0, end = 0;
+        if (!lastBlockOf(out, size, segment.length, scratch.inflated, header, end))
+            return;
+        // Not the last block after all; then three zero bits (not last,
+        // stored), the rest of the byte, and a length of none.
+        out[header / 8] &= static_cast<unsigned char>(~(1u << (header % 8)));
+        const std::size_t aligned = (end + 3 + 7) / 8;
+        out[end / 8] &= static_cast<unsigned char>((1u << (end % 8)) - 1);
+        std::fill(out + end / 8 + 1, out + aligned, 0);
+        static const unsigned char kNoLength[4] = {0x00, 0x00, 0xFF, 0xFF};
+        std::memcpy(out + aligned, kNoLength, sizeof kNoLength);
+        size = aligned + sizeof kNoLength;
+    }
+    segment.deflatedSize = size;
+    segment.ok = true;
 }
 
 // Runs every segment, the calling thread among the workers. False when one failed.
 bool deflateAll(const QImage& image, const Layout& layout, std::vector<Segment>& segments) {
     std::atomic_size_t next{0};
     const auto work = [&] {
-        std::vector<unsigned char> scratch;
-        RowScratch rows;
+        SegmentScratch scratch;
         for (std::size_t i = next++; i < segments.size(); i = next++) {
             try {
-                deflateSegment(image, layout, segments[i], i + 1 == segments.size(), scratch,
-                               rows);
+                deflateSegment(image, layout, segments[i], i + 1 == segments.size(), scratch);
             } catch (const std::bad_alloc&) {
                 segments[i].ok = false;
             }

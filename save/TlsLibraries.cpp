@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <mutex>
+
+#include "settings/CryptoLibrary.h"
+
 #include <dlfcn.h>
-#include <openssl/evp.h>
-#include <openssl/ssl.h>
 
 namespace upload {
 
@@ -13,15 +15,38 @@ QStringList tlsLibraryFiles(const InstallSettings& install) {
     const QStringList listed = install.tlsLibraries;
     if (!listed.isEmpty())
         return listed;
-    // The objects holding these two functions are the ones an upload will use.
+    // The objects holding these two functions are the ones an upload will
+    // use. They are not loaded at start; what the loader finds now is what
+    // the upload's libcurl will find.
+    void* ssl = dlopen(settings::kSslLibraryFile, RTLD_LAZY | RTLD_LOCAL);
+    if (!ssl)
+        return {QString::fromLatin1(settings::kSslLibraryFile)};
     QStringList files;
-    for (const void* symbol : {reinterpret_cast<const void*>(&SSL_CTX_new),
-                               reinterpret_cast<const void*>(&EVP_MD_CTX_new)}) {
+    for (const char* name : {"SSL_CTX_new", "EVP_MD_CTX_new"}) {
         Dl_info info{};
-        if (dladdr(symbol, &info) != 0 && info.dli_fname != nullptr)
+        const void* symbol = dlsym(ssl, name);
+        if (symbol && dladdr(symbol, &info) != 0 && info.dli_fname != nullptr)
             files << QString::fromLocal8Bit(info.dli_fname);
     }
+    dlclose(ssl);
     return files;
+}
+
+const LoadedSsl* loadedSsl() {
+    static std::once_flag once;
+    static LoadedSsl functions;
+    static bool found = false;
+    std::call_once(once, [] {
+        void* ssl = dlopen(settings::kSslLibraryFile, RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+        if (!ssl)
+            return;
+        functions.certStore = reinterpret_cast<decltype(functions.certStore)>(
+            dlsym(ssl, "SSL_CTX_get_cert_store"));
+        functions.loadFile =
+            reinterpret_cast<decltype(functions.loadFile)>(dlsym(ssl, "X509_STORE_load_file"));
+        found = functions.certStore && functions.loadFile;
+    });
+    return found ? &functions : nullptr;
 }
 
 QStringList missingFiles(const QStringList& files, const QString& baseDir) {

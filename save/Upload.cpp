@@ -4,11 +4,10 @@
 #include "save/CurlLibrary.h"
 #include "save/MultipartBody.h"
 #include "save/TargetPath.h"
+#include "save/TlsLibraries.h"
 
 #include <QStringDecoder>
 
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <cerrno>
 #include <memory>
@@ -49,8 +48,9 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // filled from the system, so both are trusted.
 CURLcode onSslContext(CURL*, void* sslContext, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    if (X509_STORE_load_file(store, t->extraCaFile.constData()) != 1) {
+    const LoadedSsl* ssl = loadedSsl();
+    X509_STORE* store = ssl ? ssl->certStore(static_cast<SSL_CTX*>(sslContext)) : nullptr;
+    if (!store || ssl->loadFile(store, t->extraCaFile.constData()) != 1) {
         t->caFailed = true;
         return CURLE_SSL_CACERT_BADFILE;
     }

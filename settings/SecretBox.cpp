@@ -4,19 +4,17 @@
 
 #include "base/Errors.h"
 #include "platform/UserFolders.h"
+#include "settings/CryptoLibrary.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,13 +36,18 @@ struct Wiped {
     QByteArray bytes;
     ~Wiped() {
         if (!bytes.isEmpty())
-            OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
+            ::explicit_bzero(bytes.data(), static_cast<size_t>(bytes.size()));
     }
 };
 
-struct CipherContextFree {
-    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
+// The library that holds the cipher, loaded at the first protection.
+const CryptoLibrary& cryptoFor(const QString& keyFile) {
+    QString why;
+    const CryptoLibrary* library = crypto(&why);
+    if (!library)
+        fail(keyFile, why);
+    return *library;
+}
 
 QByteArray readKey(const QString& keyFile, int fd) {
     struct stat st {};
@@ -67,7 +70,7 @@ QByteArray readKey(const QString& keyFile, int fd) {
         got += n;
     }
     if (got != SecretBox::kKeySize) {
-        OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
+        ::explicit_bzero(key.data(), static_cast<size_t>(key.size()));
         fail(keyFile, QStringLiteral("Die Datei ist beschädigt."));
     }
     key.truncate(SecretBox::kKeySize);
@@ -76,7 +79,7 @@ QByteArray readKey(const QString& keyFile, int fd) {
 
 // The key appears complete or not at all: it is written to a private temporary
 // file and linked to its name, which fails if another process was first.
-void createKey(const QString& keyFile) {
+void createKey(const QString& keyFile, const CryptoLibrary& crypto) {
     const QFileInfo info(keyFile);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     if (!QDir().mkpath(QFileInfo(info.absolutePath()).absolutePath()))
@@ -85,7 +88,8 @@ void createKey(const QString& keyFile) {
         fail(keyFile, systemMessage(errno));
 
     Wiped key{QByteArray(SecretBox::kKeySize, '\0')};
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.bytes.data()), SecretBox::kKeySize) != 1)
+    if (crypto.rand_bytes(reinterpret_cast<unsigned char*>(key.bytes.data()),
+                          SecretBox::kKeySize) != 1)
         fail(keyFile, QStringLiteral("Es sind keine Zufallszahlen verfügbar."));
 
     QByteArray temp = folder + "/.secret.XXXXXX";
@@ -111,11 +115,11 @@ void createKey(const QString& keyFile) {
         fail(keyFile, systemMessage(error));
 }
 
-QByteArray loadKey(const QString& keyFile) {
+QByteArray loadKey(const QString& keyFile, const CryptoLibrary& crypto) {
     const QByteArray path = QFile::encodeName(keyFile);
     int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-        createKey(keyFile);
+        createKey(keyFile, crypto);
         fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }
     if (fd < 0)
@@ -131,31 +135,32 @@ QByteArray loadKey(const QString& keyFile) {
 }
 
 // Writes the cipher text and then the tag to `out`.
-bool seal(const QByteArray& key, const unsigned char* nonce, const QByteArray& plain,
-          unsigned char* out) {
-    const std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx(EVP_CIPHER_CTX_new());
+bool seal(const CryptoLibrary& crypto, const QByteArray& key, const unsigned char* nonce,
+          const QByteArray& plain, unsigned char* out) {
+    const std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> ctx(crypto.cipher_ctx_new(),
+                                                                         crypto.cipher_ctx_free);
     if (!ctx)
         return false;
     const QByteArray aad = SecretBox::associatedData();
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.constData());
     int len = 0;
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, SecretBox::kNonceSize, nullptr) !=
-            1 ||
-        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, keyBytes, nonce) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), nullptr, &len,
-                          reinterpret_cast<const unsigned char*>(aad.constData()),
-                          static_cast<int>(aad.size())) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), out, &len,
-                          reinterpret_cast<const unsigned char*>(plain.constData()),
-                          static_cast<int>(plain.size())) != 1)
+    if (crypto.encrypt_init_ex(ctx.get(), crypto.aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        crypto.cipher_ctx_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, SecretBox::kNonceSize,
+                               nullptr) != 1 ||
+        crypto.encrypt_init_ex(ctx.get(), nullptr, nullptr, keyBytes, nonce) != 1 ||
+        crypto.encrypt_update(ctx.get(), nullptr, &len,
+                              reinterpret_cast<const unsigned char*>(aad.constData()),
+                              static_cast<int>(aad.size())) != 1 ||
+        crypto.encrypt_update(ctx.get(), out, &len,
+                              reinterpret_cast<const unsigned char*>(plain.constData()),
+                              static_cast<int>(plain.size())) != 1)
         return false;
     int written = len;
-    if (EVP_EncryptFinal_ex(ctx.get(), out + written, &len) != 1)
+    if (crypto.encrypt_final_ex(ctx.get(), out + written, &len) != 1)
         return false;
     written += len;
-    return EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, SecretBox::kTagSize,
-                               out + written) == 1;
+    return crypto.cipher_ctx_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, SecretBox::kTagSize,
+                                  out + written) == 1;
 }
 
 } // namespace
@@ -177,7 +182,7 @@ void SecretBox::removeKeyFile(const QString& keyFile) {
 QByteArray SecretBox::loadOrCreateKey() const {
     if (keyFile_.isEmpty())
         fail(keyFile_, QStringLiteral("Der Datenordner des Benutzers ist unbekannt."));
-    return loadKey(keyFile_);
+    return loadKey(keyFile_, cryptoFor(keyFile_));
 }
 
 QString SecretBox::protect(const QString& secret) const {
@@ -187,9 +192,10 @@ QString SecretBox::protect(const QString& secret) const {
     auto* out = reinterpret_cast<unsigned char*>(sealed.data());
     out[0] = kFormat;
     unsigned char* nonce = out + 1;
-    if (RAND_bytes(nonce, kNonceSize) != 1)
+    const CryptoLibrary& library = cryptoFor(keyFile_);
+    if (library.rand_bytes(nonce, kNonceSize) != 1)
         fail(keyFile_, QStringLiteral("Es sind keine Zufallszahlen verfügbar."));
-    if (!seal(key.bytes, nonce, plain.bytes, nonce + kNonceSize))
+    if (!seal(library, key.bytes, nonce, plain.bytes, nonce + kNonceSize))
         fail(keyFile_, QStringLiteral("Die Verschlüsselung ist fehlgeschlagen."));
     return QString::fromLatin1(sealed.toBase64());
 }

@@ -4,6 +4,7 @@
 #include "platform/Poll.h"
 #include "platform/DesktopOpener.h"
 #include "platform/UserFolders.h"
+#include "platform/x11/EarlyScreenCopy.h"
 #include "platform/x11/WindowManager.h"
 
 #include <QClipboard>
@@ -165,13 +166,31 @@ gfx::Bitmap X11Platform::grabScreen() {
         black.image().fill(Qt::black);
         return black;
     }
+    if (std::optional<gfx::Bitmap> early = earlyCopyOf(device))
+        return std::move(*early);
     return grabber_->grab(device);
 }
 
 gfx::Bitmap X11Platform::grabScreenArea(const QRect& area) {
     if (!grabber_)
         return QtScreens::grabScreenArea(area);
-    return grabber_->grab(area.translated(virtualDesktopDevice().topLeft()));
+    const QRect device = area.translated(virtualDesktopDevice().topLeft());
+    if (std::optional<gfx::Bitmap> early = earlyCopyOf(device))
+        return std::move(*early);
+    return grabber_->grab(device);
+}
+
+std::optional<gfx::Bitmap> X11Platform::earlyCopyOf(const QRect& device) {
+    // Only the first copy may come from the start; the screen moves on.
+    if (earlyCopyTaken_)
+        return std::nullopt;
+    earlyCopyTaken_ = true;
+    std::optional<EarlyScreenCopy> early = takeEarlyX11Copy();
+    if (!early || !early->root.contains(device))
+        return std::nullopt;
+    if (device == early->root)
+        return std::move(early->picture);
+    return early->picture.copy(device.translated(-early->root.topLeft()));
 }
 
 bool X11Platform::compositingManagerRunning() const {
@@ -183,6 +202,8 @@ bool X11Platform::compositingManagerRunning() const {
 }
 
 void X11Platform::waitForRepaint(const std::vector<WindowId>& leaving) {
+    // A copy after this wait is one of the screen as it is now.
+    earlyCopyTaken_ = true;
     QCoreApplication::processEvents();
     if (display_) {
         XSync(display_, False);
@@ -215,6 +236,7 @@ void X11Platform::waitForRepaint(const std::vector<WindowId>& leaving) {
 }
 
 void X11Platform::prepareScreenCopy() {
+    earlyCopyTaken_ = true; // the copy comes at the release
     if (grabber_)
         grabber_->prepare(virtualDesktopDevice());
 }
@@ -229,6 +251,7 @@ WindowId X11Platform::outerWindow(WindowId window) {
 }
 
 bool X11Platform::waitForComposedScreen(const QRect& keepClear) {
+    earlyCopyTaken_ = true;
     if (!proof_)
         return true;
     // Pictures and hides flushed through Qt share this connection and reach

@@ -5,6 +5,7 @@
 #include "platform/x11/ScreenProof.h"
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -61,7 +62,13 @@ public:
     ScreenGrabber* grabber() { return grabber_.get(); }
 
 private:
+    // The copy begun at the start, when it covers `device` and is the first
+    // copy asked for: one taken after a wait for the screen as it is now
+    // (a cut at the release, a new capture) never comes from the start.
+    std::optional<gfx::Bitmap> earlyCopyOf(const QRect& device);
+
     Display* display_ = nullptr;
+    bool earlyCopyTaken_ = false;
     std::unique_ptr<ScreenGrabber> grabber_;
     std::unique_ptr<x11::ScreenProof> proof_;
     std::unique_ptr<x11::PointerTrail> trail_;

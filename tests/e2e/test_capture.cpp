@@ -75,6 +75,28 @@ TEST(CaptureRoad, NeuAbbrechenAndEnde) {
     EXPECT_TRUE(app.ended());
 }
 
+// The copy taken at the start serves the first capture only: "Neu" after the
+// screen has changed cuts from the screen as it is then.
+TEST(CaptureRoad, NeuCutsTheScreenAsItIsThenNotTheCopyFromTheStart) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    Bildfang app(x);
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
+    const QPoint main(1920 - 249 - 9, 356);
+    app.click(main.x() + 88 + 36, main.y() + 8 + 20); // Abbrechen
+    ASSERT_TRUE(waitFor([&] { return !app.overlayUp(); }));
+    ASSERT_EQ(x.run("xsetroot", {"-solid", "#123456"}).code, 0);
+    app.click(main.x() + 8 + 36, main.y() + 8 + 20); // Neu
+    const QRect region(300, 200, 200, 150);
+    const QString viewer = app.cut(region);
+    ASSERT_FALSE(viewer.isEmpty());
+    const QImage picture = app.copyFromViewer(viewer);
+    ASSERT_EQ(picture.size(), region.size());
+    EXPECT_EQ(picture.pixel(0, 0), qRgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(picture.pixel(199, 149), qRgb(0x12, 0x34, 0x56));
+}
+
 TEST(CaptureRoad, ExportHandsThePictureToThePaintProgram) {
     XServer x;
     ASSERT_TRUE(x.ok());
@@ -210,4 +232,20 @@ TEST(SettingsRoad, ABadSettingsFileIsSaidAboveTheOverlay) {
     app.xdo({"windowfocus", "--sync", box});
     app.xdo({"key", "Return"});
     EXPECT_TRUE(waitFor([&] { return app.mainUp() && app.overlayUp(); }));
+}
+
+// The TLS libraries serve only the upload and the stored password: a start
+// that shows the overlay has neither mapped.
+TEST(CaptureRoad, StartsWithoutTheTlsLibraries) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    Bildfang app(x);
+    ASSERT_TRUE(waitFor([&] { return app.overlayUp(); }, 20000));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(app.process().processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    ASSERT_TRUE(mapped.contains("libQt6Core")) << "not the program's map";
+    EXPECT_FALSE(mapped.contains("libssl")) << mapped.constData();
+    EXPECT_FALSE(mapped.contains("libcrypto")) << mapped.constData();
 }

@@ -105,11 +105,21 @@ TEST(SaveAsBmpAndPng, GiveBackEveryPixelExactly) {
         writePng(picture, tmp.file("a.png"));
         expectSamePixels(picture, tmp.file("a.png"));
     }
-    // Rows deflated in several segments, each primed with the rows before it.
+    // Rows deflated in several segments joined into one stream.
     for (const PixelDepth depth : {PixelDepth::Bits32, PixelDepth::Bits24, PixelDepth::Bits8}) {
         const Bitmap picture = pattern(1500, 1200, depth);
         writePng(picture, tmp.file("big.png"));
         expectSamePixels(picture, tmp.file("big.png"));
+    }
+    // Fourteen joins each, ending at whatever bit of a byte their last
+    // block ends; and rows wider than a segment, a segment of one row each.
+    for (const auto& [name, picture] :
+         {std::pair{"pattern 2000x2600", pattern(2000, 2600, PixelDepth::Bits32)},
+          std::pair{"noise 2000x2600", noise(2000, 2600)},
+          std::pair{"noise 360000x3", noise(360000, 3)}}) {
+        SCOPED_TRACE(name);
+        writePng(picture, tmp.file("joined.png"));
+        expectSamePixels(picture, tmp.file("joined.png"));
     }
 }
 

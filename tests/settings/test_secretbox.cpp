@@ -1,5 +1,6 @@
 #include "FileHelpers.h"
 #include "base/Errors.h"
+#include "settings/CryptoLibrary.h"
 #include "settings/SecretBox.h"
 #include "support/TempDir.h"
 
@@ -118,4 +119,26 @@ TEST(SecretBox, DefaultKeyLivesInTheUsersDataFolder) {
     qputenv("XDG_DATA_HOME", tmp.path().toUtf8());
     EXPECT_EQ(SecretBox::defaultKeyFile(), tmp.file("Bildfang/secret.key"));
     qunsetenv("XDG_DATA_HOME");
+}
+
+// libcrypto comes in at the first protection; a machine without it, or with a
+// library that is not libcrypto, gets a reason instead of a crash.
+TEST(CryptoLibrary, LoadsOnlyACompleteLibraryAndSaysWhyNot) {
+    const settings::CryptoLoad real = settings::openCrypto(settings::kCryptoLibraryFile);
+    ASSERT_TRUE(real.ok()) << real.failure.toStdString();
+    EXPECT_NE(real.functions.rand_bytes, nullptr);
+
+    const struct {
+        const char* file;
+        const char* says;
+    } broken[] = {
+        {"libcrypto-not-installed.so.3", "kann nicht geladen werden"},
+        {"libz.so.1", "fehlen Funktionen"},
+    };
+    for (const auto& c : broken) {
+        const settings::CryptoLoad load = settings::openCrypto(c.file);
+        EXPECT_FALSE(load.ok()) << c.file;
+        EXPECT_TRUE(load.failure.contains(QString::fromUtf8(c.says))) << load.failure.toStdString();
+        EXPECT_TRUE(load.failure.contains(QString::fromUtf8(c.file))) << load.failure.toStdString();
+    }
 }
