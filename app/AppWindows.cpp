@@ -219,9 +219,9 @@ void AppWindows::startCapture() {
         main_->show();
         overlay_->showForCapture();
     }
-    viewer_->previewView->hide();
+    viewer_->hidePreview();
     raiseMainAboveOverlay();
-    overlay_->surface->wipe();
+    overlay_->wipe();
 }
 
 ModeArea AppWindows::captureByMode(const ModeRequest& request) {
@@ -289,7 +289,7 @@ void AppWindows::quit() {
 void AppWindows::showSnippet(const Snippet& snippet) {
     letGoOfOverlay();
     save_->forgetWrittenFiles();
-    viewer_->snippetView->setPictureSize(snippet.cut.image().size());
+    viewer_->prepareSnippetView(snippet.cut.image().size());
     shownSnippet_ = snippet.logicalSize; // logical pixels, like the screen sizes it is compared with
     shownDesktop_ = snippet.desktop;
     // Sized and placed before it is shown: shown first, it would appear at
@@ -322,5 +322,5 @@ void AppWindows::reportMissingLibraries(const QStringList& missing) {
 void AppWindows::chooseNewFolder() {
     showToUser(save_.get());
     // Opening the chooser reads the folders again, so vanished ones are gone.
-    save_->chooseFolderButton->click();
+    save_->openFolderChooser();
 }

@@ -37,9 +37,6 @@ public:
     explicit CaptureOverlay(settings::OptionSource options, bool showAtStart = true);
     ~CaptureOverlay() override;
 
-    MaskSurface* surface;
-    controls::FlatButton* endButton;
-
     // The screen copy the last cut was made from: with a compositing manager
     // the selection read at the release, without one the whole desktop.
     gfx::Bitmap screenCopy;
@@ -57,6 +54,8 @@ public:
     void takeStillCopy(std::optional<std::vector<platform::WindowId>> leaving);
     // Brings the overlay up wiped, with its "Ende" button.
     void showForCapture();
+    // Paints the white sheet over everything: no selection.
+    void wipe();
     // The overlay's window on `screen`: this one, or the screen's own pane
     // where every screen has a window of its own.
     QWidget* windowOn(const QScreen* screen);
@@ -109,4 +108,6 @@ private:
     QRect area_;
     std::vector<std::unique_ptr<ScreenPane>> panes_;
     bool dragging_ = false; // a press with the left button alone began this drag
+    MaskSurface* surface_;
+    controls::FlatButton* endButton_;
 };

@@ -51,29 +51,6 @@ public:
     // The link field while an upload is under way.
     inline static const QString kUploadingText = QStringLiteral("wird hochgeladen …");
 
-    controls::RingPanel* targetPanel;
-    QLineEdit* fileNameField;
-    QComboBox* fileTypeBox;
-    controls::FlatCheckBox* uploadBox;
-    controls::FlatButton* chooseFolderButton;
-    controls::FlatButton* pathField; // its caption is the target path
-    controls::FlatButton* linkCaption;
-    controls::FlatButton* linkField; // its caption is the last upload's link
-    controls::FlatButton* openLinkButton;
-    controls::RingPanel* actionPanel;
-    controls::FlatButton* newCaptureButton;
-    QLabel* scissorGlyph;
-    controls::FlatButton* saveButton;
-    controls::FlatButton* cancelButton;
-    controls::RingPanel* folderChooser;
-    QLabel* chooserHint;
-    controls::FlatButton* closeChooserButton;
-    QTreeView* folderTree;
-    controls::FlatButton* storeFolderButton;
-    controls::FlatButton* chooserOkButton;
-    controls::FlatButton* chooserCancelButton;
-    QTimer* savedFlashTimer;
-
     QString chosenFolder; // the last folder clicked in the tree, with its separator
     int unfoldHeight = 225;
     QString desktopFolder; // with its trailing separator; empty when unknown
@@ -161,4 +138,26 @@ private:
     QThread* saver_ = nullptr;
     bool placed_ = false;
     bool selectingByCode_ = false;
+    controls::RingPanel* targetPanel_;
+    QLineEdit* fileNameField_;
+    QComboBox* fileTypeBox_;
+    controls::FlatCheckBox* uploadBox_;
+    controls::FlatButton* chooseFolderButton_;
+    controls::FlatButton* pathField_; // its caption is the target path
+    controls::FlatButton* linkCaption_;
+    controls::FlatButton* linkField_; // its caption is the last upload's link
+    controls::FlatButton* openLinkButton_;
+    controls::RingPanel* actionPanel_;
+    controls::FlatButton* newCaptureButton_;
+    QLabel* scissorGlyph_;
+    controls::FlatButton* saveButton_;
+    controls::FlatButton* cancelButton_;
+    controls::RingPanel* folderChooser_;
+    QLabel* chooserHint_;
+    controls::FlatButton* closeChooserButton_;
+    QTreeView* folderTree_;
+    controls::FlatButton* storeFolderButton_;
+    controls::FlatButton* chooserOkButton_;
+    controls::FlatButton* chooserCancelButton_;
+    QTimer* savedFlashTimer_;
 };

@@ -18,6 +18,8 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <utility>
+
 OptionsWindow::OptionsWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -32,17 +34,28 @@ OptionsWindow::OptionsWindow(QWidget* parent)
 }
 
 void OptionsWindow::wireHandlers() {
-    enableSavingBox->setOnClick([this](QObject* s) { onEnableSavingClicked(s); });
-    connect(savingLookTimer, &QTimer::timeout, this, &OptionsWindow::onSavingLookTimer);
-    saveSettingsButton->setOnClick([this](QObject* s) { onSaveSettingsClicked(s); });
-    showFileButton->setOnClick([this](QObject* s) { onShowFileClicked(s); });
-    deleteSettingsButton->setOnClick([this](QObject* s) { onDeleteSettingsClicked(s); });
-    frameColorButton->setOnClick([this](QObject* s) { onFrameColorClicked(s); });
-    stampFontButton->setOnClick([this](QObject* s) { onStampFontClicked(s); });
-    uploadSettingsButton->setOnClick([this](QObject* s) { onUploadSettingsClicked(s); });
-    uploadSaveButton->setOnClick([this](QObject* s) { onUploadSaveClicked(s); });
-    uploadCancelButton->setOnClick([this](QObject* s) { onUploadCancelClicked(s); });
-    proxySaveButton->setOnClick([this](QObject* s) { onProxySaveClicked(s); });
+    using bildfang::guarded;
+    using controls::FlatButton;
+    using controls::FlatCheckBox;
+    // Run before a click toggles the box and after every toggle; the file is
+    // made on the run that still sees the box unchecked.
+    const auto enableSaving = guarded([this] { onEnableSavingClicked(); });
+    connect(enableSavingBox_, &FlatCheckBox::clicked, this, enableSaving);
+    connect(enableSavingBox_, &FlatCheckBox::toggled, this, enableSaving);
+    connect(savingLookTimer_, &QTimer::timeout, this, &OptionsWindow::onSavingLookTimer);
+    const std::pair<FlatButton*, void (OptionsWindow::*)()> buttons[] = {
+        {saveSettingsButton_, &OptionsWindow::onSaveSettingsClicked},
+        {showFileButton_, &OptionsWindow::onShowFileClicked},
+        {deleteSettingsButton_, &OptionsWindow::onDeleteSettingsClicked},
+        {frameColorButton_, &OptionsWindow::onFrameColorClicked},
+        {stampFontButton_, &OptionsWindow::onStampFontClicked},
+        {uploadSettingsButton_, &OptionsWindow::onUploadSettingsClicked},
+        {uploadSaveButton_, &OptionsWindow::onUploadSaveClicked},
+        {uploadCancelButton_, &OptionsWindow::onUploadCancelClicked},
+        {proxySaveButton_, &OptionsWindow::onProxySaveClicked}};
+    for (const auto& [button, handler] : buttons)
+        connect(button, &FlatButton::clicked, this,
+                guarded([this, handler = handler] { (this->*handler)(); }));
 }
 
 QString OptionsWindow::settingsFile() const {
@@ -51,30 +64,30 @@ QString OptionsWindow::settingsFile() const {
 
 settings::OptionState OptionsWindow::optionState() const {
     settings::OptionState s;
-    s.clipboard = clipboardBox->checked();
-    s.timestamp = timestampBox->checked();
-    s.frameColor = frameColorButton->color();
+    s.clipboard = clipboardBox_->checked();
+    s.timestamp = timestampBox_->checked();
+    s.frameColor = frameColorButton_->color();
     s.stamp = {stampFontName, stampFontColor, stampFontSize};
-    s.keepLocalCopy = keepLocalCopyBox->checked();
-    s.openInBrowser = openInBrowserBox->checked();
+    s.keepLocalCopy = keepLocalCopyBox_->checked();
+    s.openInBrowser = openInBrowserBox_->checked();
     return s;
 }
 
 settings::ProxyFields OptionsWindow::proxyFields() const {
-    return {proxyUserField->text(), proxyServerField->text(), proxyPortField->text(),
-            proxyPasswordField->text()};
+    return {proxyUserField_->text(), proxyServerField_->text(), proxyPortField_->text(),
+            proxyPasswordField_->text()};
 }
 
 void OptionsWindow::applyOptionState(const settings::OptionState& s) {
-    clipboardBox->setChecked(s.clipboard);
-    timestampBox->setChecked(s.timestamp);
-    frameColorButton->setColor(s.frameColor);
-    frameColorButton->setColorBorder(s.frameColor);
+    clipboardBox_->setChecked(s.clipboard);
+    timestampBox_->setChecked(s.timestamp);
+    frameColorButton_->setColor(s.frameColor);
+    frameColorButton_->setColorBorder(s.frameColor);
     stampFontName = s.stamp.name;
     stampFontSize = s.stamp.size;
     stampFontColor = s.stamp.color;
-    keepLocalCopyBox->setChecked(s.keepLocalCopy);
-    openInBrowserBox->setChecked(s.openInBrowser);
+    keepLocalCopyBox_->setChecked(s.keepLocalCopy);
+    openInBrowserBox_->setChecked(s.openInBrowser);
 }
 
 void OptionsWindow::loadSettings() {
@@ -82,7 +95,7 @@ void OptionsWindow::loadSettings() {
     settingsFolderName = settings::defaultSettingsFolderName();
     settingsFolder = settings::composeSettingsFolder(platform::current().appDataFolder(),
                                                      productFolderName, settingsFolderName);
-    setFixedSize(panel->width(), panel->height());
+    setFixedSize(panel_->width(), panel_->height());
 
     settings::removeLeftoverTemporaries(settingsFolder);
     const settings::IniFile ini(settingsFile());
@@ -105,51 +118,51 @@ void OptionsWindow::loadSettings() {
 }
 
 void OptionsWindow::showSavingLook() {
-    enableSavingBox->hide();
-    enableSavingBox->setChecked(false);
-    savingQuestion->hide();
-    savingHint->hide();
-    saveSettingsButton->show();
-    showFileButton->show();
-    deleteSettingsButton->show();
+    enableSavingBox_->hide();
+    enableSavingBox_->setChecked(false);
+    savingQuestion_->hide();
+    savingHint_->hide();
+    saveSettingsButton_->show();
+    showFileButton_->show();
+    deleteSettingsButton_->show();
 }
 
-void OptionsWindow::onEnableSavingClicked(QObject*) {
+void OptionsWindow::onEnableSavingClicked() {
     // A left click reports twice, before and after the box toggles; the file
     // is made on the report that still sees the box unchecked.
-    if (enableSavingBox->checked())
+    if (enableSavingBox_->checked())
         return;
     if (settingsFolder.isEmpty())
         throw bildfang::FileError(
             "Der Ordner für Anwendungsdaten ist unbekannt; die Einstellungen können nicht "
             "gespeichert werden.");
     settings::createSettingsFile(settingsFolder);
-    savingHint->setText(settings::hintFileCreated());
-    savingLookTimer->start();
+    savingHint_->setText(settings::hintFileCreated());
+    savingLookTimer_->start();
 }
 
 void OptionsWindow::onSavingLookTimer() {
     showSavingLook();
-    savingLookTimer->stop();
+    savingLookTimer_->stop();
 }
 
-void OptionsWindow::onSaveSettingsClicked(QObject*) {
+void OptionsWindow::onSaveSettingsClicked() {
     settings::IniFile ini(settingsFile());
     if (settings::writeMainAndProxySettings(
             ini, optionState(), proxyFields(),
             settings::SecretBox(settings::SecretBox::defaultKeyFile())))
         hide();
-    proxyPanel->hide();
+    proxyPanel_->hide();
 }
 
-void OptionsWindow::onProxySaveClicked(QObject*) {
+void OptionsWindow::onProxySaveClicked() {
     settings::IniFile ini(settingsFile());
     settings::writeProxySettings(ini, proxyFields(),
                                  settings::SecretBox(settings::SecretBox::defaultKeyFile()));
-    proxyPanel->hide();
+    proxyPanel_->hide();
 }
 
-void OptionsWindow::onShowFileClicked(QObject*) {
+void OptionsWindow::onShowFileClicked() {
     // A folder that is not there yet would leave the file manager with nothing to show.
     if (!QFileInfo(settingsFolder).isDir()) {
         bildfang::showErrorBox(QStringLiteral("Der Ordner „%1“ existiert nicht; es wurden noch "
@@ -166,31 +179,31 @@ void OptionsWindow::onShowFileClicked(QObject*) {
         bildfang::showErrorBox(message);
 }
 
-void OptionsWindow::onDeleteSettingsClicked(QObject*) {
+void OptionsWindow::onDeleteSettingsClicked() {
     const QString product =
         settings::productFolder(platform::current().appDataFolder(), productFolderName);
     if (!product.isEmpty())
         platform::current().deleteForGood(product);
     // Only the stored proxy password needed it, and that is gone now.
     settings::SecretBox::removeKeyFile(settings::SecretBox::defaultKeyFile());
-    deleteSettingsButton->hide();
-    saveSettingsButton->hide();
-    showFileButton->hide();
-    enableSavingBox->show();
-    savingQuestion->show();
-    savingHint->show();
-    savingHint->setText(settings::hintNotSaving());
-    savingHint->resize(138, savingHint->height());
+    deleteSettingsButton_->hide();
+    saveSettingsButton_->hide();
+    showFileButton_->hide();
+    enableSavingBox_->show();
+    savingQuestion_->show();
+    savingHint_->show();
+    savingHint_->setText(settings::hintNotSaving());
+    savingHint_->resize(138, savingHint_->height());
 }
 
-void OptionsWindow::onFrameColorClicked(QObject*) {
+void OptionsWindow::onFrameColorClicked() {
     if (!frameColorDialog.Execute(this))
         return;
-    frameColorButton->setColor(frameColorDialog.Color);
-    frameColorButton->setColorBorder(frameColorDialog.Color);
+    frameColorButton_->setColor(frameColorDialog.Color);
+    frameColorButton_->setColorBorder(frameColorDialog.Color);
 }
 
-void OptionsWindow::onStampFontClicked(QObject*) {
+void OptionsWindow::onStampFontClicked() {
     if (!stampFontDialog.Execute(this))
         return;
     emit snippetFontChosen(stampFontDialog.Font);
@@ -200,19 +213,19 @@ void OptionsWindow::onStampFontClicked(QObject*) {
     stampFontName = stamp.name;
 }
 
-void OptionsWindow::onUploadSettingsClicked(QObject*) {
-    uploadPanel->show();
-    uploadPanel->raise();
-    uploadSaveButton->setCaption(
+void OptionsWindow::onUploadSettingsClicked() {
+    uploadPanel_->show();
+    uploadPanel_->raise();
+    uploadSaveButton_->setCaption(
         settings::pickHostSaveCaption(settings::IniFile(settingsFile()).exists()));
 }
 
-void OptionsWindow::onUploadSaveClicked(QObject*) {
+void OptionsWindow::onUploadSaveClicked() {
     settings::IniFile ini(settingsFile());
     settings::writeUploadSettings(ini, optionState());
-    uploadPanel->hide();
+    uploadPanel_->hide();
 }
 
-void OptionsWindow::onUploadCancelClicked(QObject*) {
-    uploadPanel->hide();
+void OptionsWindow::onUploadCancelClicked() {
+    uploadPanel_->hide();
 }

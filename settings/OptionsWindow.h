@@ -38,41 +38,6 @@ public:
     QString stampFontColor; // colour text
     std::uint8_t stampFontSize = 0;
 
-    controls::RingPanel* panel;
-    QLabel* generalHeading;
-    controls::FlatCheckBox* clipboardBox;
-    QLabel* clipboardLabel;
-    controls::FlatCheckBox* timestampBox;
-    controls::FlatButton* stampFontButton; // the "Aa" font button
-    QLabel* frameColorLabel;
-    controls::FlatButton* frameColorButton; // its colour is the frame colour
-    QFrame* upperSeparator;
-    QLabel* advancedHeading;
-    QLabel* uploadHeading;
-    controls::FlatButton* uploadSettingsButton;
-    QFrame* lowerSeparator;
-    controls::RingPanel* savingPanel;
-    controls::FlatCheckBox* enableSavingBox;
-    QLabel* savingQuestion;
-    QLabel* savingHint;
-    controls::FlatButton* saveSettingsButton;
-    controls::FlatButton* showFileButton;
-    controls::FlatButton* deleteSettingsButton;
-    controls::RingPanel* uploadPanel;
-    settings::LabeledEdit* uploadUserField;
-    controls::FlatCheckBox* keepLocalCopyBox;
-    controls::FlatCheckBox* openInBrowserBox;
-    controls::FlatButton* uploadSaveButton;
-    controls::FlatButton* uploadCancelButton;
-    controls::RingPanel* proxyPanel;
-    settings::LabeledEdit* proxyUserField;
-    settings::LabeledEdit* proxyServerField;
-    settings::LabeledEdit* proxyPortField;
-    settings::LabeledEdit* proxyPasswordField;
-    controls::FlatButton* proxySaveButton;
-    controls::FlatButton* proxyCancelButton;
-    controls::FlatButton* proxyButton;
-    QTimer* savingLookTimer;
     settings::ColorDialog frameColorDialog;
     settings::FontDialog stampFontDialog;
 
@@ -80,17 +45,17 @@ public:
     // Switches the settings panel to its saving look.
     void showSavingLook();
 
-    void onEnableSavingClicked(QObject* sender);
+    void onEnableSavingClicked();
     void onSavingLookTimer();
-    void onSaveSettingsClicked(QObject* sender);
-    void onShowFileClicked(QObject* sender);
-    void onDeleteSettingsClicked(QObject* sender);
-    void onFrameColorClicked(QObject* sender);
-    void onStampFontClicked(QObject* sender);
-    void onUploadSettingsClicked(QObject* sender);
-    void onUploadSaveClicked(QObject* sender);
-    void onUploadCancelClicked(QObject* sender);
-    void onProxySaveClicked(QObject* sender);
+    void onSaveSettingsClicked();
+    void onShowFileClicked();
+    void onDeleteSettingsClicked();
+    void onFrameColorClicked();
+    void onStampFontClicked();
+    void onUploadSettingsClicked();
+    void onUploadSaveClicked();
+    void onUploadCancelClicked();
+    void onProxySaveClicked();
 
     // The file as this window tests and opens it: settingsFolder + "Settings.ini".
     QString settingsFile() const;
@@ -107,4 +72,39 @@ private:
     void buildControls();
     void wireHandlers();
     void applyOptionState(const settings::OptionState& state);
+    controls::RingPanel* panel_;
+    QLabel* generalHeading_;
+    controls::FlatCheckBox* clipboardBox_;
+    QLabel* clipboardLabel_;
+    controls::FlatCheckBox* timestampBox_;
+    controls::FlatButton* stampFontButton_; // the "Aa" font button
+    QLabel* frameColorLabel_;
+    controls::FlatButton* frameColorButton_; // its colour is the frame colour
+    QFrame* upperSeparator_;
+    QLabel* advancedHeading_;
+    QLabel* uploadHeading_;
+    controls::FlatButton* uploadSettingsButton_;
+    QFrame* lowerSeparator_;
+    controls::RingPanel* savingPanel_;
+    controls::FlatCheckBox* enableSavingBox_;
+    QLabel* savingQuestion_;
+    QLabel* savingHint_;
+    controls::FlatButton* saveSettingsButton_;
+    controls::FlatButton* showFileButton_;
+    controls::FlatButton* deleteSettingsButton_;
+    controls::RingPanel* uploadPanel_;
+    settings::LabeledEdit* uploadUserField_;
+    controls::FlatCheckBox* keepLocalCopyBox_;
+    controls::FlatCheckBox* openInBrowserBox_;
+    controls::FlatButton* uploadSaveButton_;
+    controls::FlatButton* uploadCancelButton_;
+    controls::RingPanel* proxyPanel_;
+    settings::LabeledEdit* proxyUserField_;
+    settings::LabeledEdit* proxyServerField_;
+    settings::LabeledEdit* proxyPortField_;
+    settings::LabeledEdit* proxyPasswordField_;
+    controls::FlatButton* proxySaveButton_;
+    controls::FlatButton* proxyCancelButton_;
+    controls::FlatButton* proxyButton_;
+    QTimer* savingLookTimer_;
 };

@@ -1,6 +1,7 @@
 // The options window's controls: places, sizes, texts and looks.
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
+#include "controls/ObjectNames.h"
 #include "controls/RingPanel.h"
 #include "settings/LabeledEdit.h"
 #include "settings/OptionRules.h"
@@ -84,95 +85,131 @@ void OptionsWindow::buildControls() {
     const gfx::Font button = gfx::arial(11, gfx::clWindowText, true);
     const gfx::Font onDark = gfx::arial(11, gfx::clWhite);
 
-    panel = flatPanel(this, {0, 0, 265, 345}, kPanelGrey, gfx::clSilver);
-    generalHeading = label(panel, {16, 11}, QStringLiteral("Allgemeine Einstellungen:"), bold13);
-    clipboardBox = flatCheckbox(panel, {16, 36, 233, 22},
+    panel_ = flatPanel(this, {0, 0, 265, 345}, kPanelGrey, gfx::clSilver);
+    generalHeading_ = label(panel_, {16, 11}, QStringLiteral("Allgemeine Einstellungen:"), bold13);
+    clipboardBox_ = flatCheckbox(panel_, {16, 36, 233, 22},
                                 QStringLiteral(" Ausschnitt immer in die"), text13, true);
-    clipboardLabel = label(panel, {44, 58}, QStringLiteral("Zwischenablage kopieren"), text13);
-    timestampBox = flatCheckbox(panel, {16, 83, 233, 22},
+    clipboardLabel_ = label(panel_, {44, 58}, QStringLiteral("Zwischenablage kopieren"), text13);
+    timestampBox_ = flatCheckbox(panel_, {16, 83, 233, 22},
                                 QStringLiteral(" Zeitstempel (Datum, Uhrzeit)"), text13, false);
-    stampFontButton = newFlatButton(panel, {227, 83, 22, 21}, QStringLiteral("Aa"), buttonBlack,
+    stampFontButton_ = newFlatButton(panel_, {227, 83, 22, 21}, QStringLiteral("Aa"), buttonBlack,
                                     kButtonGrey, kButtonGrey);
-    frameColorLabel = label(panel, {16, 116}, QStringLiteral("Rahmenfarbe:"), text13);
-    frameColorButton =
-        newFlatButton(panel, {104, 115, 145, 18}, QString(), button, gfx::clSilver, gfx::clSilver);
+    frameColorLabel_ = label(panel_, {16, 116}, QStringLiteral("Rahmenfarbe:"), text13);
+    frameColorButton_ =
+        newFlatButton(panel_, {104, 115, 145, 18}, QString(), button, gfx::clSilver, gfx::clSilver);
     // Named whole: their captions are a symbol, a colour, or half of a label.
-    clipboardBox->setAccessibleName(QStringLiteral("Ausschnitt immer in die Zwischenablage kopieren"));
-    stampFontButton->setAccessibleName(QStringLiteral("Schrift des Zeitstempels"));
-    frameColorButton->setAccessibleName(QStringLiteral("Rahmenfarbe"));
-    upperSeparator = separator(panel, {16, 144, 233, 4});
-    advancedHeading = label(panel, {16, 152}, QStringLiteral("Erweiterte Einstellungen:"), bold13);
-    uploadHeading = label(panel, {16, 177}, QStringLiteral("ImageHack (Bild-Upload):"), bold13);
-    uploadSettingsButton =
-        newFlatButton(panel, {16, 201, 233, 21}, QStringLiteral("Konto-/Upload-Einstellungen"),
+    clipboardBox_->setAccessibleName(QStringLiteral("Ausschnitt immer in die Zwischenablage kopieren"));
+    stampFontButton_->setAccessibleName(QStringLiteral("Schrift des Zeitstempels"));
+    frameColorButton_->setAccessibleName(QStringLiteral("Rahmenfarbe"));
+    upperSeparator_ = separator(panel_, {16, 144, 233, 4});
+    advancedHeading_ = label(panel_, {16, 152}, QStringLiteral("Erweiterte Einstellungen:"), bold13);
+    uploadHeading_ = label(panel_, {16, 177}, QStringLiteral("ImageHack (Bild-Upload):"), bold13);
+    uploadSettingsButton_ =
+        newFlatButton(panel_, {16, 201, 233, 21}, QStringLiteral("Konto-/Upload-Einstellungen"),
                       buttonBlack, kButtonGrey, kButtonGrey);
-    lowerSeparator = separator(panel, {16, 231, 233, 4});
+    lowerSeparator_ = separator(panel_, {16, 231, 233, 4});
 
-    savingPanel = flatPanel(panel, {16, 242, 233, 95}, kDarkGrey, gfx::clGray);
-    enableSavingBox = flatCheckbox(savingPanel, {8, 29, 57, 57}, QString(), gfx::arial(11), false);
-    enableSavingBox->setAccessibleName(QStringLiteral("Einstellungen speichern"));
-    savingQuestion = label(savingPanel, {8, 7}, QStringLiteral("Einstellungen speichern?"),
+    savingPanel_ = flatPanel(panel_, {16, 242, 233, 95}, kDarkGrey, gfx::clGray);
+    enableSavingBox_ = flatCheckbox(savingPanel_, {8, 29, 57, 57}, QString(), gfx::arial(11), false);
+    enableSavingBox_->setAccessibleName(QStringLiteral("Einstellungen speichern"));
+    savingQuestion_ = label(savingPanel_, {8, 7}, QStringLiteral("Einstellungen speichern?"),
                            gfx::arial(16, gfx::clWhite));
-    savingHint =
-        label(savingPanel, {72, 32}, settings::hintNotSaving(), gfx::arial(13, gfx::clWhite));
-    savingHint->setWordWrap(true);
-    savingHint->resize(138, 48);
-    saveSettingsButton =
-        newFlatButton(savingPanel, {8, 17, 169, 21}, QStringLiteral("Einstellungen speichern"),
+    savingHint_ =
+        label(savingPanel_, {72, 32}, settings::hintNotSaving(), gfx::arial(13, gfx::clWhite));
+    savingHint_->setWordWrap(true);
+    savingHint_->resize(138, 48);
+    saveSettingsButton_ =
+        newFlatButton(savingPanel_, {8, 17, 169, 21}, QStringLiteral("Einstellungen speichern"),
                       button, kOrange, kOrange);
-    showFileButton =
-        newFlatButton(savingPanel, {8, 41, 169, 21}, QStringLiteral("Speicherdatei zeigen"), button,
+    showFileButton_ =
+        newFlatButton(savingPanel_, {8, 41, 169, 21}, QStringLiteral("Speicherdatei zeigen"), button,
                       kButtonGrey, kButtonGrey);
-    deleteSettingsButton =
-        newFlatButton(savingPanel, {8, 65, 169, 21}, QStringLiteral("Speicherdatei löschen"),
+    deleteSettingsButton_ =
+        newFlatButton(savingPanel_, {8, 65, 169, 21}, QStringLiteral("Speicherdatei löschen"),
                       button, kButtonGrey, kButtonGrey);
-    saveSettingsButton->hide();
-    showFileButton->hide();
-    deleteSettingsButton->hide();
+    saveSettingsButton_->hide();
+    showFileButton_->hide();
+    deleteSettingsButton_->hide();
 
     // Lies over the lower part of panel while shown.
-    uploadPanel = flatPanel(panel, {16, 200, 233, 137}, kDarkGrey, gfx::clSilver);
-    uploadUserField =
-        new settings::LabeledEdit(QStringLiteral("Benutzername:"), {10, 26, 210, 22}, uploadPanel);
-    keepLocalCopyBox = flatCheckbox(uploadPanel, {10, 56, 94, 21},
+    uploadPanel_ = flatPanel(panel_, {16, 200, 233, 137}, kDarkGrey, gfx::clSilver);
+    uploadUserField_ =
+        new settings::LabeledEdit(QStringLiteral("Benutzername:"), {10, 26, 210, 22}, uploadPanel_);
+    keepLocalCopyBox_ = flatCheckbox(uploadPanel_, {10, 56, 94, 21},
                                     QStringLiteral("  lokal & online"), onDark, true);
-    openInBrowserBox = flatCheckbox(uploadPanel, {10, 80, 145, 21},
+    openInBrowserBox_ = flatCheckbox(uploadPanel_, {10, 80, 145, 21},
                                     QStringLiteral("  Bild im Browser öffnen"), onDark, false);
-    uploadSaveButton = newFlatButton(uploadPanel, {10, 108, 100, 20}, QStringLiteral("Speichern"),
+    uploadSaveButton_ = newFlatButton(uploadPanel_, {10, 108, 100, 20}, QStringLiteral("Speichern"),
                                      button, kOrange, kOrange);
-    uploadCancelButton =
-        newFlatButton(uploadPanel, {120, 108, 100, 20}, QStringLiteral("Abbrechen"), button,
+    uploadCancelButton_ =
+        newFlatButton(uploadPanel_, {120, 108, 100, 20}, QStringLiteral("Abbrechen"), button,
                       kButtonGrey, kButtonGrey);
-    uploadPanel->hide();
+    uploadPanel_->hide();
 
     // Never shown: proxy support is announced, not built.
-    proxyPanel = flatPanel(panel, {16, 200, 233, 137}, kDarkGrey, gfx::clGray);
-    proxyUserField =
-        new settings::LabeledEdit(QStringLiteral("Benutzername:"), {10, 26, 100, 22}, proxyPanel);
-    proxyServerField =
-        new settings::LabeledEdit(QStringLiteral("Proxyserver:"), {120, 26, 100, 22}, proxyPanel);
-    proxyPortField =
-        new settings::LabeledEdit(QStringLiteral("Port:"), {10, 74, 100, 22}, proxyPanel);
-    proxyPasswordField =
-        new settings::LabeledEdit(QStringLiteral("Passwort:"), {120, 74, 100, 22}, proxyPanel);
-    proxyPasswordField->setEchoMode(QLineEdit::Password);
-    proxyPasswordField->setStyleSheet(QStringLiteral("lineedit-password-character: 35;")); // '#'
+    proxyPanel_ = flatPanel(panel_, {16, 200, 233, 137}, kDarkGrey, gfx::clGray);
+    proxyUserField_ =
+        new settings::LabeledEdit(QStringLiteral("Benutzername:"), {10, 26, 100, 22}, proxyPanel_);
+    proxyServerField_ =
+        new settings::LabeledEdit(QStringLiteral("Proxyserver:"), {120, 26, 100, 22}, proxyPanel_);
+    proxyPortField_ =
+        new settings::LabeledEdit(QStringLiteral("Port:"), {10, 74, 100, 22}, proxyPanel_);
+    proxyPasswordField_ =
+        new settings::LabeledEdit(QStringLiteral("Passwort:"), {120, 74, 100, 22}, proxyPanel_);
+    proxyPasswordField_->setEchoMode(QLineEdit::Password);
+    proxyPasswordField_->setStyleSheet(QStringLiteral("lineedit-password-character: 35;")); // '#'
     for (settings::LabeledEdit* field :
-         {uploadUserField, proxyUserField, proxyServerField, proxyPortField, proxyPasswordField}) {
+         {uploadUserField_, proxyUserField_, proxyServerField_, proxyPortField_, proxyPasswordField_}) {
         // A hint, not a value: saving settings stores these fields empty.
         field->setPlaceholderText(QStringLiteral("Coming soon ..."));
         field->setReadOnly(true);
     }
-    proxySaveButton = newFlatButton(proxyPanel, {10, 108, 100, 20}, QStringLiteral("Speichern"),
+    proxySaveButton_ = newFlatButton(proxyPanel_, {10, 108, 100, 20}, QStringLiteral("Speichern"),
                                     gfx::arial(11), kDisabledFace, kOrange);
-    proxyCancelButton = newFlatButton(proxyPanel, {120, 108, 100, 20}, QStringLiteral("Abbrechen"),
+    proxyCancelButton_ = newFlatButton(proxyPanel_, {120, 108, 100, 20}, QStringLiteral("Abbrechen"),
                                       gfx::arial(11), kDisabledFace, kButtonGrey);
-    proxySaveButton->setEnabled(false);
-    proxyCancelButton->setEnabled(false);
-    proxyPanel->hide();
-    proxyButton = newFlatButton(panel, {200, 201, 49, 21}, QStringLiteral("Proxy"), gfx::arial(11));
-    proxyButton->hide();
+    proxySaveButton_->setEnabled(false);
+    proxyCancelButton_->setEnabled(false);
+    proxyPanel_->hide();
+    proxyButton_ = newFlatButton(panel_, {200, 201, 49, 21}, QStringLiteral("Proxy"), gfx::arial(11));
+    proxyButton_->hide();
 
-    savingLookTimer = new QTimer(this);
-    savingLookTimer->setInterval(1500);
+    savingLookTimer_ = new QTimer(this);
+    savingLookTimer_->setInterval(1500);
+
+    controls::nameObjects({{panel_, "panel"},
+                           {generalHeading_, "generalHeading"},
+                           {clipboardBox_, "clipboardBox"},
+                           {clipboardLabel_, "clipboardLabel"},
+                           {timestampBox_, "timestampBox"},
+                           {stampFontButton_, "stampFontButton"},
+                           {frameColorLabel_, "frameColorLabel"},
+                           {frameColorButton_, "frameColorButton"},
+                           {upperSeparator_, "upperSeparator"},
+                           {advancedHeading_, "advancedHeading"},
+                           {uploadHeading_, "uploadHeading"},
+                           {uploadSettingsButton_, "uploadSettingsButton"},
+                           {lowerSeparator_, "lowerSeparator"},
+                           {savingPanel_, "savingPanel"},
+                           {enableSavingBox_, "enableSavingBox"},
+                           {savingQuestion_, "savingQuestion"},
+                           {savingHint_, "savingHint"},
+                           {saveSettingsButton_, "saveSettingsButton"},
+                           {showFileButton_, "showFileButton"},
+                           {deleteSettingsButton_, "deleteSettingsButton"},
+                           {uploadPanel_, "uploadPanel"},
+                           {uploadUserField_, "uploadUserField"},
+                           {keepLocalCopyBox_, "keepLocalCopyBox"},
+                           {openInBrowserBox_, "openInBrowserBox"},
+                           {uploadSaveButton_, "uploadSaveButton"},
+                           {uploadCancelButton_, "uploadCancelButton"},
+                           {proxyPanel_, "proxyPanel"},
+                           {proxyUserField_, "proxyUserField"},
+                           {proxyServerField_, "proxyServerField"},
+                           {proxyPortField_, "proxyPortField"},
+                           {proxyPasswordField_, "proxyPasswordField"},
+                           {proxySaveButton_, "proxySaveButton"},
+                           {proxyCancelButton_, "proxyCancelButton"},
+                           {proxyButton_, "proxyButton"},
+                           {savingLookTimer_, "savingLookTimer"}});
 }
