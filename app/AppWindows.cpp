@@ -6,6 +6,7 @@
 #include "capture/CaptureRules.h"
 #include "capture/MaskSurface.h"
 #include "capture/ModeCapture.h"
+#include "controls/ErrorBox.h"
 #include "controls/FlatButton.h"
 #include "controls/ImageView.h"
 #include "controls/WindowFrame.h"
@@ -13,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Taskbar.h"
+#include "save/Export.h"
 #include "save/SaveWindow.h"
 #include "save/TlsLibraries.h"
 #include "settings/OptionsWindow.h"
@@ -37,12 +39,12 @@ AppWindows::AppWindows(InstallSettings install, bool overlayAtStart)
     options_ = std::make_unique<OptionsWindow>();
     viewer_ = std::make_unique<ViewerWindow>(install_);
     SaveWindow::Sources sources;
-    sources.options = options;
     sources.picture = [this]() -> const gfx::Bitmap& { return viewer_->currentPicture(); };
     // What the user sees counts: an iconified error window is no reason to
     // switch the upload off without a word.
     sources.errorsShown = [this] { return seenByUser(errors_.get()); };
-    save_ = std::make_unique<SaveWindow>(install_, std::move(sources));
+    export_ = std::make_unique<Export>(install_, options);
+    save_ = std::make_unique<SaveWindow>(install_, *export_, std::move(sources));
     connectWindows();
     attachToViewer();
     qApp->installEventFilter(this);
@@ -91,6 +93,7 @@ bool AppWindows::eventFilter(QObject* watched, QEvent* event) {
 AppWindows::~AppWindows() {
     qApp->removeEventFilter(this);
     save_.reset();
+    export_.reset();
     viewer_.reset();
     options_.reset();
     errors_.reset();
@@ -99,34 +102,46 @@ AppWindows::~AppWindows() {
 }
 
 void AppWindows::connectWindows() {
-    connect(main_.get(), &MainWindow::newCaptureRequested, this, &AppWindows::startCapture);
-    connect(main_.get(), &MainWindow::cancelCaptureRequested, this, &AppWindows::cancelCapture);
-    connect(main_.get(), &MainWindow::optionsRequested, this, &AppWindows::showOptions);
-    connect(main_.get(), &MainWindow::quitRequested, this, &AppWindows::quit);
+    // Every route is a slot: whatever fails on the way goes to the error box
+    // here, not into Qt's signal delivery.
+    using bildfang::guarded;
+    const auto route = [this](void (AppWindows::*step)()) {
+        return guarded([this, step] { (this->*step)(); });
+    };
+    connect(main_.get(), &MainWindow::newCaptureRequested, this, route(&AppWindows::startCapture));
+    connect(main_.get(), &MainWindow::cancelCaptureRequested, this,
+            route(&AppWindows::cancelCapture));
+    connect(main_.get(), &MainWindow::optionsRequested, this, route(&AppWindows::showOptions));
+    connect(main_.get(), &MainWindow::quitRequested, this, route(&AppWindows::quit));
 
     connect(overlay_.get(), &CaptureOverlay::dragStarted, this, [this] {
         main_->hide();
         options_->hide();
     });
-    connect(overlay_.get(), &CaptureOverlay::captureAbandoned, this, &AppWindows::bringBackMain);
-    connect(overlay_.get(), &CaptureOverlay::snippetCut, this, &AppWindows::showSnippet);
-    connect(overlay_.get(), &CaptureOverlay::quitRequested, this, &AppWindows::quit);
+    connect(overlay_.get(), &CaptureOverlay::captureAbandoned, this,
+            route(&AppWindows::bringBackMain));
+    connect(overlay_.get(), &CaptureOverlay::snippetCut, this,
+            guarded([this](const Snippet& snippet) { showSnippet(snippet); }));
+    connect(overlay_.get(), &CaptureOverlay::quitRequested, this, route(&AppWindows::quit));
 
-    connect(viewer_.get(), &ViewerWindow::newCaptureRequested, this, &AppWindows::startCapture);
-    connect(viewer_.get(), &ViewerWindow::optionsRequested, this, &AppWindows::showOptions);
-    connect(viewer_.get(), &ViewerWindow::saveAsRequested, save_.get(), &SaveWindow::openForSaveAs);
-    connect(viewer_.get(), &ViewerWindow::quitRequested, this, &AppWindows::quit);
-    connect(viewer_.get(), &ViewerWindow::frameDiffers, this, &AppWindows::placeViewer);
+    connect(viewer_.get(), &ViewerWindow::newCaptureRequested, this,
+            route(&AppWindows::startCapture));
+    connect(viewer_.get(), &ViewerWindow::optionsRequested, this, route(&AppWindows::showOptions));
+    connect(viewer_.get(), &ViewerWindow::saveAsRequested, save_.get(),
+            guarded([this] { save_->openForSaveAs(); }));
+    connect(viewer_.get(), &ViewerWindow::quitRequested, this, route(&AppWindows::quit));
+    connect(viewer_.get(), &ViewerWindow::frameDiffers, this, route(&AppWindows::placeViewer));
     connect(options_.get(), &OptionsWindow::snippetFontChosen, viewer_.get(),
             [this](const gfx::Font& font) { viewer_->snippetFont = font; });
 
-    connect(save_.get(), &SaveWindow::newCaptureRequested, this, &AppWindows::startCapture);
+    connect(save_.get(), &SaveWindow::newCaptureRequested, this, route(&AppWindows::startCapture));
     connect(save_.get(), &SaveWindow::folderMissing, errors_.get(),
-            &ErrorWindow::showFolderMissing);
+            guarded([this](const QString& message) { errors_->showFolderMissing(message); }));
     connect(save_.get(), &SaveWindow::uploadLibrariesChecked, this,
-            &AppWindows::reportMissingLibraries);
+            guarded([this](const QStringList& missing) { reportMissingLibraries(missing); }));
 
-    connect(errors_.get(), &ErrorWindow::newFolderRequested, this, &AppWindows::chooseNewFolder);
+    connect(errors_.get(), &ErrorWindow::newFolderRequested, this,
+            route(&AppWindows::chooseNewFolder));
 }
 
 void AppWindows::showMainWindow() {
@@ -202,9 +217,11 @@ void AppWindows::startCapture() {
         try {
             overlay_->takeStillCopy(leaving);
         } catch (...) {
-            // No copy, no overlay: the main window comes back for another try.
+            // No copy, no overlay: the main window comes back for another
+            // try, and the box says why. Reported here: this runs as a slot.
             showMainWindow();
-            throw;
+            bildfang::showErrorBox(bildfang::describeCurrentException());
+            return;
         }
     }
     if (p.overlayPerScreen()) {

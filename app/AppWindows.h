@@ -19,6 +19,7 @@ class OptionsWindow;
 class CaptureOverlay;
 class ViewerWindow;
 class SaveWindow;
+class Export;
 struct Snippet;
 
 class AppWindows : public QObject {
@@ -36,7 +37,9 @@ public:
     // Shows the main window above the overlay, as the message loop does at start.
     void showMainWindow();
 
-    // "Neu": the other windows go, the overlay comes up wiped.
+    // "Neu": the other windows go, the overlay comes up wiped. When the
+    // screen cannot be copied the error box says why and the main window
+    // comes back.
     void startCapture();
     void cancelCapture();
     // A capture without the overlay (whole desktop, a screen, the active
@@ -90,5 +93,6 @@ private:
     std::unique_ptr<ErrorWindow> errors_;
     std::unique_ptr<OptionsWindow> options_;
     std::unique_ptr<ViewerWindow> viewer_;
+    std::unique_ptr<Export> export_;
     std::unique_ptr<SaveWindow> save_;
 };

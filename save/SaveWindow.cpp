@@ -7,10 +7,8 @@
 #include "controls/QuestionBox.h"
 #include "controls/RingPanel.h"
 #include "controls/WindowFrame.h"
-#include "platform/FileIdentity.h"
 #include "platform/Platform.h"
 #include "save/FolderTree.h"
-#include "save/ImageWriter.h"
 #include "save/TargetPath.h"
 #include "save/TlsLibraries.h"
 #include "settings/IniFile.h"
@@ -26,7 +24,6 @@
 #include <QLabel>
 #include <QShortcut>
 #include <QLineEdit>
-#include <QThread>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QTreeView>
@@ -68,8 +65,9 @@ void setTextColor(QWidget* w, gfx::ColorValue color) {
 
 } // namespace
 
-SaveWindow::SaveWindow(const InstallSettings& install, Sources sources)
-    : QWidget(nullptr, closeBoxOnlyFlags()), install_(install), sources_(std::move(sources)) {
+SaveWindow::SaveWindow(const InstallSettings& install, Export& exporter, Sources sources)
+    : QWidget(nullptr, closeBoxOnlyFlags()), install_(install), export_(exporter),
+      sources_(std::move(sources)) {
     // Closing only hides it; it must not end the program with it.
     setAttribute(Qt::WA_QuitOnClose, false);
     // Esc does what the close box does.
@@ -77,21 +75,30 @@ SaveWindow::SaveWindow(const InstallSettings& install, Sources sources)
     refuseMinimising(this);
     setWindowTitle(QStringLiteral(" "));
     buildControls();
+    connectExport();
     resetFields();
 }
 
-SaveWindow::~SaveWindow() {
-    // A save under way is finished: the file must not be cut off.
-    if (saver_) {
-        saver_->wait();
-        delete saver_;
-    }
-    // An upload still under way is cut short; its outcome has nobody to go to.
-    cancelUploads_ = true;
-    for (QThread* thread : uploads_) {
-        thread->wait();
-        delete thread;
-    }
+void SaveWindow::connectExport() {
+    connect(&export_, &Export::savingChanged, this, [this](bool saving) {
+        saveButton_->setCaption(saving ? QStringLiteral("Speichert …")
+                                       : QStringLiteral("Speichern"));
+    });
+    connect(&export_, &Export::saved, this,
+            bildfang::guarded([this](const QString& file, FileType type) { saved(file, type); }));
+    connect(&export_, &Export::failed, this, [](const QString& message) {
+        bildfang::showErrorBox(message);
+    });
+    // The field shows the last link again (or the new one) once nothing is under way.
+    connect(&export_, &Export::uploadsChanged, this, [this](int running) {
+        if (running == 0)
+            linkField_->setCaption(lastLink_);
+    });
+    connect(&export_, &Export::uploaded, this, [this](const QString& link) {
+        lastLink_ = link;
+        if (export_.uploadsRunning() == 0)
+            linkField_->setCaption(link);
+    });
 }
 
 void SaveWindow::buildControls() {
@@ -109,7 +116,8 @@ void SaveWindow::buildControls() {
     fileTypeBox_ = new QComboBox(targetPanel_);
     fileTypeBox_->setGeometry(135, 8, 81, 24);
     fileTypeBox_->setFont(gfx::toQFont(text13));
-    fileTypeBox_->addItems({QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png")});
+    for (const FileType type : {FileType::Bmp, FileType::Jpeg, FileType::Png})
+        fileTypeBox_->addItem(extensionOf(type), static_cast<int>(type));
     uploadBox_ = new controls::FlatCheckBox(targetPanel_);
     uploadBox_->setGeometry(224, 9, 97, 22);
     uploadBox_->setCaption(QStringLiteral("  Hochladen"));
@@ -266,16 +274,17 @@ void SaveWindow::setClientHeight(int height) {
     setFixedSize(targetPanel_->width(), height);
 }
 
-QString SaveWindow::targetPath() const {
-    return pathField_->caption();
-}
-
 void SaveWindow::setTarget(const QString& path) {
+    target_ = path;
     pathField_->setCaption(path);
 }
 
 QString SaveWindow::selectedType() const {
     return fileTypeBox_->currentText();
+}
+
+FileType SaveWindow::selectedFileType() const {
+    return static_cast<FileType>(fileTypeBox_->currentData().toInt());
 }
 
 QString SaveWindow::settingsFile() const {
@@ -362,9 +371,6 @@ void SaveWindow::onSaveClicked() {
 }
 
 bool SaveWindow::writePicture(bool thenUpload) {
-    static constexpr void (*writers[])(const gfx::Bitmap&, const QString&) = {writeBmp, writeJpeg,
-                                                                              writePng};
-    const int type = fileTypeBox_->currentIndex();
     const QString target = targetPath();
     const QString folder = targetpath::folderPart(target);
     // A target without a folder would land wherever the program was started.
@@ -372,7 +378,7 @@ bool SaveWindow::writePicture(bool thenUpload) {
         emit folderMissing(pathErrorMessage);
         return false;
     }
-    if (type < 0 || type >= static_cast<int>(std::size(writers)))
+    if (fileTypeBox_->currentIndex() < 0)
         return false;
     // A picture kept from before (the name "Snippet" is proposed every time)
     // is not lost without a word; this snippet's own file is simply renewed.
@@ -381,42 +387,18 @@ bool SaveWindow::writePicture(bool thenUpload) {
                             QStringLiteral("Die Datei „%1“ gibt es schon. Soll sie ersetzt werden?")
                                 .arg(QDir::toNativeSeparators(target))))
         return true;
-    // The copy shares the pixels; an edit meanwhile makes its own.
-    const gfx::Bitmap picture = sources_.picture();
-    const auto write = writers[type];
-    saver_ = QThread::create([this, write, picture, target, thenUpload, type = selectedType()] {
-        std::exception_ptr error;
-        try {
-            write(picture, target);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            this, [=, this] { saveDone(error, target, type, thenUpload); }, Qt::QueuedConnection);
-    });
-    saveButton_->setCaption(QStringLiteral("Speichert …"));
-    saver_->start();
+    uploadAfterSave_ = thenUpload;
+    export_.save(sources_.picture(), target, selectedFileType());
     return true;
 }
 
-void SaveWindow::saveDone(std::exception_ptr error, const QString& file, const QString& type,
-                          bool thenUpload) {
-    saver_->wait();
-    delete saver_;
-    saver_ = nullptr;
-    saveButton_->setCaption(QStringLiteral("Speichern"));
-    // The error reaches the same box as it did when the save ran on this thread.
-    if (error) {
-        bildfang::runGuarded([&] { std::rethrow_exception(error); });
-    } else {
-        writtenBySnippet_.insert(QFileInfo(file).absoluteFilePath());
-        // Seen however the save was started: by Enter or by a click.
-        setTextColor(fileNameField_, kGreen);
-        savedFlashTimer_->start();
-    }
-    if (!error && thenUpload && QFileInfo(file).isFile())
+void SaveWindow::saved(const QString& file, FileType type) {
+    writtenBySnippet_.insert(QFileInfo(file).absoluteFilePath());
+    // Seen however the save was started: by Enter or by a click.
+    setTextColor(fileNameField_, kGreen);
+    savedFlashTimer_->start();
+    if (uploadAfterSave_ && QFileInfo(file).isFile())
         startUpload(file, type);
-    emit saveFinished();
 }
 
 void SaveWindow::onFileNameEntered() {
@@ -430,23 +412,7 @@ void SaveWindow::endSavedFlash() {
 }
 
 void SaveWindow::openLink() {
-    openWebLink(linkField_->caption());
-}
-
-void SaveWindow::openWebLink(const QString& link) {
-    if (!upload::isWebLink(link))
-        return;
-    bool opened = false;
-    try {
-        opened = platform::current().openUrl(link);
-    } catch (...) {
-        // Reported below; the link stays in the field and on the clipboard.
-    }
-    if (!opened)
-        bildfang::showErrorBox(
-            QStringLiteral("Die Adresse „%1“ konnte nicht im Browser geöffnet werden. Sie steht "
-                           "im Feld und in der Zwischenablage.")
-                .arg(link));
+    export_.openLink(linkField_->caption());
 }
 
 void SaveWindow::openFolderChooser() {
@@ -546,82 +512,9 @@ void SaveWindow::showEvent(QShowEvent* event) {
     }
 }
 
-void SaveWindow::startUpload(const QString& file, const QString& type) {
-    const InstallSettings& install = install_;
-    upload::Request request;
-    request.host = install.uploadHost;
-    request.path = install.uploadPath;
-    request.apiKey = install.apiKey;
-    request.extraCaFile = install.extraCaFile;
-    request.connectTimeoutSeconds = install.connectTimeoutSeconds;
-    request.lowSpeedSeconds = install.lowSpeedSeconds;
-    request.lowSpeedBytes = install.lowSpeedBytes;
-    request.totalTimeoutSeconds = install.totalTimeoutSeconds;
-    request.file = file;
-    request.type = type;
-
-    // The exchange runs on its own thread so the windows keep working; its
-    // outcome is handed back to this window's thread.
-    QThread* thread = QThread::create([this, request] {
-        const upload::Outcome outcome = upload::postUpload(request, cancelUploads_);
-        QThread* self = QThread::currentThread();
-        QMetaObject::invokeMethod(
-            this,
-            [this, self, outcome, request] {
-                uploadDone(self, outcome, request.file, request.type);
-            },
-            Qt::QueuedConnection);
-    });
-    if (uploads_.empty())
+void SaveWindow::startUpload(const QString& file, FileType type) {
+    if (export_.uploadsRunning() == 0)
         lastLink_ = linkField_->caption();
-    uploads_.push_back(thread);
+    export_.upload(file, type);
     linkField_->setCaption(kUploadingText);
-    thread->start();
-}
-
-void SaveWindow::uploadDone(QThread* thread, const upload::Outcome& outcome, const QString& file,
-                            const QString& type) {
-    thread->wait();
-    uploads_.erase(std::remove(uploads_.begin(), uploads_.end(), thread), uploads_.end());
-    delete thread;
-    // The field shows the last link again (or the new one) once nothing is under way.
-    if (uploads_.empty())
-        linkField_->setCaption(lastLink_);
-    bildfang::runGuarded([&] {
-        if (outcome.ok)
-            processReply(outcome.reply, file, type, outcome.sentFile);
-        else
-            bildfang::showErrorBox(QStringLiteral("Das Bild konnte nicht hochgeladen werden: ") +
-                                   outcome.error);
-    });
-    emit uploadFinished();
-}
-
-void SaveWindow::processReply(const QString& reply, const QString& file, const QString& type,
-                              const std::optional<platform::FileIdentity>& sentFile) {
-    const QString link = upload::extractImageLink(reply, type);
-    // Without a web address the host did not take the picture, or answered
-    // with something we must not hand on (javascript:, file:): the file, the
-    // clipboard and the last link stay as they are, and the user hears of it.
-    if (!upload::isWebLink(link)) {
-        bildfang::showErrorBox(
-            link.isEmpty()
-                ? QStringLiteral(
-                      "Das Bild konnte nicht hochgeladen werden: die Antwort des Servers "
-                      "enthält keinen Bildlink. Die Datei bleibt gespeichert.")
-                : QStringLiteral("Das Bild konnte nicht hochgeladen werden: der Server nennt "
-                                 "keine Webadresse als Bildlink. Die Datei bleibt gespeichert."));
-        return;
-    }
-    lastLink_ = link;
-    if (uploads_.empty())
-        linkField_->setCaption(link);
-    platform::current().setClipboardText(link);
-    const settings::OptionState options = sources_.options();
-    if (options.openInBrowser)
-        openWebLink(link);
-    // Only the file whose bytes the host has goes: a picture saved under the
-    // same name while the upload ran was never sent, and stays.
-    if (!options.keepLocalCopy && sentFile)
-        platform::removeFileIfSame(file, *sentFile);
 }

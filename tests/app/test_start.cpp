@@ -1,5 +1,6 @@
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
+#include "base/Errors.h"
 #include "capture/CaptureOverlay.h"
 #include "controls/FlatButton.h"
 #include "errors/ErrorWindow.h"
@@ -153,4 +154,21 @@ TEST(Start, TheSaveAndErrorWindowsBelongToTheViewer) {
         EXPECT_EQ(window->windowHandle()->transientParent(), viewerWindow()->windowHandle());
         EXPECT_EQ(program.fake.keptAbove[window->winId()], viewerWindow()->winId());
     }
+}
+
+// Without a compositor "Neu" copies the screen first. A copy that fails is
+// said in the error box, whether the button or a second start (a queued
+// call) asked: nothing leaves the slot, and the main window is back for
+// another try.
+TEST(Start, NeuWithAScreenThatCannotBeCopiedSaysSoAndKeepsTheMainWindow) {
+    Program program({QRect(0, 0, 1920, 1080)}, false);
+    named<controls::FlatButton>(mainWindow(), "cancelCaptureButton")->click();
+    const QString reason = QStringLiteral("Der Bildschirm kann nicht kopiert werden.");
+    program.fake.onGrab = [reason] { throw bildfang::Error(reason.toStdString()); };
+    named<controls::FlatButton>(mainWindow(), "newCaptureButton")->click();
+    QTimer::singleShot(0, program.windows, &AppWindows::startCapture);
+    runEventsFor(50);
+    EXPECT_EQ(program.errorBoxes, QStringList(2, reason));
+    EXPECT_FALSE(captureOverlay()->isVisible());
+    EXPECT_TRUE(mainWindow()->isVisible());
 }
