@@ -4,6 +4,7 @@
 #include "app/Placement.h"
 #include "capture/CaptureOverlay.h"
 #include "capture/CaptureRules.h"
+#include "view/ViewerPlacement.h"
 #include "capture/MaskSurface.h"
 #include "capture/ModeCapture.h"
 #include "controls/ErrorBox.h"
@@ -17,7 +18,7 @@
 #include "save/Export.h"
 #include "save/SaveWindow.h"
 #include "save/TlsLibraries.h"
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 #include "view/EditPanel.h"
 #include "view/ViewerWindow.h"
 
@@ -32,18 +33,18 @@ AppWindows::AppWindows(InstallSettings install, bool overlayAtStart)
     : install_(std::move(install)) {
     // The overlay first: it is what the user started the program for, and
     // the other windows are made while the server puts it on the screen.
-    const settings::OptionSource options = [this] { return options_->optionState(); };
-    overlay_ = std::make_unique<CaptureOverlay>(options, overlayAtStart);
+    overlay_ = std::make_unique<CaptureOverlay>(options_, overlayAtStart);
     main_ = std::make_unique<MainWindow>();
     errors_ = std::make_unique<ErrorWindow>(install_);
-    options_ = std::make_unique<OptionsWindow>();
+    // Loads the settings file into the options.
+    optionsWindow_ = std::make_unique<OptionsWindow>(options_);
     viewer_ = std::make_unique<ViewerWindow>(install_);
     SaveWindow::Sources sources;
     sources.picture = [this]() -> const gfx::Bitmap& { return viewer_->currentPicture(); };
     // What the user sees counts: an iconified error window is no reason to
     // switch the upload off without a word.
     sources.errorsShown = [this] { return seenByUser(errors_.get()); };
-    export_ = std::make_unique<Export>(install_, options);
+    export_ = std::make_unique<Export>(install_, options_);
     save_ = std::make_unique<SaveWindow>(install_, *export_, std::move(sources));
     connectWindows();
     attachToViewer();
@@ -82,7 +83,7 @@ bool AppWindows::eventFilter(QObject* watched, QEvent* event) {
     if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !widget)
         return false;
     const QWidget* window = widget->window();
-    if (window == main_.get() || window == options_.get() || window == errors_.get())
+    if (window == main_.get() || window == optionsWindow_.get() || window == errors_.get())
         QTimer::singleShot(0, this, [this] {
             if (overlay_->isVisible())
                 overlay_->close();
@@ -95,7 +96,7 @@ AppWindows::~AppWindows() {
     save_.reset();
     export_.reset();
     viewer_.reset();
-    options_.reset();
+    optionsWindow_.reset();
     errors_.reset();
     main_.reset();
     overlay_.reset();
@@ -116,7 +117,7 @@ void AppWindows::connectWindows() {
 
     connect(overlay_.get(), &CaptureOverlay::dragStarted, this, [this] {
         main_->hide();
-        options_->hide();
+        optionsWindow_->hide();
     });
     connect(overlay_.get(), &CaptureOverlay::captureAbandoned, this,
             route(&AppWindows::bringBackMain));
@@ -131,7 +132,7 @@ void AppWindows::connectWindows() {
             guarded([this] { save_->openForSaveAs(); }));
     connect(viewer_.get(), &ViewerWindow::quitRequested, this, route(&AppWindows::quit));
     connect(viewer_.get(), &ViewerWindow::frameDiffers, this, route(&AppWindows::placeViewer));
-    connect(options_.get(), &OptionsWindow::snippetFontChosen, viewer_.get(),
+    connect(optionsWindow_.get(), &OptionsWindow::snippetFontChosen, viewer_.get(),
             [this](const gfx::Font& font) { viewer_->snippetFont = font; });
 
     connect(save_.get(), &SaveWindow::newCaptureRequested, this, route(&AppWindows::startCapture));
@@ -205,11 +206,11 @@ void AppWindows::startCapture() {
     std::vector<platform::WindowId> leaving;
     if (stillCopy)
         for (const QWidget* window : std::initializer_list<const QWidget*>{
-                 viewer_.get(), options_.get(), save_.get(), main_.get()})
+                 viewer_.get(), optionsWindow_.get(), save_.get(), main_.get()})
             if (window->isVisible())
                 leaving.push_back(p.outerWindow(window->winId()));
     viewer_->hide();
-    options_->hide();
+    optionsWindow_->hide();
     save_->hide();
     if (stillCopy) {
         // The copy the overlay will show and cut from must not hold our own windows.
@@ -246,11 +247,11 @@ ModeArea AppWindows::captureByMode(const ModeRequest& request) {
     // Taken while they are shown: once hidden, a window is its own outer window.
     std::vector<platform::WindowId> leaving;
     for (const QWidget* window : std::initializer_list<const QWidget*>{
-             viewer_.get(), options_.get(), save_.get(), main_.get(), overlay_.get()})
+             viewer_.get(), optionsWindow_.get(), save_.get(), main_.get(), overlay_.get()})
         if (window->isVisible())
             leaving.push_back(p.outerWindow(window->winId()));
     viewer_->hide();
-    options_->hide();
+    optionsWindow_->hide();
     save_->hide();
     main_->hide();
     if (overlay_->isVisible()) {
@@ -278,25 +279,25 @@ void AppWindows::cancelCapture() {
 
 void AppWindows::showOptions() {
     // Stays on top for the rest of the run; not modal, the main window stays usable.
-    if (!(options_->windowFlags() & Qt::WindowStaysOnTopHint))
-        options_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (!(optionsWindow_->windowFlags() & Qt::WindowStaysOnTopHint))
+        optionsWindow_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // Back from the taskbar before it is placed: an iconified window's frame
     // is not the one it comes back with.
-    if (options_->isMinimized())
-        options_->setWindowState(options_->windowState() & ~Qt::WindowMinimized);
+    if (optionsWindow_->isMinimized())
+        optionsWindow_->setWindowState(optionsWindow_->windowState() & ~Qt::WindowMinimized);
     // Placed before it is shown, by its frame, so it appears where it belongs.
-    const QSize outer = options_->size() + frameExtra(options_.get());
+    const QSize outer = optionsWindow_->size() + frameExtra(optionsWindow_.get());
     const QPoint place = optionsWindowPlace(platform::current().primaryScreenGeometry(),
                                             outerRect(main_.get()), outer.width());
-    moveFrameTo(options_.get(),
+    moveFrameTo(optionsWindow_.get(),
                 keptInside(QRect(place, outer), platform::primaryAvailableArea()).topLeft());
-    showToUser(options_.get());
+    showToUser(optionsWindow_.get());
     // Above the overlay, which is above everything else: the main window
     // just clicked takes the overlay it is held above with it. Stacked
     // only, not held as the overlay's dialog: minimised, a dialog takes the
     // overlay and the main window to the taskbar with it (openbox).
     if (overlay_->isVisible())
-        raiseAboveOverlay(options_.get(), false);
+        raiseAboveOverlay(optionsWindow_.get(), false);
 }
 
 void AppWindows::quit() {

@@ -9,7 +9,7 @@
 #include "platform/Session.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupCopy.h"
-#include "settings/OptionDialogs.h"
+#include "controls/OptionDialogs.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         instance.listen();
     turn.reset();
     platform::install(platform::createNative());
-    settings::useGermanDialogTexts();
+    controls::useGermanDialogTexts();
     int code = 0;
     {
         wait(request.delayMs);

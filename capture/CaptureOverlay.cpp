@@ -43,8 +43,8 @@ const char* const kScreenNotReadyMessage =
     "Der Bildschirm zeigt das Auswahlfenster noch: der Compositor hat es nicht rechtzeitig "
     "entfernt. Es wurde nichts ausgeschnitten; bitte mit \"Neu\" noch einmal versuchen.";
 
-CaptureOverlay::CaptureOverlay(settings::OptionSource options, bool showAtStart)
-    : options_(std::move(options)) {
+CaptureOverlay::CaptureOverlay(const settings::Options& options, bool showAtStart)
+    : options_(options) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Bildfang - Ausschnitt wählen"));
     const bool translucent = platform::current().compositingManagerRunning();
@@ -239,7 +239,7 @@ void CaptureOverlay::onMove(const MouseArgs& args) {
         return;
     dragEnd = args.screenDevicePos;
     const QRect selection = toLogical(selectionRect(dragStart, dragEnd));
-    const auto frame = options_().frameColor;
+    const auto frame = options_.state().frameColor;
     surface_->setSelection(selection.translated(-area_.topLeft()), frame);
     for (auto& pane : panes_)
         pane->surface()->setSelection(selection.translated(-pane->area().topLeft()), frame);
@@ -327,7 +327,7 @@ void CaptureOverlay::passOn(const gfx::Bitmap& picture) {
 
 void CaptureOverlay::handOn(const gfx::Bitmap& picture, const QSize& logical) {
     platform::Platform& p = platform::current();
-    const settings::OptionState options = options_();
+    const settings::OptionState options = options_.state();
     Snippet result{picture, picture, logical, desktop_};
     // A bad stamp colour goes to the error box, but the snippet reaches the
     // viewer and the clipboard all the same.

@@ -5,7 +5,7 @@
 #include "controls/ImageView.h"
 #include "gfx/Bitmap.h"
 #include "platform/Platform.h"
-#include "settings/OptionState.h"
+#include "settings/Options.h"
 
 #include <QWidget>
 
@@ -34,7 +34,7 @@ class CaptureOverlay : public QWidget {
 public:
     // `showAtStart` false: made without coming up, for a start that captures
     // without the overlay.
-    explicit CaptureOverlay(settings::OptionSource options, bool showAtStart = true);
+    explicit CaptureOverlay(const settings::Options& options, bool showAtStart = true);
     ~CaptureOverlay() override;
 
     // The screen copy the last cut was made from: with a compositing manager
@@ -101,7 +101,7 @@ private:
     QRect toSurface(const QRect& screenRect) const;
     QRect desktopDevice() const;
 
-    settings::OptionSource options_;
+    const settings::Options& options_;
     QRect desktop_;         // virtual desktop, logical
     // What this window covers: the whole desktop, or the primary screen where
     // every other screen has a pane of its own.

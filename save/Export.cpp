@@ -40,8 +40,8 @@ QString extensionOf(FileType type) {
     return {};
 }
 
-Export::Export(const InstallSettings& install, settings::OptionSource options, QObject* parent)
-    : QObject(parent), install_(install), options_(std::move(options)) {
+Export::Export(const InstallSettings& install, const settings::Options& options, QObject* parent)
+    : QObject(parent), install_(install), options_(options) {
     // Uploads wait on the network, not on a core, and a slow one must not
     // hold up a save: every job gets a thread of its own.
     pool_.setMaxThreadCount(64);
@@ -135,7 +135,7 @@ void Export::uploadDone(const upload::Outcome& outcome, const QString& file, Fil
     }
     emit uploaded(link);
     platform::current().setClipboardText(link);
-    const settings::OptionState options = options_();
+    const settings::OptionState options = options_.state();
     if (options.openInBrowser)
         openLink(link);
     // Only the file whose bytes the host has goes: a picture saved under the

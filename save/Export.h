@@ -6,7 +6,7 @@
 #include "gfx/Bitmap.h"
 #include "save/Upload.h"
 #include "settings/InstallSettings.h"
-#include "settings/OptionState.h"
+#include "settings/Options.h"
 
 #include <QObject>
 #include <QString>
@@ -24,7 +24,7 @@ class Export : public QObject {
 public:
     // `options` say, when a link comes back, whether it goes to the browser
     // and whether the local file stays.
-    Export(const InstallSettings& install, settings::OptionSource options,
+    Export(const InstallSettings& install, const settings::Options& options,
            QObject* parent = nullptr);
     // A save under way is finished: the file must not be cut off. Uploads
     // still under way are cut short; their outcome has nobody to go to.
@@ -61,7 +61,7 @@ private:
     void uploadDone(const upload::Outcome& outcome, const QString& file, FileType type);
 
     const InstallSettings& install_;
-    settings::OptionSource options_;
+    const settings::Options& options_;
     QThreadPool pool_;
     std::atomic_bool cancelUploads_{false};
     bool saving_ = false;

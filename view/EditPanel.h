@@ -3,7 +3,7 @@
 // colour, the history buttons, and the strokes on the snippet. The tone half
 // lives in TonePanel; both put their controls on the viewer's editFrame.
 #include "gfx/Canvas.h"
-#include "settings/OptionDialogs.h"
+#include "controls/OptionDialogs.h"
 #include "view/EditHistory.h"
 #include "view/ViewerParts.h"
 
@@ -27,7 +27,7 @@ class EditPanel : public QObject {
 public:
     explicit EditPanel(const ViewerParts& parts);
 
-    settings::ColorDialog colorDialog;
+    controls::ColorDialog colorDialog;
 
     EditTool currentTool = EditTool::None;
     QPoint anchor;

@@ -9,7 +9,7 @@
 #include "controls/FlatSlider.h"
 #include "errors/ErrorWindow.h"
 #include "save/SaveWindow.h"
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 #include "support/Program.h"
 #include "support/Named.h"
 #include "view/ViewerWindow.h"

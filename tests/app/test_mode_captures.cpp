@@ -6,7 +6,7 @@
 #include "capture/LastRegion.h"
 #include "controls/FlatButton.h"
 #include "gfx/Color.h"
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 #include "support/Program.h"
 #include "support/Named.h"
 #include "view/ViewerWindow.h"

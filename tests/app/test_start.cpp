@@ -6,7 +6,7 @@
 #include "errors/ErrorWindow.h"
 #include "platform/ProgramEnd.h"
 #include "save/SaveWindow.h"
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 #include "support/Program.h"
 #include "support/Named.h"
 #include "view/ViewerWindow.h"

@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "capture/CaptureOverlay.h"
 #include "capture/CaptureRules.h"
+#include "view/ViewerPlacement.h"
 #include "capture/MaskSurface.h"
 #include "capture/StampClock.h"
 #include "controls/ErrorBox.h"
@@ -11,7 +12,7 @@
 #include "controls/WindowFrame.h"
 #include "gfx/Canvas.h"
 #include "platform/Taskbar.h"
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 #include "support/Program.h"
 #include "support/Named.h"
 #include "view/ViewerWindow.h"
@@ -229,10 +230,10 @@ QRect differingArea(const gfx::Bitmap& a, const gfx::Bitmap& b) {
 struct StampedProgram : Program {
     StampedProgram() {
         setStampClock([] { return QDateTime(QDate(2011, 12, 24), QTime(18, 5, 9)); });
-        named<controls::FlatCheckBox>(optionsWindow(), "timestampBox")->setChecked(true);
-        optionsWindow()->stampFontName = "Arial";
-        optionsWindow()->stampFontSize = 10;
-        optionsWindow()->stampFontColor = "clRed";
+        setOption(&settings::OptionState::timestamp, true);
+        windows->options().edit([](settings::OptionState& s) {
+            s.stamp = {QStringLiteral("Arial"), QStringLiteral("clRed"), 10};
+        });
     }
     ~StampedProgram() { setStampClock({}); }
 
@@ -281,7 +282,8 @@ TEST(TimeStamp, ASnippetNarrowerThanTheTextShowsItsRightPart) {
 
 TEST(TimeStamp, AColourThatIsNoColourGoesToTheErrorBoxAndTheSnippetStays) {
     StampedProgram program;
-    optionsWindow()->stampFontColor = "keineFarbe";
+    program.windows->options().edit(
+        [](settings::OptionState& s) { s.stamp.color = QStringLiteral("keineFarbe"); });
     program.drag({100, 100}, {200, 150});
     ASSERT_EQ(program.errorBoxes.size(), 1);
     EXPECT_TRUE(program.errorBoxes.front().contains("keineFarbe"));
@@ -293,7 +295,7 @@ TEST(TimeStamp, AColourThatIsNoColourGoesToTheErrorBoxAndTheSnippetStays) {
 TEST(ClipboardOption, EachCutGoesToTheClipboardOnlyWhenTicked) {
     for (bool ticked : {true, false}) {
         Program program;
-        named<controls::FlatCheckBox>(optionsWindow(), "clipboardBox")->setChecked(ticked);
+        setOption(&settings::OptionState::clipboard, ticked);
         program.drag({10, 10}, {60, 40});
         EXPECT_EQ(program.fake.clipboardWrites, ticked ? 1 : 0);
     }

@@ -12,7 +12,7 @@
 #include "save/Pictures.h"
 #include "save/SaveWindow.h"
 #include "save/TargetPath.h"
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 #include "support/Mounts.h"
 #include "support/Program.h"
 #include "support/TempDir.h"

@@ -12,7 +12,7 @@
 #include "save/SaveWindow.h"
 #include "save/Upload.h"
 #include "settings/InstallSettings.h"
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
 #include "support/Named.h"
@@ -235,8 +235,8 @@ TEST_F(UploadTest, SendsTheFormAndHandsTheLinkOn) {
     const QString host = startServer("ok");
     ASSERT_FALSE(host.isEmpty());
     Session s(host, caFile());
-    named<controls::FlatCheckBox>(optionsWindow(), "openInBrowserBox")->setChecked(true);
-    named<controls::FlatCheckBox>(optionsWindow(), "keepLocalCopyBox")->setChecked(false);
+    setOption(&settings::OptionState::openInBrowser, true);
+    setOption(&settings::OptionState::keepLocalCopy, false);
     s.fake.setClipboardText("vorher");
     ASSERT_TRUE(s.saveAndWait());
     const QString link = "https://img.example/i/abc/Snippet.jpg";
@@ -262,8 +262,8 @@ TEST_F(UploadTest, SendsTheFormAndHandsTheLinkOn) {
 TEST_F(UploadTest, KeepsTheFileWhenLocalAndOnlineIsWanted) {
     const QString host = startServer("ok");
     Session s(host, caFile());
-    named<controls::FlatCheckBox>(optionsWindow(), "openInBrowserBox")->setChecked(false);
-    named<controls::FlatCheckBox>(optionsWindow(), "keepLocalCopyBox")->setChecked(true);
+    setOption(&settings::OptionState::openInBrowser, false);
+    setOption(&settings::OptionState::keepLocalCopy, true);
     ASSERT_TRUE(s.saveAndWait());
     EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), "https://img.example/i/abc/Snippet.jpg");
     EXPECT_TRUE(QFileInfo(s.file()).isFile());
@@ -273,7 +273,7 @@ TEST_F(UploadTest, KeepsTheFileWhenLocalAndOnlineIsWanted) {
 TEST_F(UploadTest, ALinkNoBrowserTakesIsSaidAndKept) {
     const QString host = startServer("ok");
     Session s(host, caFile());
-    named<controls::FlatCheckBox>(optionsWindow(), "openInBrowserBox")->setChecked(true);
+    setOption(&settings::OptionState::openInBrowser, true);
     s.fake.openFails = true;
     ASSERT_TRUE(s.saveAndWait());
     const QString link = "https://img.example/i/abc/Snippet.jpg";
@@ -292,8 +292,8 @@ TEST_F(UploadTest, ALateReplyRemovesOnlyTheFileWhoseBytesWereSent) {
     const QString host = startServer("late");
     ASSERT_FALSE(host.isEmpty());
     Session s(host, caFile());
-    named<controls::FlatCheckBox>(optionsWindow(), "openInBrowserBox")->setChecked(false);
-    named<controls::FlatCheckBox>(optionsWindow(), "keepLocalCopyBox")->setChecked(false);
+    setOption(&settings::OptionState::openInBrowser, false);
+    setOption(&settings::OptionState::keepLocalCopy, false);
     clickSave();
     const QByteArray sent = readAll(s.file());
     ASSERT_FALSE(sent.isEmpty());
@@ -350,8 +350,8 @@ TEST_F(UploadTest, AFailingHostLeavesFileLinkAndClipboardAsTheyWere) {
         }
         ASSERT_FALSE(host.isEmpty()) << c.what;
         Session s(host, caFile());
-        named<controls::FlatCheckBox>(optionsWindow(), "openInBrowserBox")->setChecked(true);
-        named<controls::FlatCheckBox>(optionsWindow(), "keepLocalCopyBox")->setChecked(false);
+        setOption(&settings::OptionState::openInBrowser, true);
+        setOption(&settings::OptionState::keepLocalCopy, false);
         named<controls::FlatButton>(saveWindow(), "linkField")->setCaption("https://img.example/frueher.jpg");
         s.fake.setClipboardText("vorher");
         QElapsedTimer t;
@@ -437,7 +437,7 @@ TEST_F(UploadTest, ATricklingHostEndsAtTheLowSpeedLimitOrTheDeadline) {
         s.install().lowSpeedBytes = c.lowSpeedBytes;
         s.install().lowSpeedSeconds = c.lowSpeedSeconds;
         s.install().totalTimeoutSeconds = c.totalTimeoutSeconds;
-        named<controls::FlatCheckBox>(optionsWindow(), "keepLocalCopyBox")->setChecked(false);
+        setOption(&settings::OptionState::keepLocalCopy, false);
         named<controls::FlatButton>(saveWindow(), "linkField")->setCaption("https://img.example/frueher.jpg");
         QElapsedTimer t;
         t.start();

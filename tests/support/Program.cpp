@@ -46,6 +46,10 @@ InstallSettings& Program::install() {
     return windows->installSettings();
 }
 
+void setOption(bool settings::OptionState::*option, bool on) {
+    running->options().edit([&](settings::OptionState& s) { s.*option = on; });
+}
+
 MainWindow* mainWindow() {
     return running->mainWindow();
 }

@@ -6,7 +6,7 @@
 #include "controls/FlatSlider.h"
 #include "controls/ImageView.h"
 #include "controls/RingPanel.h"
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
 #include "support/Named.h"
@@ -306,7 +306,7 @@ TEST(EditHistoryButtons, FiftyStatesAtMostAndTheFiftyFirstStrokeStaysUnrecorded)
 
 TEST(EditRestore, BringsBackTheSnippetAsCapturedAndResetsTheTone) {
     EditProgram program(&kRedPen);
-    named<controls::FlatCheckBox>(optionsWindow(), "timestampBox")->setChecked(true);
+    setOption(&settings::OptionState::timestamp, true);
     named<controls::FlatButton>(mainWindow(), "newCaptureButton")->click();
     program.drag({10, 10}, {110, 70});
     ASSERT_NE(program.picture(), viewerWindow()->editState.originalPicture) << "stamped";
@@ -390,7 +390,7 @@ TEST(EditNewSnippet, StartsTheHistoryOverAndKeepsTheStampUnderTheNextStroke) {
     named<QAction>(viewerWindow(), "editAction")->trigger();
     program.stroke({{5, 5}, {30, 30}});
     program.stroke({{6, 6}, {31, 31}});
-    named<controls::FlatCheckBox>(optionsWindow(), "timestampBox")->setChecked(true);
+    setOption(&settings::OptionState::timestamp, true);
     named<controls::FlatButton>(mainWindow(), "newCaptureButton")->click();
     program.drag({300, 200}, {420, 280});
     EXPECT_EQ(program.edit->historyCount(), 0);

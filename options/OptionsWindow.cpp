@@ -1,4 +1,4 @@
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 
 #include "base/Errors.h"
 #include "controls/ErrorBox.h"
@@ -7,7 +7,7 @@
 #include "controls/RingPanel.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
-#include "settings/LabeledEdit.h"
+#include "options/LabeledEdit.h"
 #include "settings/OptionRules.h"
 #include "settings/SecretBox.h"
 #include "settings/SettingsFile.h"
@@ -20,16 +20,18 @@
 
 #include <utility>
 
-OptionsWindow::OptionsWindow(QWidget* parent)
+OptionsWindow::OptionsWindow(settings::Options& options, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      options_(options) {
     // Closing only hides it; it must not end the program with it.
     setAttribute(Qt::WA_QuitOnClose, false);
     // Esc does what the close box does.
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     buildControls();
     wireHandlers();
+    showOptions();
     loadSettings();
 }
 
@@ -43,6 +45,17 @@ void OptionsWindow::wireHandlers() {
     connect(enableSavingBox_, &FlatCheckBox::clicked, this, enableSaving);
     connect(enableSavingBox_, &FlatCheckBox::toggled, this, enableSaving);
     connect(savingLookTimer_, &QTimer::timeout, this, &OptionsWindow::onSavingLookTimer);
+    // A tick the user sets is an option changed; the model tells every control back.
+    const std::pair<FlatCheckBox*, bool settings::OptionState::*> optionBoxes[] = {
+        {clipboardBox_, &settings::OptionState::clipboard},
+        {timestampBox_, &settings::OptionState::timestamp},
+        {keepLocalCopyBox_, &settings::OptionState::keepLocalCopy},
+        {openInBrowserBox_, &settings::OptionState::openInBrowser}};
+    for (const auto& [box, option] : optionBoxes)
+        connect(box, &FlatCheckBox::toggled, this, [this, option = option](bool on) {
+            options_.edit([&](settings::OptionState& s) { s.*option = on; });
+        });
+    connect(&options_, &settings::Options::changed, this, &OptionsWindow::showOptions);
     const std::pair<FlatButton*, void (OptionsWindow::*)()> buttons[] = {
         {saveSettingsButton_, &OptionsWindow::onSaveSettingsClicked},
         {showFileButton_, &OptionsWindow::onShowFileClicked},
@@ -62,30 +75,17 @@ QString OptionsWindow::settingsFile() const {
     return settings::settingsFileIn(settingsFolder);
 }
 
-settings::OptionState OptionsWindow::optionState() const {
-    settings::OptionState s;
-    s.clipboard = clipboardBox_->checked();
-    s.timestamp = timestampBox_->checked();
-    s.frameColor = frameColorButton_->color();
-    s.stamp = {stampFontName, stampFontColor, stampFontSize};
-    s.keepLocalCopy = keepLocalCopyBox_->checked();
-    s.openInBrowser = openInBrowserBox_->checked();
-    return s;
-}
-
 settings::ProxyFields OptionsWindow::proxyFields() const {
     return {proxyUserField_->text(), proxyServerField_->text(), proxyPortField_->text(),
             proxyPasswordField_->text()};
 }
 
-void OptionsWindow::applyOptionState(const settings::OptionState& s) {
+void OptionsWindow::showOptions() {
+    const settings::OptionState& s = options_.state();
     clipboardBox_->setChecked(s.clipboard);
     timestampBox_->setChecked(s.timestamp);
     frameColorButton_->setColor(s.frameColor);
     frameColorButton_->setColorBorder(s.frameColor);
-    stampFontName = s.stamp.name;
-    stampFontSize = s.stamp.size;
-    stampFontColor = s.stamp.color;
     keepLocalCopyBox_->setChecked(s.keepLocalCopy);
     openInBrowserBox_->setChecked(s.openInBrowser);
 }
@@ -100,19 +100,16 @@ void OptionsWindow::loadSettings() {
     settings::removeLeftoverTemporaries(settingsFolder);
     const settings::IniFile ini(settingsFile());
     if (!ini.exists()) {
-        // The controls keep their designed values; the stamp fields have none.
-        const settings::StampFont fresh;
-        stampFontName = fresh.name;
-        stampFontSize = fresh.size;
-        stampFontColor = fresh.color;
+        // The other options keep what they have; the stamp font is the default one.
+        options_.edit([](settings::OptionState& s) { s.stamp = settings::StampFont(); });
         return;
     }
     showSavingLook();
     // Said once, here: every later read quietly takes its default.
     if (const std::optional<QString> unreadable = ini.readError())
         bildfang::showErrorBox(*unreadable);
-    const settings::LoadedOptions loaded = settings::loadOptions(ini, optionState());
-    applyOptionState(loaded.state);
+    const settings::LoadedOptions loaded = settings::loadOptions(ini, options_.state());
+    options_.setState(loaded.state);
     if (loaded.error)
         bildfang::showErrorBox(*loaded.error);
 }
@@ -149,7 +146,7 @@ void OptionsWindow::onSavingLookTimer() {
 void OptionsWindow::onSaveSettingsClicked() {
     settings::IniFile ini(settingsFile());
     if (settings::writeMainAndProxySettings(
-            ini, optionState(), proxyFields(),
+            ini, options_.state(), proxyFields(),
             settings::SecretBox(settings::SecretBox::defaultKeyFile())))
         hide();
     proxyPanel_->hide();
@@ -199,8 +196,7 @@ void OptionsWindow::onDeleteSettingsClicked() {
 void OptionsWindow::onFrameColorClicked() {
     if (!frameColorDialog.Execute(this))
         return;
-    frameColorButton_->setColor(frameColorDialog.Color);
-    frameColorButton_->setColorBorder(frameColorDialog.Color);
+    options_.edit([this](settings::OptionState& s) { s.frameColor = frameColorDialog.Color; });
 }
 
 void OptionsWindow::onStampFontClicked() {
@@ -208,9 +204,7 @@ void OptionsWindow::onStampFontClicked() {
         return;
     emit snippetFontChosen(stampFontDialog.Font);
     const settings::StampFont stamp = settings::stampFontOf(stampFontDialog.Font);
-    stampFontColor = stamp.color;
-    stampFontSize = stamp.size;
-    stampFontName = stamp.name;
+    options_.edit([&stamp](settings::OptionState& s) { s.stamp = stamp; });
 }
 
 void OptionsWindow::onUploadSettingsClicked() {
@@ -222,7 +216,7 @@ void OptionsWindow::onUploadSettingsClicked() {
 
 void OptionsWindow::onUploadSaveClicked() {
     settings::IniFile ini(settingsFile());
-    settings::writeUploadSettings(ini, optionState());
+    settings::writeUploadSettings(ini, options_.state());
     uploadPanel_->hide();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-// The options window. Its controls and fields hold the options for the whole
-// run, and the owner of the windows hands them to the capture and the upload
-// (optionState); while saving is
-// switched on, its commands keep them in the settings file.
+// The options window: shows and edits the options of the run (a
+// settings::Options the owner of the windows hands it), loads them from the
+// settings file at the start and, while saving is switched on, its commands
+// keep them there.
 #include "gfx/Fonts.h"
-#include "settings/OptionDialogs.h"
-#include "settings/OptionState.h"
+#include "controls/OptionDialogs.h"
+#include "settings/Options.h"
 
 #include <QWidget>
 
@@ -21,25 +21,20 @@ class FlatCheckBox;
 class RingPanel;
 } // namespace controls
 
-namespace settings {
 class LabeledEdit;
-}
 
 class OptionsWindow : public QWidget {
     Q_OBJECT
 public:
     // Builds the controls and runs loadSettings, which loads the settings file.
-    explicit OptionsWindow(QWidget* parent = nullptr);
+    explicit OptionsWindow(settings::Options& options, QWidget* parent = nullptr);
 
     QString productFolderName;
     QString settingsFolderName;
     QString settingsFolder;
-    QString stampFontName;
-    QString stampFontColor; // colour text
-    std::uint8_t stampFontSize = 0;
 
-    settings::ColorDialog frameColorDialog;
-    settings::FontDialog stampFontDialog;
+    controls::ColorDialog frameColorDialog;
+    controls::FontDialog stampFontDialog;
 
     void loadSettings();
     // Switches the settings panel to its saving look.
@@ -59,8 +54,6 @@ public:
 
     // The file as this window tests and opens it: settingsFolder + "Settings.ini".
     QString settingsFile() const;
-    // The options as the controls and fields hold them now.
-    settings::OptionState optionState() const;
     settings::ProxyFields proxyFields() const;
 
 signals:
@@ -71,7 +64,10 @@ signals:
 private:
     void buildControls();
     void wireHandlers();
-    void applyOptionState(const settings::OptionState& state);
+    // The controls show the options as they are now.
+    void showOptions();
+
+    settings::Options& options_;
     controls::RingPanel* panel_;
     QLabel* generalHeading_;
     controls::FlatCheckBox* clipboardBox_;
@@ -93,16 +89,16 @@ private:
     controls::FlatButton* showFileButton_;
     controls::FlatButton* deleteSettingsButton_;
     controls::RingPanel* uploadPanel_;
-    settings::LabeledEdit* uploadUserField_;
+    LabeledEdit* uploadUserField_;
     controls::FlatCheckBox* keepLocalCopyBox_;
     controls::FlatCheckBox* openInBrowserBox_;
     controls::FlatButton* uploadSaveButton_;
     controls::FlatButton* uploadCancelButton_;
     controls::RingPanel* proxyPanel_;
-    settings::LabeledEdit* proxyUserField_;
-    settings::LabeledEdit* proxyServerField_;
-    settings::LabeledEdit* proxyPortField_;
-    settings::LabeledEdit* proxyPasswordField_;
+    LabeledEdit* proxyUserField_;
+    LabeledEdit* proxyServerField_;
+    LabeledEdit* proxyPortField_;
+    LabeledEdit* proxyPasswordField_;
     controls::FlatButton* proxySaveButton_;
     controls::FlatButton* proxyCancelButton_;
     controls::FlatButton* proxyButton_;

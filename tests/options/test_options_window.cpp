@@ -1,11 +1,11 @@
-#include "FileHelpers.h"
+#include "settings/FileHelpers.h"
 #include "controls/ErrorBox.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
 #include "controls/RingPanel.h"
 #include "platform/fake/FakePlatform.h"
-#include "settings/LabeledEdit.h"
-#include "settings/OptionsWindow.h"
+#include "options/LabeledEdit.h"
+#include "options/OptionsWindow.h"
 #include "platform/FileLock.h"
 #include "support/LockHolder.h"
 #include "settings/SecretBox.h"
@@ -72,7 +72,12 @@ protected:
         QDir().mkpath(QFileInfo(file()).path());
         ASSERT_TRUE(writeBytes(file(), content));
     }
-    std::unique_ptr<OptionsWindow> create() { return std::make_unique<OptionsWindow>(); }
+    // A window on fresh options, as at a start.
+    std::unique_ptr<OptionsWindow> create() {
+        options.setState({});
+        return std::make_unique<OptionsWindow>(options);
+    }
+    settings::Options options;
 
     static void expectNotSavingLook(const OptionsWindow& w, const QString& hint) {
         EXPECT_TRUE(shown(named<controls::FlatCheckBox>(&w, "enableSavingBox")));
@@ -115,14 +120,14 @@ TEST_F(OptionsWindowTest, AFreshStartHasTheDefaultsAndTheNotSavingLook) {
     EXPECT_FALSE(named<controls::FlatCheckBox>(w, "timestampBox")->checked());
     EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::clSilver);
     EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->colorBorder(), gfx::clSilver);
-    EXPECT_EQ(w->stampFontName, "Arial");
-    EXPECT_EQ(w->stampFontSize, 10);
-    EXPECT_EQ(w->stampFontColor, "clRed");
+    EXPECT_EQ(options.state().stamp.name, "Arial");
+    EXPECT_EQ(options.state().stamp.size, 10);
+    EXPECT_EQ(options.state().stamp.color, "clRed");
     EXPECT_TRUE(named<controls::FlatCheckBox>(w, "keepLocalCopyBox")->checked());
     EXPECT_FALSE(named<controls::FlatCheckBox>(w, "openInBrowserBox")->checked());
-    EXPECT_EQ(named<settings::LabeledEdit>(w, "proxyPasswordField")->text(), "");
-    EXPECT_EQ(named<settings::LabeledEdit>(w, "proxyPasswordField")->placeholderText(), "Coming soon ...");
-    EXPECT_TRUE(named<settings::LabeledEdit>(w, "proxyPasswordField")->isReadOnly());
+    EXPECT_EQ(named<LabeledEdit>(w, "proxyPasswordField")->text(), "");
+    EXPECT_EQ(named<LabeledEdit>(w, "proxyPasswordField")->placeholderText(), "Coming soon ...");
+    EXPECT_TRUE(named<LabeledEdit>(w, "proxyPasswordField")->isReadOnly());
 
     expectNotSavingLook(*w, kNotSaving);
     EXPECT_FALSE(named<controls::FlatCheckBox>(w, "enableSavingBox")->checked());
@@ -146,9 +151,9 @@ TEST_F(OptionsWindowTest, AStartWithAFileHasTheSavingLookAndTheLoadedValues) {
     EXPECT_TRUE(named<controls::FlatCheckBox>(w, "timestampBox")->checked());
     EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::RGB(18, 52, 86));
     EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->colorBorder(), gfx::RGB(18, 52, 86));
-    EXPECT_EQ(w->stampFontName, "Liberation Mono");
-    EXPECT_EQ(w->stampFontColor, "clBlue");
-    EXPECT_EQ(w->stampFontSize, 44);
+    EXPECT_EQ(options.state().stamp.name, "Liberation Mono");
+    EXPECT_EQ(options.state().stamp.color, "clBlue");
+    EXPECT_EQ(options.state().stamp.size, 44);
     EXPECT_FALSE(named<controls::FlatCheckBox>(w, "keepLocalCopyBox")->checked());
     EXPECT_TRUE(named<controls::FlatCheckBox>(w, "openInBrowserBox")->checked());
     EXPECT_TRUE(errors.isEmpty());
@@ -164,9 +169,9 @@ TEST_F(OptionsWindowTest, ABadFrameColourIsReportedAndEverythingElseStillLoads) 
     EXPECT_TRUE(errors[0].contains("BorderColor")) << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains(file())) << errors[0].toStdString();
     EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::clSilver);
-    EXPECT_EQ(w->stampFontName, "Arial");
-    EXPECT_EQ(w->stampFontColor, "clRed");
-    EXPECT_EQ(w->stampFontSize, 12);
+    EXPECT_EQ(options.state().stamp.name, "Arial");
+    EXPECT_EQ(options.state().stamp.color, "clRed");
+    EXPECT_EQ(options.state().stamp.size, 12);
     EXPECT_TRUE(named<controls::FlatCheckBox>(w, "openInBrowserBox")->checked());
     expectSavingLook(*w);
 }
@@ -223,13 +228,13 @@ TEST_F(OptionsWindowTest, SavingWritesTheKeysInOrderHidesTheWindowAndWritesThePr
     putFile("");
     auto w = create();
     w->show();
-    named<controls::FlatCheckBox>(w, "clipboardBox")->setChecked(false);
-    named<controls::FlatCheckBox>(w, "timestampBox")->setChecked(true);
-    named<controls::FlatButton>(w, "frameColorButton")->setColor(gfx::RGB(18, 52, 86));
-    w->stampFontName = "Liberation Serif";
-    w->stampFontColor = "$00563412";
-    w->stampFontSize = 14;
-    named<controls::FlatCheckBox>(w, "openInBrowserBox")->setChecked(true); // the upload panel's own button writes this one
+    options.edit([](settings::OptionState& s) { s.clipboard = false; });
+    options.edit([](settings::OptionState& s) { s.timestamp = true; });
+    options.edit([](settings::OptionState& s) { s.frameColor = gfx::RGB(18, 52, 86); });
+    options.edit([](settings::OptionState& s) {
+        s.stamp = {QStringLiteral("Liberation Serif"), QStringLiteral("$00563412"), 14};
+    });
+    options.edit([](settings::OptionState& s) { s.openInBrowser = true; }); // the upload panel's own button writes this one
     click(named<controls::FlatButton>(w, "saveSettingsButton"));
 
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
@@ -255,7 +260,7 @@ TEST_F(OptionsWindowTest, AWriteProtectedFileStopsSavingWithAnErrorNamingIt) {
     disk.makeRefusing();
     auto w = create();
     w->show();
-    named<controls::FlatCheckBox>(w, "timestampBox")->setChecked(true);
+    options.edit([](settings::OptionState& s) { s.timestamp = true; });
     click(named<controls::FlatButton>(w, "saveSettingsButton"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(file())) << errors[0].toStdString();
@@ -270,7 +275,7 @@ TEST_F(OptionsWindowTest, ASettingsLockKeptByAnotherProgramIsSaidWithinTheWaitAn
     ASSERT_TRUE(stuck.held());
     auto w = create();
     w->show();
-    named<controls::FlatCheckBox>(w, "timestampBox")->setChecked(true);
+    options.edit([](settings::OptionState& s) { s.timestamp = true; });
     QElapsedTimer clock;
     clock.start();
     click(named<controls::FlatButton>(w, "saveSettingsButton"));
@@ -292,7 +297,7 @@ TEST_F(OptionsWindowTest, ASettingsLockKeptByAnotherProgramIsSaidWithinTheWaitAn
 TEST_F(OptionsWindowTest, WithSavingOffNothingTouchesTheDisk) {
     auto w = create();
     w->show();
-    named<controls::FlatCheckBox>(w, "timestampBox")->setChecked(true);
+    options.edit([](settings::OptionState& s) { s.timestamp = true; });
     w->frameColorDialog.answer = [](gfx::ColorValue) { return gfx::clRed; };
     w->stampFontDialog.answer = [](const gfx::Font& f) { return f; };
     click(named<controls::FlatButton>(w, "frameColorButton"));
@@ -310,7 +315,7 @@ TEST_F(OptionsWindowTest, DeletingRemovesTheProductFolderKeepsTheValuesAndSaving
     putFile("[MainSettings]\r\ncbTimeStamp=1\r\n");
     ASSERT_TRUE(writeBytes(home.file("config/Bildfang/other.txt"), "x"));
     auto w = create();
-    named<controls::FlatCheckBox>(w, "openInBrowserBox")->setChecked(true);
+    options.edit([](settings::OptionState& s) { s.openInBrowser = true; });
     click(named<controls::FlatButton>(w, "deleteSettingsButton"));
     EXPECT_FALSE(QFileInfo::exists(home.file("config/Bildfang")));
     EXPECT_EQ(fake->deletedPaths, QStringList{home.file("config/Bildfang")});
@@ -429,7 +434,7 @@ TEST_F(OptionsWindowTest, TheFrameColourDialogOpensWithWhatItLastReturned) {
     EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::RGB(1, 2, 3));
     EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->colorBorder(), gfx::RGB(1, 2, 3));
 
-    named<controls::FlatButton>(w, "frameColorButton")->setColor(gfx::clLime); // not what the dialog shows next
+    options.edit([](settings::OptionState& s) { s.frameColor = gfx::clLime; }); // not what the dialog shows next
     reply.reset();
     click(named<controls::FlatButton>(w, "frameColorButton"));
     EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::clLime);
@@ -452,9 +457,9 @@ TEST_F(OptionsWindowTest, TheFontDialogSetsTheStampFontAndGivesItToTheSnippetCan
                      [&](const gfx::Font& f) { canvas << f; });
 
     click(named<controls::FlatButton>(w, "stampFontButton"));
-    EXPECT_EQ(w->stampFontName, "Liberation Serif");
-    EXPECT_EQ(w->stampFontSize, 24); // 32 pixels are 24 points
-    EXPECT_EQ(w->stampFontColor, "clBlue");
+    EXPECT_EQ(options.state().stamp.name, "Liberation Serif");
+    EXPECT_EQ(options.state().stamp.size, 24); // 32 pixels are 24 points
+    EXPECT_EQ(options.state().stamp.color, "clBlue");
     ASSERT_EQ(canvas.size(), 1);
     EXPECT_EQ(canvas[0].name, "Liberation Serif");
     EXPECT_EQ(canvas[0].height, 32);
@@ -462,7 +467,7 @@ TEST_F(OptionsWindowTest, TheFontDialogSetsTheStampFontAndGivesItToTheSnippetCan
 
     reply.reset();
     click(named<controls::FlatButton>(w, "stampFontButton"));
-    EXPECT_EQ(w->stampFontName, "Liberation Serif");
+    EXPECT_EQ(options.state().stamp.name, "Liberation Serif");
     EXPECT_EQ(canvas.size(), 1);
     ASSERT_EQ(shownFonts.size(), 2);
     // First the designed font, not the stored stamp font; then the last answer.

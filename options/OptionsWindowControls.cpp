@@ -3,9 +3,9 @@
 #include "controls/FlatCheckBox.h"
 #include "controls/ObjectNames.h"
 #include "controls/RingPanel.h"
-#include "settings/LabeledEdit.h"
+#include "options/LabeledEdit.h"
 #include "settings/OptionRules.h"
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -134,7 +134,7 @@ void OptionsWindow::buildControls() {
     // Lies over the lower part of panel while shown.
     uploadPanel_ = flatPanel(panel_, {16, 200, 233, 137}, kDarkGrey, gfx::clSilver);
     uploadUserField_ =
-        new settings::LabeledEdit(QStringLiteral("Benutzername:"), {10, 26, 210, 22}, uploadPanel_);
+        new LabeledEdit(QStringLiteral("Benutzername:"), {10, 26, 210, 22}, uploadPanel_);
     keepLocalCopyBox_ = flatCheckbox(uploadPanel_, {10, 56, 94, 21},
                                     QStringLiteral("  lokal & online"), onDark, true);
     openInBrowserBox_ = flatCheckbox(uploadPanel_, {10, 80, 145, 21},
@@ -149,16 +149,16 @@ void OptionsWindow::buildControls() {
     // Never shown: proxy support is announced, not built.
     proxyPanel_ = flatPanel(panel_, {16, 200, 233, 137}, kDarkGrey, gfx::clGray);
     proxyUserField_ =
-        new settings::LabeledEdit(QStringLiteral("Benutzername:"), {10, 26, 100, 22}, proxyPanel_);
+        new LabeledEdit(QStringLiteral("Benutzername:"), {10, 26, 100, 22}, proxyPanel_);
     proxyServerField_ =
-        new settings::LabeledEdit(QStringLiteral("Proxyserver:"), {120, 26, 100, 22}, proxyPanel_);
+        new LabeledEdit(QStringLiteral("Proxyserver:"), {120, 26, 100, 22}, proxyPanel_);
     proxyPortField_ =
-        new settings::LabeledEdit(QStringLiteral("Port:"), {10, 74, 100, 22}, proxyPanel_);
+        new LabeledEdit(QStringLiteral("Port:"), {10, 74, 100, 22}, proxyPanel_);
     proxyPasswordField_ =
-        new settings::LabeledEdit(QStringLiteral("Passwort:"), {120, 74, 100, 22}, proxyPanel_);
+        new LabeledEdit(QStringLiteral("Passwort:"), {120, 74, 100, 22}, proxyPanel_);
     proxyPasswordField_->setEchoMode(QLineEdit::Password);
     proxyPasswordField_->setStyleSheet(QStringLiteral("lineedit-password-character: 35;")); // '#'
-    for (settings::LabeledEdit* field :
+    for (LabeledEdit* field :
          {uploadUserField_, proxyUserField_, proxyServerField_, proxyPortField_, proxyPasswordField_}) {
         // A hint, not a value: saving settings stores these fields empty.
         field->setPlaceholderText(QStringLiteral("Coming soon ..."));
