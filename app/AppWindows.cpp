@@ -4,8 +4,10 @@
 #include "app/Placement.h"
 #include "capture/CaptureOverlay.h"
 #include "capture/CaptureRules.h"
+#include "view/ViewerPlacement.h"
 #include "capture/MaskSurface.h"
 #include "capture/ModeCapture.h"
+#include "controls/ErrorBox.h"
 #include "controls/FlatButton.h"
 #include "controls/ImageView.h"
 #include "controls/WindowFrame.h"
@@ -13,11 +15,12 @@
 #include "platform/Platform.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Taskbar.h"
+#include "save/Export.h"
 #include "save/SaveWindow.h"
 #include "save/TlsLibraries.h"
 #include "save/UploadChoice.h"
-#include "settings/OptionsWindow.h"
-#include "settings/UploadTargetChooser.h"
+#include "options/OptionsWindow.h"
+#include "options/UploadTargetChooser.h"
 #include "view/EditPanel.h"
 #include "view/ViewerWindow.h"
 
@@ -32,8 +35,7 @@ AppWindows::AppWindows(InstallSettings install, bool overlayAtStart)
     : install_(std::move(install)) {
     // The overlay first: it is what the user started the program for, and
     // the other windows are made while the server puts it on the screen.
-    const settings::OptionSource options = [this] { return options_->optionState(); };
-    overlay_ = std::make_unique<CaptureOverlay>(options, overlayAtStart);
+    overlay_ = std::make_unique<CaptureOverlay>(options_, overlayAtStart);
     main_ = std::make_unique<MainWindow>();
     // Over the overlay it is shown without taking the focus from it where
     // the overlay must keep it (see raiseMainAboveOverlay), and activated
@@ -47,15 +49,16 @@ AppWindows::AppWindows(InstallSettings install, bool overlayAtStart)
             names.others << target.name;
         return names;
     });
-    options_ = std::make_unique<OptionsWindow>();
+    // Loads the settings file into the options.
+    optionsWindow_ = std::make_unique<OptionsWindow>(options_);
     viewer_ = std::make_unique<ViewerWindow>(install_);
     SaveWindow::Sources sources;
-    sources.options = options;
     sources.picture = [this]() -> const gfx::Bitmap& { return viewer_->currentPicture(); };
     // What the user sees counts: an iconified error window is no reason to
     // switch the upload off without a word.
     sources.errorsShown = [this] { return seenByUser(errors_.get()); };
-    save_ = std::make_unique<SaveWindow>(install_, std::move(sources));
+    export_ = std::make_unique<Export>(install_, options_);
+    save_ = std::make_unique<SaveWindow>(install_, *export_, std::move(sources));
     connectWindows();
     attachToViewer();
     qApp->installEventFilter(this);
@@ -128,7 +131,7 @@ bool AppWindows::eventFilter(QObject* watched, QEvent* event) {
     if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !widget)
         return false;
     const QWidget* window = widget->window();
-    if (window == main_.get() || window == options_.get() || window == errors_.get())
+    if (window == main_.get() || window == optionsWindow_.get() || window == errors_.get())
         QTimer::singleShot(0, this, [this] {
             if (overlay_->isVisible())
                 overlay_->close();
@@ -139,42 +142,55 @@ bool AppWindows::eventFilter(QObject* watched, QEvent* event) {
 AppWindows::~AppWindows() {
     qApp->removeEventFilter(this);
     save_.reset();
+    export_.reset();
     viewer_.reset();
-    options_.reset();
+    optionsWindow_.reset();
     errors_.reset();
     main_.reset();
     overlay_.reset();
 }
 
 void AppWindows::connectWindows() {
-    connect(main_.get(), &MainWindow::newCaptureRequested, this, &AppWindows::startCapture);
-    connect(main_.get(), &MainWindow::cancelCaptureRequested, this, &AppWindows::cancelCapture);
-    connect(main_.get(), &MainWindow::optionsRequested, this, &AppWindows::showOptions);
-    connect(main_.get(), &MainWindow::quitRequested, this, &AppWindows::quit);
+    // Every route is a slot: whatever fails on the way goes to the error box
+    // here, not into Qt's signal delivery.
+    using bildfang::guarded;
+    const auto route = [this](void (AppWindows::*step)()) {
+        return guarded([this, step] { (this->*step)(); });
+    };
+    connect(main_.get(), &MainWindow::newCaptureRequested, this, route(&AppWindows::startCapture));
+    connect(main_.get(), &MainWindow::cancelCaptureRequested, this,
+            route(&AppWindows::cancelCapture));
+    connect(main_.get(), &MainWindow::optionsRequested, this, route(&AppWindows::showOptions));
+    connect(main_.get(), &MainWindow::quitRequested, this, route(&AppWindows::quit));
 
     connect(overlay_.get(), &CaptureOverlay::dragStarted, this, [this] {
         main_->hide();
-        options_->hide();
+        optionsWindow_->hide();
     });
-    connect(overlay_.get(), &CaptureOverlay::captureAbandoned, this, &AppWindows::bringBackMain);
-    connect(overlay_.get(), &CaptureOverlay::snippetCut, this, &AppWindows::showSnippet);
-    connect(overlay_.get(), &CaptureOverlay::quitRequested, this, &AppWindows::quit);
+    connect(overlay_.get(), &CaptureOverlay::captureAbandoned, this,
+            route(&AppWindows::bringBackMain));
+    connect(overlay_.get(), &CaptureOverlay::snippetCut, this,
+            guarded([this](const Snippet& snippet) { showSnippet(snippet); }));
+    connect(overlay_.get(), &CaptureOverlay::quitRequested, this, route(&AppWindows::quit));
 
-    connect(viewer_.get(), &ViewerWindow::newCaptureRequested, this, &AppWindows::startCapture);
-    connect(viewer_.get(), &ViewerWindow::optionsRequested, this, &AppWindows::showOptions);
-    connect(viewer_.get(), &ViewerWindow::saveAsRequested, save_.get(), &SaveWindow::openForSaveAs);
-    connect(viewer_.get(), &ViewerWindow::quitRequested, this, &AppWindows::quit);
-    connect(viewer_.get(), &ViewerWindow::frameDiffers, this, &AppWindows::placeViewer);
-    connect(options_.get(), &OptionsWindow::snippetFontChosen, viewer_.get(),
+    connect(viewer_.get(), &ViewerWindow::newCaptureRequested, this,
+            route(&AppWindows::startCapture));
+    connect(viewer_.get(), &ViewerWindow::optionsRequested, this, route(&AppWindows::showOptions));
+    connect(viewer_.get(), &ViewerWindow::saveAsRequested, save_.get(),
+            guarded([this] { save_->openForSaveAs(); }));
+    connect(viewer_.get(), &ViewerWindow::quitRequested, this, route(&AppWindows::quit));
+    connect(viewer_.get(), &ViewerWindow::frameDiffers, this, route(&AppWindows::placeViewer));
+    connect(optionsWindow_.get(), &OptionsWindow::snippetFontChosen, viewer_.get(),
             [this](const gfx::Font& font) { viewer_->snippetFont = font; });
 
-    connect(save_.get(), &SaveWindow::newCaptureRequested, this, &AppWindows::startCapture);
+    connect(save_.get(), &SaveWindow::newCaptureRequested, this, route(&AppWindows::startCapture));
     connect(save_.get(), &SaveWindow::folderMissing, errors_.get(),
-            &ErrorWindow::showFolderMissing);
+            guarded([this](const QString& message) { errors_->showFolderMissing(message); }));
     connect(save_.get(), &SaveWindow::uploadLibrariesChecked, this,
-            &AppWindows::reportMissingLibraries);
+            guarded([this](const QStringList& missing) { reportMissingLibraries(missing); }));
 
-    connect(errors_.get(), &ErrorWindow::newFolderRequested, this, &AppWindows::chooseNewFolder);
+    connect(errors_.get(), &ErrorWindow::newFolderRequested, this,
+            route(&AppWindows::chooseNewFolder));
 }
 
 void AppWindows::showMainWindow() {
@@ -251,11 +267,11 @@ void AppWindows::startCapture() {
     std::vector<platform::WindowId> leaving;
     if (stillCopy)
         for (const QWidget* window : std::initializer_list<const QWidget*>{
-                 viewer_.get(), options_.get(), save_.get(), main_.get()})
+                 viewer_.get(), optionsWindow_.get(), save_.get(), main_.get()})
             if (window->isVisible())
                 leaving.push_back(p.outerWindow(window->winId()));
     viewer_->hide();
-    options_->hide();
+    optionsWindow_->hide();
     save_->hide();
     if (stillCopy) {
         // The copy the overlay will show and cut from must not hold our own windows.
@@ -263,9 +279,11 @@ void AppWindows::startCapture() {
         try {
             overlay_->takeStillCopy(leaving);
         } catch (...) {
-            // No copy, no overlay: the main window comes back for another try.
+            // No copy, no overlay: the main window comes back for another
+            // try, and the box says why. Reported here: this runs as a slot.
             showMainWindow();
-            throw;
+            bildfang::showErrorBox(bildfang::describeCurrentException());
+            return;
         }
     }
     if (p.overlayPerScreen()) {
@@ -283,9 +301,9 @@ void AppWindows::startCapture() {
         overlay_->showForCapture();
         main_->show();
     }
-    viewer_->previewView->hide();
+    viewer_->hidePreview();
     raiseMainAboveOverlay();
-    overlay_->surface->wipe();
+    overlay_->wipe();
 }
 
 ModeArea AppWindows::captureByMode(const ModeRequest& request) {
@@ -293,11 +311,11 @@ ModeArea AppWindows::captureByMode(const ModeRequest& request) {
     // Taken while they are shown: once hidden, a window is its own outer window.
     std::vector<platform::WindowId> leaving;
     for (const QWidget* window : std::initializer_list<const QWidget*>{
-             viewer_.get(), options_.get(), save_.get(), main_.get(), overlay_.get()})
+             viewer_.get(), optionsWindow_.get(), save_.get(), main_.get(), overlay_.get()})
         if (window->isVisible())
             leaving.push_back(p.outerWindow(window->winId()));
     viewer_->hide();
-    options_->hide();
+    optionsWindow_->hide();
     save_->hide();
     main_->hide();
     if (overlay_->isVisible()) {
@@ -325,25 +343,25 @@ void AppWindows::cancelCapture() {
 
 void AppWindows::showOptions() {
     // Stays on top for the rest of the run; not modal, the main window stays usable.
-    if (!(options_->windowFlags() & Qt::WindowStaysOnTopHint))
-        options_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (!(optionsWindow_->windowFlags() & Qt::WindowStaysOnTopHint))
+        optionsWindow_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // Back from the taskbar before it is placed: an iconified window's frame
     // is not the one it comes back with.
-    if (options_->isMinimized())
-        options_->setWindowState(options_->windowState() & ~Qt::WindowMinimized);
+    if (optionsWindow_->isMinimized())
+        optionsWindow_->setWindowState(optionsWindow_->windowState() & ~Qt::WindowMinimized);
     // Placed before it is shown, by its frame, so it appears where it belongs.
-    const QSize outer = options_->size() + frameExtra(options_.get());
+    const QSize outer = optionsWindow_->size() + frameExtra(optionsWindow_.get());
     const QPoint place = optionsWindowPlace(platform::current().primaryScreenGeometry(),
                                             outerRect(main_.get()), outer.width());
-    moveFrameTo(options_.get(),
+    moveFrameTo(optionsWindow_.get(),
                 keptInside(QRect(place, outer), platform::primaryAvailableArea()).topLeft());
-    showToUser(options_.get());
+    showToUser(optionsWindow_.get());
     // Above the overlay, which is above everything else: the main window
     // just clicked takes the overlay it is held above with it. Stacked
     // only, not held as the overlay's dialog: minimised, a dialog takes the
     // overlay and the main window to the taskbar with it (openbox).
     if (overlay_->isVisible())
-        raiseAboveOverlay(options_.get(), false);
+        raiseAboveOverlay(optionsWindow_.get(), false);
 }
 
 void AppWindows::quit() {
@@ -353,7 +371,7 @@ void AppWindows::quit() {
 void AppWindows::showSnippet(const Snippet& snippet) {
     letGoOfOverlay();
     save_->forgetWrittenFiles();
-    viewer_->snippetView->setPictureSize(snippet.cut.image().size());
+    viewer_->prepareSnippetView(snippet.cut.image().size());
     shownSnippet_ = snippet.logicalSize; // logical pixels, like the screen sizes it is compared with
     shownDesktop_ = snippet.desktop;
     // Sized and placed before it is shown: shown first, it would appear at
@@ -386,5 +404,5 @@ void AppWindows::reportMissingLibraries(const QStringList& missing) {
 void AppWindows::chooseNewFolder() {
     showToUser(save_.get());
     // Opening the chooser reads the folders again, so vanished ones are gone.
-    save_->chooseFolderButton->click();
+    save_->openFolderChooser();
 }

@@ -4,6 +4,7 @@
 // window knows another; only this class knows them all.
 #include "capture/CaptureModes.h"
 #include "settings/InstallSettings.h"
+#include "settings/Options.h"
 
 #include <QObject>
 #include <QRect>
@@ -19,6 +20,7 @@ class OptionsWindow;
 class CaptureOverlay;
 class ViewerWindow;
 class SaveWindow;
+class Export;
 struct Snippet;
 
 class AppWindows : public QObject {
@@ -36,7 +38,9 @@ public:
     // Shows the main window above the overlay, as the message loop does at start.
     void showMainWindow();
 
-    // "Neu": the other windows go, the overlay comes up wiped.
+    // "Neu": the other windows go, the overlay comes up wiped. When the
+    // screen cannot be copied the error box says why and the main window
+    // comes back.
     void startCapture();
     void cancelCapture();
     // A capture without the overlay (whole desktop, a screen, the active
@@ -57,7 +61,10 @@ public:
 
     MainWindow* mainWindow() const { return main_.get(); }
     ErrorWindow* errorWindow() const { return errors_.get(); }
-    OptionsWindow* optionsWindow() const { return options_.get(); }
+    OptionsWindow* optionsWindow() const { return optionsWindow_.get(); }
+    // The options of the run: the options window edits them, the capture and
+    // the save read them. Tests change them here.
+    settings::Options& options() { return options_; }
     CaptureOverlay* captureOverlay() const { return overlay_.get(); }
     ViewerWindow* viewerWindow() const { return viewer_.get(); }
     SaveWindow* saveWindow() const { return save_.get(); }
@@ -85,10 +92,13 @@ private:
     InstallSettings install_;
     QSize shownSnippet_;
     QRect shownDesktop_;
+    // Made before the windows, which hold on to it, and gone after them.
+    settings::Options options_;
     std::unique_ptr<CaptureOverlay> overlay_;
     std::unique_ptr<MainWindow> main_;
     std::unique_ptr<ErrorWindow> errors_;
-    std::unique_ptr<OptionsWindow> options_;
+    std::unique_ptr<OptionsWindow> optionsWindow_;
     std::unique_ptr<ViewerWindow> viewer_;
+    std::unique_ptr<Export> export_;
     std::unique_ptr<SaveWindow> save_;
 };

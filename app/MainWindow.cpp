@@ -2,6 +2,7 @@
 
 #include "app/Placement.h"
 #include "controls/FlatButton.h"
+#include "controls/ObjectNames.h"
 #include "controls/RingPanel.h"
 #include "controls/WindowFrame.h"
 #include "platform/Platform.h"
@@ -21,35 +22,41 @@ MainWindow::MainWindow() {
     setFont(windowFont);
     move(kMainDesignLeft, kMainDesignTop);
 
-    panel = new controls::RingPanel(this);
-    panel->setGeometry(0, 0, 249, 98);
-    panel->setColor(14211288);
-    panel->setCaptionColor(gfx::clSilver);
-    panel->setCaptionPosition(controls::Align::Top);
-    panel->setOverlay(false);
+    panel_ = new controls::RingPanel(this);
+    panel_->setGeometry(0, 0, 249, 98);
+    panel_->setColor(14211288);
+    panel_->setCaptionColor(gfx::clSilver);
+    panel_->setCaptionPosition(controls::Align::Top);
+    panel_->setOverlay(false);
 
-    newCaptureButton =
-        controls::newFlatButton(panel, {8, 8, 73, 41}, QStringLiteral("Neu"), gfx::arial(13));
-    cancelCaptureButton = controls::newFlatButton(panel, {88, 8, 73, 41},
+    newCaptureButton_ =
+        controls::newFlatButton(panel_, {8, 8, 73, 41}, QStringLiteral("Neu"), gfx::arial(13));
+    cancelCaptureButton_ = controls::newFlatButton(panel_, {88, 8, 73, 41},
                                                   QStringLiteral("Abbrechen"), gfx::arial(13));
-    optionsButton = controls::newFlatButton(panel, {168, 8, 73, 41}, QStringLiteral("Optionen"),
+    optionsButton_ = controls::newFlatButton(panel_, {168, 8, 73, 41}, QStringLiteral("Optionen"),
                                             gfx::arial(13));
-    newCaptureButton->setOnClick([this](QObject*) { emit newCaptureRequested(); });
-    cancelCaptureButton->setOnClick([this](QObject*) { emit cancelCaptureRequested(); });
-    optionsButton->setOnClick([this](QObject*) { emit optionsRequested(); });
+    using controls::FlatButton;
+    connect(newCaptureButton_, &FlatButton::clicked, this, &MainWindow::newCaptureRequested);
+    connect(cancelCaptureButton_, &FlatButton::clicked, this, &MainWindow::cancelCaptureRequested);
+    connect(optionsButton_, &FlatButton::clicked, this, &MainWindow::optionsRequested);
 
-    hintLabel = new QLabel(
-        QStringLiteral("Wählen Sie mit dem Cursor den auszuschneidenden Bereich aus"), panel);
-    hintLabel->setGeometry(8, 56, 189, 32);
+    hintLabel_ = new QLabel(
+        QStringLiteral("Wählen Sie mit dem Cursor den auszuschneidenden Bereich aus"), panel_);
+    hintLabel_->setGeometry(8, 56, 189, 32);
     QFont labelFont(gfx::resolveFamily(QStringLiteral("Arial")));
     labelFont.setPixelSize(13);
     labelFont.setHintingPreference(QFont::PreferFullHinting);
-    hintLabel->setFont(labelFont);
-    hintLabel->setWordWrap(true);
-    hintLabel->setAttribute(Qt::WA_TranslucentBackground);
-    hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hintLabel_->setFont(labelFont);
+    hintLabel_->setWordWrap(true);
+    hintLabel_->setAttribute(Qt::WA_TranslucentBackground);
+    hintLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    controls::nameObjects({{panel_, "panel"},
+                           {newCaptureButton_, "newCaptureButton"},
+                           {cancelCaptureButton_, "cancelCaptureButton"},
+                           {optionsButton_, "optionsButton"},
+                           {hintLabel_, "hintLabel"}});
 
-    setFixedSize(panel->width(), panel->height());
+    setFixedSize(panel_->width(), panel_->height());
     if (!platform::current().framesKnownBeforeMap())
         // Before the native window is made: it is then made asking the
         // manager to put its frame's corner where it is moved to.

@@ -15,12 +15,6 @@ class MainWindow : public QWidget {
 public:
     MainWindow();
 
-    controls::RingPanel* panel;
-    controls::FlatButton* newCaptureButton;
-    controls::FlatButton* cancelCaptureButton;
-    controls::FlatButton* optionsButton;
-    QLabel* hintLabel;
-
 signals:
     void newCaptureRequested();
     void cancelCaptureRequested();
@@ -35,4 +29,9 @@ private:
     void placeOnScreen();
 
     bool placedWithFrame_ = false;
+    controls::RingPanel* panel_;
+    controls::FlatButton* newCaptureButton_;
+    controls::FlatButton* cancelCaptureButton_;
+    controls::FlatButton* optionsButton_;
+    QLabel* hintLabel_;
 };

@@ -4,12 +4,13 @@
 #include "app/UploaderCommands.h"
 #include "app/WindowlessCapture.h"
 #include "base/Errors.h"
+#include "controls/ErrorBox.h"
 #include "platform/FileLock.h"
 #include "platform/Platform.h"
 #include "platform/Session.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupCopy.h"
-#include "settings/OptionDialogs.h"
+#include "controls/OptionDialogs.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
         instance.listen();
     turn.reset();
     platform::install(platform::createNative());
-    settings::useGermanDialogTexts();
+    controls::useGermanDialogTexts();
     int code = 0;
     {
         waitForDelay(request.delayMs);
@@ -148,19 +149,22 @@ int main(int argc, char** argv) {
         QApplication::setWindowIcon(applicationIcon());
         QObject::connect(&instance, &platform::SingleInstance::captureRequested, &windows,
                          [&windows](int delayMs) {
-                             QTimer::singleShot(delayMs, &windows, &AppWindows::startCapture);
+                             QTimer::singleShot(delayMs, &windows, bildfang::guarded([&windows] {
+                                                    windows.startCapture();
+                                                }));
                          });
         QObject::connect(&instance, &platform::SingleInstance::modeRequested, &windows,
                          [&windows](int delayMs, const QString& line) {
                              const std::optional<ModeRequest> mode = modeFromLine(line);
+                             // A slot: what fails goes to the error box here.
                              if (mode)
-                                 QTimer::singleShot(delayMs, &windows, [&windows, mode] {
+                                 QTimer::singleShot(delayMs, &windows, bildfang::guarded([&windows, mode] {
                                      const ModeArea captured = windows.captureByMode(*mode);
                                      if (captured.problem != ModeArea::Problem::None)
                                          throw bildfang::Error(
                                              cli::problemReason(captured, cli::Language::German)
                                                  .toStdString());
-                                 });
+                                 }));
                          });
         bool started = true;
         if (byMode) {

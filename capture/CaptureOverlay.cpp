@@ -43,8 +43,8 @@ const char* const kScreenNotReadyMessage =
     "Der Bildschirm zeigt das Auswahlfenster noch: der Compositor hat es nicht rechtzeitig "
     "entfernt. Es wurde nichts ausgeschnitten; bitte mit \"Neu\" noch einmal versuchen.";
 
-CaptureOverlay::CaptureOverlay(settings::OptionSource options, bool showAtStart)
-    : options_(std::move(options)) {
+CaptureOverlay::CaptureOverlay(const settings::Options& options, bool showAtStart)
+    : options_(options) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Bildfang - Ausschnitt wählen"));
     const bool translucent = platform::current().compositingManagerRunning();
@@ -54,33 +54,36 @@ CaptureOverlay::CaptureOverlay(settings::OptionSource options, bool showAtStart)
     windowFont.setPixelSize(11);
     setFont(windowFont);
 
-    surface = new MaskSurface(this, translucent);
-    surface->onMouseDown = [this](const MouseArgs& a) { onPress(a); };
-    surface->onMouseMove = [this](const MouseArgs& a) { onMove(a); };
-    surface->onMouseUp = [this](const MouseArgs& a) { onRelease(a); };
-    if (platform::current().overlayPerScreen()) {
-        // The window's place on the desktop is ours to say, not the compositor's
-        // to report: positions count from the screen it covers.
-        const auto onDesktop = [this](void (CaptureOverlay::*handler)(const MouseArgs&)) {
-            return [this, handler](const MouseArgs& a) {
-                MouseArgs moved = a;
-                moved.screenPos = area_.topLeft() + a.pos;
-                moved.screenDevicePos = scaled(QRect(area_.topLeft(), QSize()),
-                                               platform::current().devicePixelRatio())
-                                            .topLeft() +
-                                        a.devicePos;
-                (this->*handler)(moved);
-            };
-        };
-        surface->onMouseDown = onDesktop(&CaptureOverlay::onPress);
-        surface->onMouseMove = onDesktop(&CaptureOverlay::onMove);
-        surface->onMouseUp = onDesktop(&CaptureOverlay::onRelease);
-    }
+    surface_ = new MaskSurface(this, translucent);
+    surface_->setObjectName(QStringLiteral("surface"));
+    // The window's place on the desktop is ours to say, not the compositor's
+    // to report, where each screen has a window: positions count from the
+    // screen it covers.
+    const bool perScreen = platform::current().overlayPerScreen();
+    const auto onDesktop = [this, perScreen](void (CaptureOverlay::*handler)(const MouseArgs&)) {
+        return bildfang::guarded([this, perScreen, handler](const MouseArgs& a) {
+            if (!perScreen) {
+                (this->*handler)(a);
+                return;
+            }
+            MouseArgs moved = a;
+            moved.screenPos = area_.topLeft() + a.pos;
+            moved.screenDevicePos =
+                scaled(QRect(area_.topLeft(), QSize()), platform::current().devicePixelRatio())
+                    .topLeft() +
+                a.devicePos;
+            (this->*handler)(moved);
+        });
+    };
+    connect(surface_, &MaskSurface::pressed, this, onDesktop(&CaptureOverlay::onPress));
+    connect(surface_, &MaskSurface::moved, this, onDesktop(&CaptureOverlay::onMove));
+    connect(surface_, &MaskSurface::released, this, onDesktop(&CaptureOverlay::onRelease));
 
     // coverDesktop moves it to the primary screen's bottom-right corner.
-    endButton =
+    endButton_ =
         controls::newFlatButton(this, {0, 0, 61, 21}, QStringLiteral("Ende"), gfx::arial(11));
-    endButton->setOnClick([this](QObject*) { emit quitRequested(); });
+    endButton_->setObjectName(QStringLiteral("endButton"));
+    connect(endButton_, &controls::FlatButton::clicked, this, &CaptureOverlay::quitRequested);
     // Esc puts the overlay away, as "Abbrechen" and Alt+F4 do.
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     setFocusPolicy(Qt::ClickFocus);
@@ -118,9 +121,9 @@ void CaptureOverlay::coverDesktop() {
         area_ = desktop_;
         setGeometry(area_);
     }
-    surface->setGeometry(0, 0, area_.width(), area_.height());
-    endButton->move(area_.width() - endButton->width(),
-                    primary.bottom() + 1 - area_.top() - endButton->height());
+    surface_->setGeometry(0, 0, area_.width(), area_.height());
+    endButton_->move(area_.width() - endButton_->width(),
+                    primary.bottom() + 1 - area_.top() - endButton_->height());
 }
 
 void CaptureOverlay::coverEachScreen() {
@@ -131,10 +134,13 @@ void CaptureOverlay::coverEachScreen() {
         }
         auto pane = std::make_unique<ScreenPane>(screen, screen->geometry());
         pane->setFont(font());
-        pane->onPress = [this](const MouseArgs& a) { onPress(a); };
-        pane->onMove = [this](const MouseArgs& a) { onMove(a); };
-        pane->onRelease = [this](const MouseArgs& a) { onRelease(a); };
-        pane->onEscape = [this] { close(); };
+        connect(pane.get(), &ScreenPane::pressed, this,
+                bildfang::guarded([this](const MouseArgs& a) { onPress(a); }));
+        connect(pane.get(), &ScreenPane::moved, this,
+                bildfang::guarded([this](const MouseArgs& a) { onMove(a); }));
+        connect(pane.get(), &ScreenPane::released, this,
+                bildfang::guarded([this](const MouseArgs& a) { onRelease(a); }));
+        connect(pane.get(), &ScreenPane::escapePressed, this, &QWidget::close);
         panes_.push_back(std::move(pane));
     }
 }
@@ -193,29 +199,33 @@ void CaptureOverlay::hideEvent(QHideEvent* event) {
 }
 
 bool CaptureOverlay::needsStillCopy() const {
-    return !surface->translucent() && !isVisible();
+    return !surface_->translucent() && !isVisible();
 }
 
 void CaptureOverlay::takeStillCopy(std::optional<std::vector<platform::WindowId>> leaving) {
     if (leaving)
         platform::current().waitForRepaint(*leaving);
     screenCopy = platform::current().grabScreen();
-    surface->setScreenCopy(copyUnder(area_));
+    surface_->setScreenCopy(copyUnder(area_));
     for (auto& pane : panes_)
-        pane->surface->setScreenCopy(copyUnder(pane->area));
+        pane->surface()->setScreenCopy(copyUnder(pane->area()));
 }
 
 void CaptureOverlay::showForCapture() {
     show();
-    endButton->show();
+    endButton_->show();
     for (auto& pane : panes_)
-        pane->surface->wipe();
-    if (surface->translucent())
+        pane->surface()->wipe();
+    if (surface_->translucent())
         platform::current().prepareScreenCopy();
 }
 
+void CaptureOverlay::wipe() {
+    surface_->wipe();
+}
+
 void CaptureOverlay::onPress(const MouseArgs& args) {
-    endButton->hide();
+    endButton_->hide();
     emit dragStarted();
     // Only a press with the left button alone starts a drag; anything else
     // must not cut between the points of an earlier drag.
@@ -229,10 +239,10 @@ void CaptureOverlay::onMove(const MouseArgs& args) {
         return;
     dragEnd = args.screenDevicePos;
     const QRect selection = toLogical(selectionRect(dragStart, dragEnd));
-    const auto frame = options_().frameColor;
-    surface->setSelection(selection.translated(-area_.topLeft()), frame);
+    const auto frame = options_.state().frameColor;
+    surface_->setSelection(selection.translated(-area_.topLeft()), frame);
     for (auto& pane : panes_)
-        pane->surface->setSelection(selection.translated(-pane->area.topLeft()), frame);
+        pane->surface()->setSelection(selection.translated(-pane->area().topLeft()), frame);
 }
 
 void CaptureOverlay::onRelease(const MouseArgs&) {
@@ -240,7 +250,7 @@ void CaptureOverlay::onRelease(const MouseArgs&) {
     const bool wasDragging = dragging_;
     dragging_ = false;
     if (!wasDragging || selection.isEmpty()) {
-        endButton->show();
+        endButton_->show();
         emit captureAbandoned();
         return;
     }
@@ -251,7 +261,7 @@ void CaptureOverlay::cut(const QRect& selection) {
     platform::Platform& p = platform::current();
     const double ratio = p.devicePixelRatio();
     const QRect onCopy = selection.translated(-desktopDevice().topLeft());
-    if (surface->translucent()) {
+    if (surface_->translucent()) {
         // The overlay stays up until the copy is taken: mutter and KWin
         // animate a window's going from its last picture, and nothing tells
         // when that ends. It first shows a colour of its own over the whole
@@ -261,15 +271,15 @@ void CaptureOverlay::cut(const QRect& selection) {
         // compositor still fades out. Bounded short: where a window not ours
         // (a panel) lies above the overlay the colour never shows, and the
         // proofs that follow stand on their own.
-        surface->cover(toLogical(selection).translated(-area_.topLeft()), kProofColour);
-        surface->repaint();
+        surface_->cover(toLogical(selection).translated(-area_.topLeft()), kProofColour);
+        surface_->repaint();
         // On a fractional scale the edge pixels are only partly covered.
         const bool whole = ratio == std::floor(ratio);
         p.waitForScreenColour(whole ? onCopy : onCopy.adjusted(1, 1, -1, -1),
                               kProofColour.rgb(), 1500);
         // Then it shows nothing there; the compositor draws that in one frame.
-        surface->clear();
-        surface->repaint();
+        surface_->clear();
+        surface_->repaint();
         if (!p.waitForComposedScreen(onCopy)) {
             hide();
             giveUpCut();
@@ -299,7 +309,7 @@ void CaptureOverlay::cut(const QRect& selection) {
     } else {
         snippet = screenCopy.copy(onCopy);
     }
-    endButton->hide();
+    endButton_->hide();
     // For --last-region, in a later run too; a cut does not fail for it.
     if (!writeLastRegion(lastRegionFile(), onCopy))
         qWarning("Bildfang: das Rechteck des Ausschnitts wurde nicht gespeichert (%s)",
@@ -317,7 +327,7 @@ void CaptureOverlay::passOn(const gfx::Bitmap& picture) {
 
 void CaptureOverlay::handOn(const gfx::Bitmap& picture, const QSize& logical) {
     platform::Platform& p = platform::current();
-    const settings::OptionState options = options_();
+    const settings::OptionState options = options_.state();
     Snippet result{picture, picture, logical, desktop_};
     // A bad stamp colour goes to the error box, but the snippet reaches the
     // viewer and the clipboard all the same.
@@ -339,7 +349,7 @@ void CaptureOverlay::handOn(const gfx::Bitmap& picture, const QSize& logical) {
 }
 
 void CaptureOverlay::giveUpCut() {
-    endButton->hide();
+    endButton_->hide();
     emit captureAbandoned();
 }
 

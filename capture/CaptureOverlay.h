@@ -5,7 +5,7 @@
 #include "controls/ImageView.h"
 #include "gfx/Bitmap.h"
 #include "platform/Platform.h"
-#include "settings/OptionState.h"
+#include "settings/Options.h"
 
 #include <QWidget>
 
@@ -34,11 +34,8 @@ class CaptureOverlay : public QWidget {
 public:
     // `showAtStart` false: made without coming up, for a start that captures
     // without the overlay.
-    explicit CaptureOverlay(settings::OptionSource options, bool showAtStart = true);
+    explicit CaptureOverlay(const settings::Options& options, bool showAtStart = true);
     ~CaptureOverlay() override;
-
-    MaskSurface* surface;
-    controls::FlatButton* endButton;
 
     // The screen copy the last cut was made from: with a compositing manager
     // the selection read at the release, without one the whole desktop.
@@ -57,6 +54,8 @@ public:
     void takeStillCopy(std::optional<std::vector<platform::WindowId>> leaving);
     // Brings the overlay up wiped, with its "Ende" button.
     void showForCapture();
+    // Paints the white sheet over everything: no selection.
+    void wipe();
     // The overlay's window on `screen`: this one, or the screen's own pane
     // where every screen has a window of its own.
     QWidget* windowOn(const QScreen* screen);
@@ -102,11 +101,13 @@ private:
     QRect toSurface(const QRect& screenRect) const;
     QRect desktopDevice() const;
 
-    settings::OptionSource options_;
+    const settings::Options& options_;
     QRect desktop_;         // virtual desktop, logical
     // What this window covers: the whole desktop, or the primary screen where
     // every other screen has a pane of its own.
     QRect area_;
     std::vector<std::unique_ptr<ScreenPane>> panes_;
     bool dragging_ = false; // a press with the left button alone began this drag
+    MaskSurface* surface_;
+    controls::FlatButton* endButton_;
 };

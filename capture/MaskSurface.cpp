@@ -1,7 +1,6 @@
 #include "capture/MaskSurface.h"
 
 #include "capture/CaptureRules.h"
-#include "controls/ErrorBox.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -123,16 +122,13 @@ void MaskSurface::paintEvent(QPaintEvent* event) {
 }
 
 void MaskSurface::mousePressEvent(QMouseEvent* event) {
-    if (onMouseDown)
-        bildfang::runGuarded([&] { onMouseDown(mouseArgsOf(event)); });
+    emit pressed(mouseArgsOf(event));
 }
 
 void MaskSurface::mouseMoveEvent(QMouseEvent* event) {
-    if (onMouseMove)
-        bildfang::runGuarded([&] { onMouseMove(mouseArgsOf(event)); });
+    emit moved(mouseArgsOf(event));
 }
 
 void MaskSurface::mouseReleaseEvent(QMouseEvent* event) {
-    if (onMouseUp)
-        bildfang::runGuarded([&] { onMouseUp(mouseArgsOf(event)); });
+    emit released(mouseArgsOf(event));
 }

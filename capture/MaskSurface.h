@@ -9,9 +9,9 @@
 #include <QImage>
 #include <QWidget>
 
-#include <functional>
 
 class MaskSurface : public QWidget {
+    Q_OBJECT
 public:
     MaskSurface(QWidget* parent, bool translucent);
 
@@ -38,9 +38,10 @@ public:
     // benchmarks; `target` covers the widget at the screen's pixel ratio).
     void paintArea(QPainter& painter, const QRect& area) const;
 
-    std::function<void(const MouseArgs&)> onMouseDown;
-    std::function<void(const MouseArgs&)> onMouseMove;
-    std::function<void(const MouseArgs&)> onMouseUp;
+signals:
+    void pressed(const MouseArgs& args);
+    void moved(const MouseArgs& args);
+    void released(const MouseArgs& args);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

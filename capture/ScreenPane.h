@@ -7,24 +7,32 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class MaskSurface;
 class QScreen;
 
 class ScreenPane : public QWidget {
+    Q_OBJECT
 public:
     // `area`: the screen's geometry, logical pixels of the desktop.
     ScreenPane(QScreen* screen, const QRect& area);
 
-    MaskSurface* surface;
-    QRect area;
+    MaskSurface* surface() const { return surface_; }
+    QRect area() const { return area_; }
 
+signals:
     // Mouse events with positions on the whole desktop: while a button is
     // held, the compositor keeps sending moves to the pane the press was on,
     // in its own coordinates, wherever the pointer goes.
-    std::function<void(const MouseArgs&)> onPress, onMove, onRelease;
-    std::function<void()> onEscape;
+    void pressed(const MouseArgs& args);
+    void moved(const MouseArgs& args);
+    void released(const MouseArgs& args);
+    void escapePressed();
+
+private:
+    MouseArgs onDesktop(const MouseArgs& args) const;
+
+    MaskSurface* surface_;
+    QRect area_;
 };
 
 // Full-screen on `screen`: the geometry is set first, or the compositor may

@@ -6,6 +6,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 class QMessageBox;
 
@@ -30,6 +32,20 @@ template <typename F> void runGuarded(F&& handler) {
     } catch (...) {
         showErrorBox(describeCurrentException());
     }
+}
+
+// A slot for connect(): whatever `handler` throws goes to the error box
+// instead of into Qt's signal delivery, which must not see an exception. A
+// handler that takes none of the signal's arguments is called without them.
+template <typename F> auto guarded(F handler) {
+    return [handler = std::move(handler)](auto&&... args) {
+        runGuarded([&] {
+            if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
+                handler(std::forward<decltype(args)>(args)...);
+            else
+                handler();
+        });
+    };
 }
 
 } // namespace bildfang

@@ -1,7 +1,6 @@
 #include "controls/FlatButton.h"
 
 #include "controls/ControlAccessibility.h"
-#include "controls/ErrorBox.h"
 #include "controls/FocusMark.h"
 #include "controls/FaceRow.h"
 #include "gfx/Canvas.h"
@@ -96,9 +95,7 @@ void FlatButton::setCaptionFont(const gfx::Font& font) {
 }
 
 void FlatButton::click() {
-    // A copy, so a handler that replaces onclick does not pull the code out from under itself.
-    if (const ClickHandler handler = onClick_)
-        handler(this);
+    emit clicked();
 }
 
 gfx::ColorValue FlatButton::rowColor(int ring, int y, int shade) const {
@@ -178,12 +175,9 @@ void FlatButton::keyPressEvent(QKeyEvent* event) {
 }
 
 void FlatButton::press() {
-    if (!onClick_) {
-        finishPress();
-        return;
-    }
+    // A click may close and delete the window this button is on.
     QPointer<FlatButton> self(this);
-    bildfang::runGuarded([this, handler = onClick_] { handler(this); });
+    emit clicked();
     if (self)
         finishPress();
 }
@@ -226,7 +220,7 @@ void FlatButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         const bool clicked = leftDown_ && rect().contains(event->position().toPoint());
         leftDown_ = false;
-        // The handler runs first, so it still sees Active as it was before the click.
+        // The click is reported first, so its slots still see Active as it was before.
         if (clicked) {
             press();
             return;

@@ -12,15 +12,12 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 
 namespace controls {
 
 class FlatButton : public QWidget {
     Q_OBJECT
 public:
-    using ClickHandler = std::function<void(QObject* sender)>;
-
     explicit FlatButton(QWidget* parent = nullptr);
 
     // Brightness added to every face row while the mouse is over the button
@@ -66,12 +63,10 @@ public:
     const gfx::Font& captionFont() const { return font_; }
     void setCaptionFont(const gfx::Font& font);
 
-    const ClickHandler& onClick() const { return onClick_; }
-    void setOnClick(ClickHandler handler) { onClick_ = std::move(handler); }
-    // Runs onclick as a click would, and nothing else: no repaint, no switching,
-    // even while the button is disabled. Whatever the handler throws reaches the caller.
+    // Reports a click as a click would, and nothing else: no repaint, no
+    // switching, even while the button is disabled.
     void click();
-    // What a left click does: the handler, then the switching. Space and
+    // What a left click does: reports the click, then switches. Space and
     // Enter, and assistive technology, press a button this way.
     void press();
 
@@ -80,6 +75,11 @@ public:
 
     // The face as paintEvent shows it, one pixel per pixel.
     QImage render() const;
+
+signals:
+    // A left click (released on the button), a press key or click(); a
+    // switch still shows its state from before the click.
+    void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -92,7 +92,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // The press ends and the switches follow, after the handler when there was a click.
+    // The press ends and the switches follow, after the click was reported.
     void finishPress();
     gfx::ColorValue rowColor(int ring, int y, int shade) const;
     void releaseSwitches();
@@ -111,7 +111,6 @@ private:
     gfx::Bitmap bitmap_;
     Align bitmapPosition_ = Align::TopLeft;
     gfx::Font font_;
-    ClickHandler onClick_;
 
     bool mouseInside_ = false;
     bool pressed_ = false;

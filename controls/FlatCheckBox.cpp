@@ -1,7 +1,6 @@
 #include "controls/FlatCheckBox.h"
 
 #include "controls/ControlAccessibility.h"
-#include "controls/ErrorBox.h"
 #include "controls/FocusMark.h"
 #include "controls/FaceRow.h"
 #include "gfx/Canvas.h"
@@ -150,7 +149,7 @@ void FlatCheckBox::keyPressEvent(QKeyEvent* event) {
 
 void FlatCheckBox::press() {
     QPointer<FlatCheckBox> self(this);
-    report();
+    emit clicked();
     if (self)
         toggle();
 }
@@ -172,11 +171,6 @@ void FlatCheckBox::mousePressEvent(QMouseEvent* event) {
     update();
 }
 
-void FlatCheckBox::report() {
-    if (onClick_)
-        bildfang::runGuarded([this, handler = onClick_] { handler(this); });
-}
-
 void FlatCheckBox::mouseReleaseEvent(QMouseEvent* event) {
     QPointer<FlatCheckBox> self(this);
     if (event->button() == Qt::LeftButton) {
@@ -184,7 +178,7 @@ void FlatCheckBox::mouseReleaseEvent(QMouseEvent* event) {
         leftDown_ = false;
         // The windows act on this first report, made while Checked still holds the old state.
         if (clicked)
-            report();
+            emit this->clicked();
         if (!self)
             return;
     }
@@ -195,7 +189,7 @@ void FlatCheckBox::toggle() {
     QPointer<FlatCheckBox> self(this);
     pressed_ = false;
     checked_ = !checked_;
-    report();
+    emit toggled(checked_);
     if (self)
         update();
 }

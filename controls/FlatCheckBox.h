@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 
 namespace controls {
 
@@ -19,8 +18,6 @@ enum class SymbolSet { Webdings, Wingdings };
 class FlatCheckBox : public QWidget {
     Q_OBJECT
 public:
-    using ClickHandler = std::function<void(QObject* sender)>;
-
     explicit FlatCheckBox(QWidget* parent = nullptr);
 
     gfx::ColorValue color() const { return color_; }
@@ -49,13 +46,8 @@ public:
     const gfx::Font& captionFont() const { return font_; }
     void setCaptionFont(const gfx::Font& font);
 
-    // A left click reports twice: before the box toggles and after it. Other
-    // buttons and releases outside the box report once, after the toggle.
-    const ClickHandler& onClick() const { return onClick_; }
-    void setOnClick(ClickHandler handler) { onClick_ = std::move(handler); }
-
-    // What a left click does: reports before and after the toggle. Space and
-    // Enter, and assistive technology, press the box this way.
+    // What a left click does: clicked before the toggle, toggled after it.
+    // Space and Enter, and assistive technology, press the box this way.
     void press();
 
     bool pressed() const { return pressed_; }
@@ -63,6 +55,14 @@ public:
 
     // The control as paintEvent shows it; what it leaves unpainted is transparent.
     QImage render() const;
+
+signals:
+    // A left click released on the box, before it toggles: Checked still
+    // holds the old state.
+    void clicked();
+    // After every toggle by the user (a left click, another button, a release
+    // outside the box, a press key), with the new state; setChecked is silent.
+    void toggled(bool checked);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,7 +75,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void report();
     void toggle();
 
     gfx::ColorValue color_ = gfx::clBtnFace;
@@ -88,7 +87,6 @@ private:
     bool checked_ = true;
     QString caption_;
     gfx::Font font_;
-    ClickHandler onClick_;
 
     bool pressed_ = false;
     std::int8_t hoverShade_ = 0;

@@ -1,7 +1,6 @@
 #include "controls/FlatSlider.h"
 
 #include "controls/ControlAccessibility.h"
-#include "controls/ErrorBox.h"
 #include "controls/FaceRow.h"
 
 #include <QMouseEvent>
@@ -193,14 +192,13 @@ void FlatSlider::mouseMoveEvent(QMouseEvent* event) {
     position_ = dragPosition(event->position().toPoint().x());
     QPointer<FlatSlider> self(this);
     // Reported on every step, also when the position stays the same.
-    if (onChange_)
-        bildfang::runGuarded([this, handler = onChange_] { handler(this, position_); });
+    emit valueChanged(position_);
     if (self)
         update();
 }
 
 void FlatSlider::mousePressEvent(QMouseEvent*) {
-    if (onToggle_) {
+    if (switch_) {
         // Straight to 0..1; the position is not clamped, the next click sets it.
         low_ = 0;
         high_ = 1;
@@ -215,8 +213,7 @@ void FlatSlider::mouseReleaseEvent(QMouseEvent*) {
     clickPending_ = false;
     position_ = position_ == 0 ? 1 : 0;
     QPointer<FlatSlider> self(this);
-    if (onToggle_)
-        bildfang::runGuarded([this, handler = onToggle_] { handler(this); });
+    emit flipped(position_);
     if (self)
         update();
 }

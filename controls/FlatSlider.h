@@ -1,7 +1,7 @@
 #pragma once
 // The horizontal slider: a shaded body with tick lines, an optional filled
-// track and a shaded thumb. Every drag step is reported through onChange; with
-// an onToggle handler a click flips it between 0 and 1. It never takes the
+// track and a shaded thumb. Every drag step is reported (valueChanged); as a
+// switch a click flips it between 0 and 1 (flipped). It never takes the
 // keyboard focus.
 #include "controls/Anchors.h"
 #include "controls/ColorMath.h"
@@ -10,16 +10,12 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 
 namespace controls {
 
 class FlatSlider : public QWidget {
     Q_OBJECT
 public:
-    using ChangeEvent = std::function<void(QObject* sender, std::int32_t pos)>;
-    using ToggleEvent = std::function<void(QObject* sender)>;
-
     explicit FlatSlider(QWidget* parent = nullptr);
 
     // Low < High always: setting one pushes the other out of the way, and the
@@ -61,12 +57,9 @@ public:
     Qt::Edges anchors() const { return anchors_->edges(); }
     void setAnchors(Qt::Edges edges) { anchors_->setEdges(edges); }
 
-    // Runs on every mouse move with the left button held, with the new position.
-    const ChangeEvent& onChange() const { return onChange_; }
-    void setOnChange(ChangeEvent handler) { onChange_ = std::move(handler); }
     // Makes the slider a 0..1 switch from its next press on.
-    const ToggleEvent& onToggle() const { return onToggle_; }
-    void setOnToggle(ToggleEvent handler) { onToggle_ = std::move(handler); }
+    bool isSwitch() const { return switch_; }
+    void setSwitch(bool on) { switch_ = on; }
 
     std::int8_t hoverShade() const { return hoverShade_; }
     bool clickPending() const { return clickPending_; }
@@ -75,6 +68,13 @@ public:
     // Not const: like every paint it first raises a height below 9 to 9 and
     // fits BodyInset to the height.
     QImage render();
+
+signals:
+    // On every mouse move with the left button held, with the new position
+    // (also when it stays the same).
+    void valueChanged(int position);
+    // A click without a drag flipped the position between 0 and 1.
+    void flipped(int position);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -102,8 +102,7 @@ private:
     std::uint8_t bodyInset_ = 5;
     std::uint8_t trackInset_ = 1;
     Anchors* anchors_;
-    ChangeEvent onChange_;
-    ToggleEvent onToggle_;
+    bool switch_ = false;
 
     std::int8_t hoverShade_ = 0;
     bool clickPending_ = false;

@@ -1,11 +1,11 @@
 #include "controls/ImageView.h"
 
-#include "controls/ErrorBox.h"
 
 #include "platform/Platform.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 
@@ -75,23 +75,20 @@ void ImageView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click is a press too: a stroke begun with
     // it must draw. The double-click command runs first, as it sees the
     // panel as it was before the press.
-    if (onDblClick)
-        bildfang::runGuarded([&] { onDblClick(); });
-    if (onMouseDown)
-        bildfang::runGuarded([&] { onMouseDown(mouseArgsOf(event)); });
+    QPointer<ImageView> self(this);
+    emit doubleClicked();
+    if (self)
+        emit pressed(mouseArgsOf(event));
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
-    if (onMouseDown)
-        bildfang::runGuarded([&] { onMouseDown(mouseArgsOf(event)); });
+    emit pressed(mouseArgsOf(event));
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
-    if (onMouseMove)
-        bildfang::runGuarded([&] { onMouseMove(mouseArgsOf(event)); });
+    emit moved(mouseArgsOf(event));
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
-    if (onMouseUp)
-        bildfang::runGuarded([&] { onMouseUp(mouseArgsOf(event)); });
+    emit released(mouseArgsOf(event));
 }

@@ -5,7 +5,6 @@
 
 #include <QWidget>
 
-#include <functional>
 
 struct MouseArgs {
     Qt::MouseButton button = Qt::NoButton;
@@ -31,6 +30,7 @@ class QMouseEvent;
 MouseArgs mouseArgsOf(const QMouseEvent* event);
 
 class ImageView : public QWidget {
+    Q_OBJECT
 public:
     explicit ImageView(QWidget* parent = nullptr);
 
@@ -42,10 +42,11 @@ public:
     // Repaints the part of the control that shows these picture pixels.
     void updatePixels(const QRect& pixels);
 
-    std::function<void()> onDblClick;
-    std::function<void(const MouseArgs&)> onMouseDown;
-    std::function<void(const MouseArgs&)> onMouseMove;
-    std::function<void(const MouseArgs&)> onMouseUp;
+signals:
+    void doubleClicked();
+    void pressed(const MouseArgs& args);
+    void moved(const MouseArgs& args);
+    void released(const MouseArgs& args);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

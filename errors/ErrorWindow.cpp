@@ -1,7 +1,9 @@
 #include "errors/ErrorWindow.h"
 
 #include "base/Errors.h"
+#include "controls/ErrorBox.h"
 #include "controls/FlatButton.h"
+#include "controls/ObjectNames.h"
 #include "controls/RingPanel.h"
 #include "controls/WindowFrame.h"
 #include "platform/AtomicFile.h"
@@ -75,58 +77,67 @@ ErrorWindow::ErrorWindow(const InstallSettings& install)
     setWindowTitle(QStringLiteral(" "));
     setFont(gfx::toQFont(gfx::Font{QStringLiteral("MS Sans Serif"), 11}));
 
-    panel = new controls::RingPanel(this);
-    panel->setGeometry(0, 0, 409, 165);
-    panel->setColor(gfx::RGB(75, 75, 75));
-    panel->setCaptionColor(gfx::clGray);
-    panel->setCaptionPosition(controls::Align::Top);
-    panel->setOverlay(false);
+    panel_ = new controls::RingPanel(this);
+    panel_->setGeometry(0, 0, 409, 165);
+    panel_->setColor(gfx::RGB(75, 75, 75));
+    panel_->setCaptionColor(gfx::clGray);
+    panel_->setCaptionPosition(controls::Align::Top);
+    panel_->setOverlay(false);
 
-    headline = new QLabel(QStringLiteral("Fehler:"), panel);
-    headline->setFont(gfx::toQFont(gfx::arial(13)));
-    QPalette white = headline->palette();
+    headline_ = new QLabel(QStringLiteral("Fehler:"), panel_);
+    headline_->setFont(gfx::toQFont(gfx::arial(13)));
+    QPalette white = headline_->palette();
     white.setColor(QPalette::WindowText, Qt::white);
-    headline->setPalette(white);
-    headline->setAttribute(Qt::WA_TranslucentBackground);
-    headline->move(8, 8);
-    headline->adjustSize();
+    headline_->setPalette(white);
+    headline_->setAttribute(Qt::WA_TranslucentBackground);
+    headline_->move(8, 8);
+    headline_->adjustSize();
 
-    messageList = new QPlainTextEdit(panel);
-    messageList->setGeometry(8, 26, 393, 105);
-    messageList->setFont(gfx::toQFont(gfx::arial(13)));
-    messageList->setReadOnly(true);
+    messageList_ = new QPlainTextEdit(panel_);
+    messageList_->setGeometry(8, 26, 393, 105);
+    messageList_->setFont(gfx::toQFont(gfx::arial(13)));
+    messageList_->setReadOnly(true);
     // Wrapping only changes the look; the lines the commands copy stay the text's own.
-    messageList->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    messageList->setPlainText(QStringLiteral("Folgende Dateien konnten nicht gefunden werden:"));
+    messageList_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    messageList_->setPlainText(QStringLiteral("Folgende Dateien konnten nicht gefunden werden:"));
 
-    solveButton =
-        controls::newFlatButton(panel, {71, 135, 105, 21}, kChooseNewFolderCaption, gfx::arial(11));
-    solveButton->hide();
-    copyMessageButton = controls::newFlatButton(panel, {180, 135, 97, 21},
+    solveButton_ =
+        controls::newFlatButton(panel_, {71, 135, 105, 21}, kChooseNewFolderCaption, gfx::arial(11));
+    solveButton_->hide();
+    copyMessageButton_ = controls::newFlatButton(panel_, {180, 135, 97, 21},
                                                 QStringLiteral("Meldung kopieren"), gfx::arial(11));
-    writeReportButton = controls::newFlatButton(
-        panel, {280, 135, 122, 21}, QStringLiteral("Als Textdatei (Desktop)"), gfx::arial(11));
-    solveButton->setOnClick([this](QObject*) { onSolveClicked(); });
-    copyMessageButton->setOnClick([this](QObject*) { copyMessage(); });
-    writeReportButton->setOnClick([this](QObject*) { writeReportToDesktop(); });
+    writeReportButton_ = controls::newFlatButton(
+        panel_, {280, 135, 122, 21}, QStringLiteral("Als Textdatei (Desktop)"), gfx::arial(11));
+    using controls::FlatButton;
+    connect(solveButton_, &FlatButton::clicked, this, bildfang::guarded([this] { onSolveClicked(); }));
+    connect(copyMessageButton_, &FlatButton::clicked, this,
+            bildfang::guarded([this] { copyMessage(); }));
+    connect(writeReportButton_, &FlatButton::clicked, this,
+            bildfang::guarded([this] { writeReportToDesktop(); }));
+    controls::nameObjects({{panel_, "panel"},
+                           {headline_, "headline"},
+                           {messageList_, "messageList"},
+                           {solveButton_, "solveButton"},
+                           {copyMessageButton_, "copyMessageButton"},
+                           {writeReportButton_, "writeReportButton"}});
 
-    setFixedSize(panel->size());
+    setFixedSize(panel_->size());
 }
 
 QStringList ErrorWindow::lines() const {
     // Blocks, not the text split at line ends: an empty box has no line at all.
     QStringList result;
-    if (messageList->document()->isEmpty())
+    if (messageList_->document()->isEmpty())
         return result;
-    for (QTextBlock block = messageList->document()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = messageList_->document()->begin(); block.isValid(); block = block.next())
         result << block.text();
     return result;
 }
 
 void ErrorWindow::setLines(const QStringList& newLines) {
-    messageList->setPlainText(newLines.join(QLatin1Char('\n')));
+    messageList_->setPlainText(newLines.join(QLatin1Char('\n')));
     // Labels grow with their text, as the caption may change after a report.
-    headline->adjustSize();
+    headline_->adjustSize();
 }
 
 void ErrorWindow::copyMessage() {
@@ -144,24 +155,25 @@ void ErrorWindow::writeReportToDesktop() {
 
 void ErrorWindow::onSolveClicked() {
     hide();
-    if (solveButton->caption() == kChooseNewFolderCaption)
+    if (remedy_ == Remedy::ChooseNewFolder)
         emit newFolderRequested();
-    solveButton->hide();
+    solveButton_->hide();
 }
 
 void ErrorWindow::report(const QStringList& newLines, const QString& newHeadline) {
     if (!newHeadline.isEmpty())
-        headline->setText(newHeadline);
+        headline_->setText(newHeadline);
     setLines(newLines);
     if (!newHeadline.isEmpty())
         showToUser(this);
-    messageList->moveCursor(QTextCursor::Start);
+    messageList_->moveCursor(QTextCursor::Start);
 }
 
 void ErrorWindow::showFolderMissing(const QString& message) {
     setLines({message});
-    solveButton->setCaption(kChooseNewFolderCaption);
-    solveButton->show();
+    solveButton_->setCaption(kChooseNewFolderCaption);
+    remedy_ = Remedy::ChooseNewFolder;
+    solveButton_->show();
     showToUser(this);
 }
 

@@ -18,7 +18,7 @@ class FlatButton;
 class RingPanel;
 } // namespace controls
 
-// The caption that turns solveButton into the way out of a vanished save folder.
+// The caption of the button that leads out of a vanished save folder.
 inline const QString kChooseNewFolderCaption = QStringLiteral("neuen Pfad wählen");
 inline const QString kErrorReportName = QStringLiteral("Bildfang - errors.txt");
 
@@ -35,13 +35,6 @@ class ErrorWindow : public QWidget {
     Q_OBJECT
 public:
     explicit ErrorWindow(const InstallSettings& install);
-
-    controls::RingPanel* panel;
-    QLabel* headline;
-    QPlainTextEdit* messageList;
-    controls::FlatButton* solveButton;
-    controls::FlatButton* copyMessageButton;
-    controls::FlatButton* writeReportButton;
 
     // The text box's lines, for the reporting windows.
     QStringList lines() const;
@@ -65,4 +58,13 @@ protected:
 private:
     const InstallSettings& install_;
     bool placed_ = false;
+    // What the solve button leads to, while it shows.
+    enum class Remedy { None, ChooseNewFolder };
+    Remedy remedy_ = Remedy::None;
+    controls::RingPanel* panel_;
+    QLabel* headline_;
+    QPlainTextEdit* messageList_;
+    controls::FlatButton* solveButton_;
+    controls::FlatButton* copyMessageButton_;
+    controls::FlatButton* writeReportButton_;
 };

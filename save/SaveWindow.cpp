@@ -3,13 +3,12 @@
 #include "controls/ErrorBox.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
+#include "controls/ObjectNames.h"
 #include "controls/QuestionBox.h"
 #include "controls/RingPanel.h"
 #include "controls/WindowFrame.h"
-#include "platform/FileIdentity.h"
 #include "platform/Platform.h"
 #include "save/FolderTree.h"
-#include "save/ImageWriter.h"
 #include "save/TargetPath.h"
 #include "save/TlsLibraries.h"
 #include "settings/IniFile.h"
@@ -25,7 +24,6 @@
 #include <QLabel>
 #include <QShortcut>
 #include <QLineEdit>
-#include <QThread>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QTreeView>
@@ -67,8 +65,9 @@ void setTextColor(QWidget* w, gfx::ColorValue color) {
 
 } // namespace
 
-SaveWindow::SaveWindow(const InstallSettings& install, Sources sources)
-    : QWidget(nullptr, closeBoxOnlyFlags()), install_(install), sources_(std::move(sources)) {
+SaveWindow::SaveWindow(const InstallSettings& install, Export& exporter, Sources sources)
+    : QWidget(nullptr, closeBoxOnlyFlags()), install_(install), export_(exporter),
+      sources_(std::move(sources)) {
     // Closing only hides it; it must not end the program with it.
     setAttribute(Qt::WA_QuitOnClose, false);
     // Esc does what the close box does.
@@ -76,154 +75,191 @@ SaveWindow::SaveWindow(const InstallSettings& install, Sources sources)
     refuseMinimising(this);
     setWindowTitle(QStringLiteral(" "));
     buildControls();
+    connectExport();
     resetFields();
 }
 
-SaveWindow::~SaveWindow() {
-    // A save under way is finished: the file must not be cut off.
-    if (saver_) {
-        saver_->wait();
-        delete saver_;
-    }
-    // An upload still under way is cut short; its outcome has nobody to go to.
-    cancelUploads_ = true;
-    for (QThread* thread : uploads_) {
-        thread->wait();
-        delete thread;
-    }
+void SaveWindow::connectExport() {
+    connect(&export_, &Export::savingChanged, this, [this](bool saving) {
+        saveButton_->setCaption(saving ? QStringLiteral("Speichert …")
+                                       : QStringLiteral("Speichern"));
+    });
+    connect(&export_, &Export::saved, this,
+            bildfang::guarded([this](const QString& file, FileType type) { saved(file, type); }));
+    connect(&export_, &Export::failed, this, [](const QString& message) {
+        bildfang::showErrorBox(message);
+    });
+    // The field shows the last link again (or the new one) once nothing is under way.
+    connect(&export_, &Export::uploadsChanged, this, [this](int running) {
+        if (running == 0)
+            linkField_->setCaption(lastLink_);
+    });
+    connect(&export_, &Export::uploaded, this, [this](const QString& link) {
+        lastLink_ = link;
+        if (export_.uploadsRunning() == 0)
+            linkField_->setCaption(link);
+    });
 }
 
 void SaveWindow::buildControls() {
     const gfx::Font text13 = gfx::arial(13, gfx::clBlack);
     const gfx::Font bold11 = gfx::arial(11, gfx::clWindowText, true);
 
-    targetPanel = panel(this, {0, 0, 329, 86}, kDarkGrey, gfx::RGB(240, 240, 240));
-    fileNameField = new QLineEdit(targetPanel);
-    fileNameField->setGeometry(8, 9, 121, 21);
-    fileNameField->setFont(gfx::toQFont(text13));
-    QPalette white = fileNameField->palette();
+    targetPanel_ = panel(this, {0, 0, 329, 86}, kDarkGrey, gfx::RGB(240, 240, 240));
+    fileNameField_ = new QLineEdit(targetPanel_);
+    fileNameField_->setGeometry(8, 9, 121, 21);
+    fileNameField_->setFont(gfx::toQFont(text13));
+    QPalette white = fileNameField_->palette();
     white.setColor(QPalette::Base, Qt::white);
-    fileNameField->setPalette(white);
-    setTextColor(fileNameField, gfx::clBlack);
-    fileTypeBox = new QComboBox(targetPanel);
-    fileTypeBox->setGeometry(135, 8, 81, 24);
-    fileTypeBox->setFont(gfx::toQFont(text13));
-    fileTypeBox->addItems({QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png")});
-    uploadBox = new controls::FlatCheckBox(targetPanel);
-    uploadBox->setGeometry(224, 9, 97, 22);
-    uploadBox->setCaption(QStringLiteral("  Hochladen"));
-    uploadBox->setCaptionFont(gfx::arial(13, gfx::clWhite));
-    uploadBox->setChar('a');
-    uploadBox->setCharSet(controls::SymbolSet::Webdings);
-    uploadBox->setColorChecked(gfx::RGB(128, 255, 0));
-    uploadBox->setColorBorder(gfx::clBlack);
-    uploadBox->setChecked(false);
-    chooseFolderButton = newFlatButton(targetPanel, {8, 36, 81, 20}, QStringLiteral("Speicherort:"),
+    fileNameField_->setPalette(white);
+    setTextColor(fileNameField_, gfx::clBlack);
+    fileTypeBox_ = new QComboBox(targetPanel_);
+    fileTypeBox_->setGeometry(135, 8, 81, 24);
+    fileTypeBox_->setFont(gfx::toQFont(text13));
+    for (const FileType type : {FileType::Bmp, FileType::Jpeg, FileType::Png})
+        fileTypeBox_->addItem(extensionOf(type), static_cast<int>(type));
+    uploadBox_ = new controls::FlatCheckBox(targetPanel_);
+    uploadBox_->setGeometry(224, 9, 97, 22);
+    uploadBox_->setCaption(QStringLiteral("  Hochladen"));
+    uploadBox_->setCaptionFont(gfx::arial(13, gfx::clWhite));
+    uploadBox_->setChar('a');
+    uploadBox_->setCharSet(controls::SymbolSet::Webdings);
+    uploadBox_->setColorChecked(gfx::RGB(128, 255, 0));
+    uploadBox_->setColorBorder(gfx::clBlack);
+    uploadBox_->setChecked(false);
+    chooseFolderButton_ = newFlatButton(targetPanel_, {8, 36, 81, 20}, QStringLiteral("Speicherort:"),
                                        bold11, kButtonGrey, kButtonGrey);
-    pathField =
-        newFlatButton(targetPanel, {88, 36, 233, 20}, QString(), bold11, kButtonGrey, kButtonGrey);
-    linkCaption = newFlatButton(targetPanel, {8, 55, 81, 24}, QStringLiteral("Bildlink:"), bold11,
+    pathField_ =
+        newFlatButton(targetPanel_, {88, 36, 233, 20}, QString(), bold11, kButtonGrey, kButtonGrey);
+    linkCaption_ = newFlatButton(targetPanel_, {8, 55, 81, 24}, QStringLiteral("Bildlink:"), bold11,
                                 kButtonGrey, kButtonGrey);
-    linkField =
-        newFlatButton(targetPanel, {88, 55, 201, 24}, QString(), bold11, kButtonGrey, kButtonGrey);
-    openLinkButton =
-        newFlatButton(targetPanel, {288, 55, 33, 24}, QStringLiteral("ü"),
+    linkField_ =
+        newFlatButton(targetPanel_, {88, 55, 201, 24}, QString(), bold11, kButtonGrey, kButtonGrey);
+    openLinkButton_ =
+        newFlatButton(targetPanel_, {288, 55, 33, 24}, QStringLiteral("ü"),
                       gfx::Font{QStringLiteral("Webdings"), 16}, kButtonGrey, kButtonGrey);
 
     // Named by their role: their captions are a folder, a link or a symbol.
-    pathField->setAccessibleName(QStringLiteral("Speicherort"));
-    linkField->setAccessibleName(QStringLiteral("Bildlink"));
-    openLinkButton->setAccessibleName(QStringLiteral("Bildlink im Browser öffnen"));
-    fileNameField->setAccessibleName(QStringLiteral("Dateiname"));
-    fileTypeBox->setAccessibleName(QStringLiteral("Dateityp"));
+    pathField_->setAccessibleName(QStringLiteral("Speicherort"));
+    linkField_->setAccessibleName(QStringLiteral("Bildlink"));
+    openLinkButton_->setAccessibleName(QStringLiteral("Bildlink im Browser öffnen"));
+    fileNameField_->setAccessibleName(QStringLiteral("Dateiname"));
+    fileTypeBox_->setAccessibleName(QStringLiteral("Dateityp"));
 
-    actionPanel = panel(this, {0, 85, 329, 41}, kDarkGrey, gfx::clGray);
-    newCaptureButton =
-        newFlatButton(actionPanel, {8, 7, 81, 28}, QStringLiteral("Neu"),
+    actionPanel_ = panel(this, {0, 85, 329, 41}, kDarkGrey, gfx::clGray);
+    newCaptureButton_ =
+        newFlatButton(actionPanel_, {8, 7, 81, 28}, QStringLiteral("Neu"),
                       gfx::arial(11, gfx::clWhite, true), kScissorFace, kScissorFace);
-    newCaptureButton->setFontHoverColor(gfx::clWhite);
+    newCaptureButton_->setFontHoverColor(gfx::clWhite);
     // A scissors glyph over the button's left end; clicks fall through to the button.
-    scissorGlyph = new QLabel(QString(QChar(0x2702)), actionPanel);
-    scissorGlyph->setGeometry(8, 4, 28, 29);
-    scissorGlyph->setAlignment(Qt::AlignCenter);
+    scissorGlyph_ = new QLabel(QString(QChar(0x2702)), actionPanel_);
+    scissorGlyph_->setGeometry(8, 4, 28, 29);
+    scissorGlyph_->setAlignment(Qt::AlignCenter);
     QFont scissorFont(gfx::resolveFamily(QStringLiteral("Webdings")));
     scissorFont.setPixelSize(18);
-    scissorGlyph->setFont(scissorFont);
-    setTextColor(scissorGlyph, gfx::clWhite);
-    scissorGlyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-    saveButton = newFlatButton(actionPanel, {134, 11, 88, 20}, QStringLiteral("Speichern"), bold11,
+    scissorGlyph_->setFont(scissorFont);
+    setTextColor(scissorGlyph_, gfx::clWhite);
+    scissorGlyph_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    saveButton_ = newFlatButton(actionPanel_, {134, 11, 88, 20}, QStringLiteral("Speichern"), bold11,
                                kOrange, kOrange);
-    cancelButton = newFlatButton(actionPanel, {226, 11, 95, 20}, QStringLiteral("Abbrechen"),
+    cancelButton_ = newFlatButton(actionPanel_, {226, 11, 95, 20}, QStringLiteral("Abbrechen"),
                                  bold11, kButtonGrey, kButtonGrey);
 
-    folderChooser = panel(this, {0, 0, 329, kFoldedHeight}, kChooserGrey, gfx::clGray);
-    folderChooser->hide();
-    chooserHint = new QLabel(
+    folderChooser_ = panel(this, {0, 0, 329, kFoldedHeight}, kChooserGrey, gfx::clGray);
+    folderChooser_->hide();
+    chooserHint_ = new QLabel(
         QStringLiteral("Wählen Sie hier einen Pfad, in dem Ihre Bilder gespeichert werden."),
-        folderChooser);
-    chooserHint->setGeometry(8, 8, 269, 32);
-    chooserHint->setWordWrap(true);
-    chooserHint->setFont(gfx::toQFont(text13));
-    setTextColor(chooserHint, gfx::clBlack);
-    chooserHint->setAttribute(Qt::WA_TranslucentBackground);
-    closeChooserButton =
-        newFlatButton(folderChooser, {296, 8, 25, 25}, QStringLiteral("r"),
+        folderChooser_);
+    chooserHint_->setGeometry(8, 8, 269, 32);
+    chooserHint_->setWordWrap(true);
+    chooserHint_->setFont(gfx::toQFont(text13));
+    setTextColor(chooserHint_, gfx::clBlack);
+    chooserHint_->setAttribute(Qt::WA_TranslucentBackground);
+    closeChooserButton_ =
+        newFlatButton(folderChooser_, {296, 8, 25, 25}, QStringLiteral("r"),
                       gfx::Font{QStringLiteral("Webdings"), 19}, gfx::clSilver, gfx::clSilver);
-    closeChooserButton->setAccessibleName(QStringLiteral("Ordnerwahl schließen"));
+    closeChooserButton_->setAccessibleName(QStringLiteral("Ordnerwahl schließen"));
 
     folders_ = new FolderTreeModel(this);
-    folderTree = new QTreeView(folderChooser);
-    folderTree->setGeometry(8, kTreeTop, 313, 65);
-    folderTree->setModel(folders_);
-    folderTree->setHeaderHidden(true);
-    folderTree->setIndentation(19);
-    folderTree->setRootIsDecorated(false);
-    folderTree->setFont(gfx::toQFont(gfx::arial(11)));
-    folderTree->hide();
+    folderTree_ = new QTreeView(folderChooser_);
+    folderTree_->setGeometry(8, kTreeTop, 313, 65);
+    folderTree_->setModel(folders_);
+    folderTree_->setHeaderHidden(true);
+    folderTree_->setIndentation(19);
+    folderTree_->setRootIsDecorated(false);
+    folderTree_->setFont(gfx::toQFont(gfx::arial(11)));
+    folderTree_->hide();
     // The folder chosen is the tree's current one, however it became current:
     // a click, the arrow keys, typing its name.
-    connect(folderTree, &QTreeView::clicked, this,
+    connect(folderTree_, &QTreeView::clicked, this,
             [this] { bildfang::runGuarded([this] { onFolderChosen(); }); });
-    connect(folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    connect(folderTree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!selectingByCode_)
             bildfang::runGuarded([this] { onFolderChosen(); });
     });
 
-    storeFolderButton = newFlatButton(folderChooser, {78, 100, 88, 20}, QStringLiteral("Speichern"),
+    storeFolderButton_ = newFlatButton(folderChooser_, {78, 100, 88, 20}, QStringLiteral("Speichern"),
                                       bold11, kOrange, kOrange);
-    chooserOkButton = newFlatButton(folderChooser, {168, 100, 56, 20}, QStringLiteral("Ok"), bold11,
+    chooserOkButton_ = newFlatButton(folderChooser_, {168, 100, 56, 20}, QStringLiteral("Ok"), bold11,
                                     kButtonGrey, kButtonGrey);
-    chooserCancelButton =
-        newFlatButton(folderChooser, {226, 100, 95, 20}, QStringLiteral("Abbrechen"), bold11,
+    chooserCancelButton_ =
+        newFlatButton(folderChooser_, {226, 100, 95, 20}, QStringLiteral("Abbrechen"), bold11,
                       kButtonGrey, kButtonGrey);
 
-    savedFlashTimer = new QTimer(this);
-    savedFlashTimer->setInterval(450);
-    connect(savedFlashTimer, &QTimer::timeout, this, [this] { endSavedFlash(); });
+    savedFlashTimer_ = new QTimer(this);
+    savedFlashTimer_->setInterval(450);
+    connect(savedFlashTimer_, &QTimer::timeout, this, [this] { endSavedFlash(); });
 
-    connect(fileNameField, &QLineEdit::textChanged, this,
+    connect(fileNameField_, &QLineEdit::textChanged, this,
             [this] { bildfang::runGuarded([this] { onFileNameEdited(); }); });
-    connect(fileNameField, &QLineEdit::returnPressed, this,
+    connect(fileNameField_, &QLineEdit::returnPressed, this,
             [this] { bildfang::runGuarded([this] { onFileNameEntered(); }); });
-    connect(fileTypeBox, &QComboBox::currentIndexChanged, this,
+    connect(fileTypeBox_, &QComboBox::currentIndexChanged, this,
             [this] { bildfang::runGuarded([this] { onFileTypeChanged(); }); });
-    saveButton->setOnClick([this](QObject*) { onSaveClicked(); });
-    cancelButton->setOnClick([this](QObject*) { onCancelClicked(); });
-    newCaptureButton->setOnClick([this](QObject*) { emit newCaptureRequested(); });
-    openLinkButton->setOnClick([this](QObject*) { openLink(); });
-    chooseFolderButton->setOnClick([this](QObject*) { openFolderChooser(); });
-    pathField->setOnClick([this](QObject*) { storeChosenFolder(); });
-    closeChooserButton->setOnClick([this](QObject*) { closeFolderChooser(); });
-    chooserOkButton->setOnClick([this](QObject*) { closeChooserButton->click(); });
-    storeFolderButton->setOnClick([this](QObject*) { storeChosenFolder(); });
-    chooserCancelButton->setOnClick([this](QObject*) { cancelFolderChooser(); });
+    using bildfang::guarded;
+    connect(saveButton_, &FlatButton::clicked, this, guarded([this] { onSaveClicked(); }));
+    connect(cancelButton_, &FlatButton::clicked, this, guarded([this] { onCancelClicked(); }));
+    connect(newCaptureButton_, &FlatButton::clicked, this, &SaveWindow::newCaptureRequested);
+    connect(openLinkButton_, &FlatButton::clicked, this, guarded([this] { openLink(); }));
+    connect(chooseFolderButton_, &FlatButton::clicked, this,
+            guarded([this] { openFolderChooser(); }));
+    connect(pathField_, &FlatButton::clicked, this, guarded([this] { storeChosenFolder(); }));
+    connect(closeChooserButton_, &FlatButton::clicked, this,
+            guarded([this] { closeFolderChooser(); }));
+    connect(chooserOkButton_, &FlatButton::clicked, this, guarded([this] { closeFolderChooser(); }));
+    connect(storeFolderButton_, &FlatButton::clicked, this, guarded([this] { storeChosenFolder(); }));
+    connect(chooserCancelButton_, &FlatButton::clicked, this,
+            guarded([this] { cancelFolderChooser(); }));
+
+    controls::nameObjects({{targetPanel_, "targetPanel"},
+                           {fileNameField_, "fileNameField"},
+                           {fileTypeBox_, "fileTypeBox"},
+                           {uploadBox_, "uploadBox"},
+                           {chooseFolderButton_, "chooseFolderButton"},
+                           {pathField_, "pathField"},
+                           {linkCaption_, "linkCaption"},
+                           {linkField_, "linkField"},
+                           {openLinkButton_, "openLinkButton"},
+                           {actionPanel_, "actionPanel"},
+                           {newCaptureButton_, "newCaptureButton"},
+                           {scissorGlyph_, "scissorGlyph"},
+                           {saveButton_, "saveButton"},
+                           {cancelButton_, "cancelButton"},
+                           {folderChooser_, "folderChooser"},
+                           {chooserHint_, "chooserHint"},
+                           {closeChooserButton_, "closeChooserButton"},
+                           {folderTree_, "folderTree"},
+                           {storeFolderButton_, "storeFolderButton"},
+                           {chooserOkButton_, "chooserOkButton"},
+                           {chooserCancelButton_, "chooserCancelButton"},
+                           {savedFlashTimer_, "savedFlashTimer"}});
 }
 
 void SaveWindow::resetFields() {
-    setClientHeight(targetPanel->height() + actionPanel->height() - 1);
+    setClientHeight(targetPanel_->height() + actionPanel_->height() - 1);
     {
-        const QSignalBlocker quiet(fileTypeBox);
-        fileTypeBox->setCurrentIndex(1);
+        const QSignalBlocker quiet(fileTypeBox_);
+        fileTypeBox_->setCurrentIndex(1);
     }
     unfoldHeight = 225;
     pathErrorMessage = QStringLiteral(
@@ -235,19 +271,20 @@ void SaveWindow::resetFields() {
 }
 
 void SaveWindow::setClientHeight(int height) {
-    setFixedSize(targetPanel->width(), height);
-}
-
-QString SaveWindow::targetPath() const {
-    return pathField->caption();
+    setFixedSize(targetPanel_->width(), height);
 }
 
 void SaveWindow::setTarget(const QString& path) {
-    pathField->setCaption(path);
+    target_ = path;
+    pathField_->setCaption(path);
 }
 
 QString SaveWindow::selectedType() const {
-    return fileTypeBox->currentText();
+    return fileTypeBox_->currentText();
+}
+
+FileType SaveWindow::selectedFileType() const {
+    return static_cast<FileType>(fileTypeBox_->currentData().toInt());
 }
 
 QString SaveWindow::settingsFile() const {
@@ -255,15 +292,15 @@ QString SaveWindow::settingsFile() const {
 }
 
 QString SaveWindow::selectedFolder() const {
-    return folders_->pathOf(folderTree->currentIndex());
+    return folders_->pathOf(folderTree_->currentIndex());
 }
 
 QString SaveWindow::visibleSelectedFolder() const {
-    const QModelIndex current = folderTree->currentIndex();
-    if (!current.isValid() || !folderTree->selectionModel()->isSelected(current))
+    const QModelIndex current = folderTree_->currentIndex();
+    if (!current.isValid() || !folderTree_->selectionModel()->isSelected(current))
         return {};
     for (QModelIndex up = current.parent(); up.isValid(); up = up.parent())
-        if (!folderTree->isExpanded(up))
+        if (!folderTree_->isExpanded(up))
             return {};
     return folders_->pathOf(current);
 }
@@ -275,10 +312,10 @@ void SaveWindow::selectFolder(const QString& folder) {
     if (!index.isValid())
         return;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
-        folderTree->expand(up);
-    folderTree->expand(index);
-    folderTree->setCurrentIndex(index);
-    folderTree->scrollTo(index);
+        folderTree_->expand(up);
+    folderTree_->expand(index);
+    folderTree_->setCurrentIndex(index);
+    folderTree_->scrollTo(index);
 }
 
 void SaveWindow::refreshFolderTree() {
@@ -295,12 +332,12 @@ void SaveWindow::refreshFolderTree() {
 void SaveWindow::onFileNameEdited() {
     const settings::IniFile ini(settingsFile());
     const QString folder = settings::readMainFolder(ini, targetpath::folderPart(targetPath()));
-    setTarget(targetpath::compose(folder, fileNameField->text(), selectedType()));
+    setTarget(targetpath::compose(folder, fileNameField_->text(), selectedType()));
 }
 
 void SaveWindow::onFileTypeChanged() {
     // Only the extension changes: the folder the user sees stays where it is.
-    setTarget(targetpath::compose(targetpath::folderPart(targetPath()), fileNameField->text(),
+    setTarget(targetpath::compose(targetpath::folderPart(targetPath()), fileNameField_->text(),
                                   selectedType()));
 }
 
@@ -309,13 +346,13 @@ void SaveWindow::onFolderChosen() {
     if (folder.isEmpty())
         return;
     chosenFolder = targetpath::inFolder(folder, QString());
-    setTarget(targetpath::compose(chosenFolder, fileNameField->text(), selectedType()));
+    setTarget(targetpath::compose(chosenFolder, fileNameField_->text(), selectedType()));
 }
 
 void SaveWindow::onCancelClicked() {
     const settings::IniFile ini(settingsFile());
     setTarget(targetpath::compose(settings::readCancelFolder(ini, desktopFolder),
-                                  fileNameField->text(), selectedType()));
+                                  fileNameField_->text(), selectedType()));
     close();
 }
 
@@ -323,20 +360,17 @@ void SaveWindow::onSaveClicked() {
     // One save at a time: the button shows the one under way.
     if (saving())
         return;
-    if (uploadBox->checked())
+    if (uploadBox_->checked())
         emit uploadLibrariesChecked(upload::missingFiles(upload::tlsLibraryFiles(install_),
                                                          QCoreApplication::applicationDirPath()));
     // Whatever the error window reports, an upload does not go while it shows.
     if (sources_.errorsShown())
-        uploadBox->setChecked(false);
-    if (!writePicture(uploadBox->checked()))
-        savedFlashTimer->start();
+        uploadBox_->setChecked(false);
+    if (!writePicture(uploadBox_->checked()))
+        savedFlashTimer_->start();
 }
 
 bool SaveWindow::writePicture(bool thenUpload) {
-    static constexpr void (*writers[])(const gfx::Bitmap&, const QString&) = {writeBmp, writeJpeg,
-                                                                              writePng};
-    const int type = fileTypeBox->currentIndex();
     const QString target = targetPath();
     const QString folder = targetpath::folderPart(target);
     // A target without a folder would land wherever the program was started.
@@ -344,7 +378,7 @@ bool SaveWindow::writePicture(bool thenUpload) {
         emit folderMissing(pathErrorMessage);
         return false;
     }
-    if (type < 0 || type >= static_cast<int>(std::size(writers)))
+    if (fileTypeBox_->currentIndex() < 0)
         return false;
     // A picture kept from before (the name "Snippet" is proposed every time)
     // is not lost without a word; this snippet's own file is simply renewed.
@@ -353,72 +387,32 @@ bool SaveWindow::writePicture(bool thenUpload) {
                             QStringLiteral("Die Datei „%1“ gibt es schon. Soll sie ersetzt werden?")
                                 .arg(QDir::toNativeSeparators(target))))
         return true;
-    // The copy shares the pixels; an edit meanwhile makes its own.
-    const gfx::Bitmap picture = sources_.picture();
-    const auto write = writers[type];
-    saver_ = QThread::create([this, write, picture, target, thenUpload, type = selectedType()] {
-        std::exception_ptr error;
-        try {
-            write(picture, target);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            this, [=, this] { saveDone(error, target, type, thenUpload); }, Qt::QueuedConnection);
-    });
-    saveButton->setCaption(QStringLiteral("Speichert …"));
-    saver_->start();
+    uploadAfterSave_ = thenUpload;
+    export_.save(sources_.picture(), target, selectedFileType());
     return true;
 }
 
-void SaveWindow::saveDone(std::exception_ptr error, const QString& file, const QString& type,
-                          bool thenUpload) {
-    saver_->wait();
-    delete saver_;
-    saver_ = nullptr;
-    saveButton->setCaption(QStringLiteral("Speichern"));
-    // The error reaches the same box as it did when the save ran on this thread.
-    if (error) {
-        bildfang::runGuarded([&] { std::rethrow_exception(error); });
-    } else {
-        writtenBySnippet_.insert(QFileInfo(file).absoluteFilePath());
-        // Seen however the save was started: by Enter or by a click.
-        setTextColor(fileNameField, kGreen);
-        savedFlashTimer->start();
-    }
-    if (!error && thenUpload && QFileInfo(file).isFile())
+void SaveWindow::saved(const QString& file, FileType type) {
+    writtenBySnippet_.insert(QFileInfo(file).absoluteFilePath());
+    // Seen however the save was started: by Enter or by a click.
+    setTextColor(fileNameField_, kGreen);
+    savedFlashTimer_->start();
+    if (uploadAfterSave_ && QFileInfo(file).isFile())
         startUpload(file, type);
-    emit saveFinished();
 }
 
 void SaveWindow::onFileNameEntered() {
-    saveButton->click();
-    setTextColor(fileNameField, kGreen);
+    onSaveClicked();
+    setTextColor(fileNameField_, kGreen);
 }
 
 void SaveWindow::endSavedFlash() {
-    setTextColor(fileNameField, gfx::clBlack);
-    savedFlashTimer->stop();
+    setTextColor(fileNameField_, gfx::clBlack);
+    savedFlashTimer_->stop();
 }
 
 void SaveWindow::openLink() {
-    openWebLink(linkField->caption());
-}
-
-void SaveWindow::openWebLink(const QString& link) {
-    if (!upload::isWebLink(link))
-        return;
-    bool opened = false;
-    try {
-        opened = platform::current().openUrl(link);
-    } catch (...) {
-        // Reported below; the link stays in the field and on the clipboard.
-    }
-    if (!opened)
-        bildfang::showErrorBox(
-            QStringLiteral("Die Adresse „%1“ konnte nicht im Browser geöffnet werden. Sie steht "
-                           "im Feld und in der Zwischenablage.")
-                .arg(link));
+    export_.openLink(linkField_->caption());
 }
 
 void SaveWindow::openFolderChooser() {
@@ -426,49 +420,49 @@ void SaveWindow::openFolderChooser() {
     refreshFolderTree();
     hideTargetRows();
     unfoldChooser();
-    storeFolderButton->setVisible(settings::IniFile(settingsFile()).exists());
+    storeFolderButton_->setVisible(settings::IniFile(settingsFile()).exists());
 }
 
 void SaveWindow::hideTargetRows() {
-    for (QWidget* w : {static_cast<QWidget*>(chooseFolderButton), static_cast<QWidget*>(pathField),
-                       static_cast<QWidget*>(targetPanel), static_cast<QWidget*>(actionPanel)})
+    for (QWidget* w : {static_cast<QWidget*>(chooseFolderButton_), static_cast<QWidget*>(pathField_),
+                       static_cast<QWidget*>(targetPanel_), static_cast<QWidget*>(actionPanel_)})
         w->hide();
 }
 
 void SaveWindow::showTargetRows() {
-    for (QWidget* w : {static_cast<QWidget*>(chooseFolderButton), static_cast<QWidget*>(pathField),
-                       static_cast<QWidget*>(targetPanel), static_cast<QWidget*>(actionPanel)})
+    for (QWidget* w : {static_cast<QWidget*>(chooseFolderButton_), static_cast<QWidget*>(pathField_),
+                       static_cast<QWidget*>(targetPanel_), static_cast<QWidget*>(actionPanel_)})
         w->show();
-    targetPanel->update();
+    targetPanel_->update();
 }
 
 void SaveWindow::unfoldChooser() {
-    folderChooser->show();
-    folderChooser->raise();
+    folderChooser_->show();
+    folderChooser_->raise();
     if (height() == kFoldedHeight) {
         for (int h = kFoldedHeight; h <= unfoldHeight; ++h) {
             setClientHeight(h);
-            folderChooser->resize(folderChooser->width(), h);
-            folderTree->resize(folderTree->width(), h - kTreeTop - kTreeBottomRoom);
+            folderChooser_->resize(folderChooser_->width(), h);
+            folderTree_->resize(folderTree_->width(), h - kTreeTop - kTreeBottomRoom);
         }
         QCoreApplication::processEvents();
     }
-    folderTree->show();
-    const int top = folderChooser->height() - storeFolderButton->height() - 5;
-    for (FlatButton* b : {storeFolderButton, chooserCancelButton, chooserOkButton})
+    folderTree_->show();
+    const int top = folderChooser_->height() - storeFolderButton_->height() - 5;
+    for (FlatButton* b : {storeFolderButton_, chooserCancelButton_, chooserOkButton_})
         b->move(b->x(), top);
 }
 
 void SaveWindow::closeFolderChooser() {
     showTargetRows();
-    folderChooser->hide();
+    folderChooser_->hide();
     // Closed while folded (a click on the path field does that), the height
     // says nothing about the chooser; keeping it would fold the chooser to nothing.
     if (height() > kFoldedHeight)
         unfoldHeight = height();
     for (int h = height(); h >= kFoldedHeight; --h) {
         setClientHeight(h);
-        folderChooser->resize(folderChooser->width(), h);
+        folderChooser_->resize(folderChooser_->width(), h);
     }
     QCoreApplication::processEvents();
 }
@@ -489,14 +483,14 @@ void SaveWindow::storeChosenFolder() {
         const QString current = targetpath::inFolder(folder, QString());
         settings::writeChosenFolders(ini, current, current);
     }
-    closeChooserButton->click();
+    closeFolderChooser();
 }
 
 void SaveWindow::cancelFolderChooser() {
-    closeChooserButton->click();
+    closeFolderChooser();
     const settings::IniFile ini(settingsFile());
     setTarget(targetpath::compose(settings::readCancelFolder(ini, desktopFolder),
-                                  fileNameField->text(), selectedType()));
+                                  fileNameField_->text(), selectedType()));
 }
 
 void SaveWindow::openForSaveAs() {
@@ -506,8 +500,8 @@ void SaveWindow::openForSaveAs() {
     const settings::IniFile ini(settingsFile());
     const QString folder = settings::readSaveAsFolder(ini, fallback);
     // The path is rebuilt as the name changes; ours then replaces it.
-    fileNameField->setText(folder.isEmpty() ? QString() : QStringLiteral("Snippet"));
-    setTarget(folder + fileNameField->text() + QLatin1Char('.') + selectedType());
+    fileNameField_->setText(folder.isEmpty() ? QString() : QStringLiteral("Snippet"));
+    setTarget(folder + fileNameField_->text() + QLatin1Char('.') + selectedType());
 }
 
 void SaveWindow::showEvent(QShowEvent* event) {
@@ -518,92 +512,9 @@ void SaveWindow::showEvent(QShowEvent* event) {
     }
 }
 
-void SaveWindow::startUpload(const QString& file, const QString& type) {
-    if (const QString target = sources_.options().uploadTarget; !target.isEmpty()) {
-        startChosenUpload(upload::chooseTarget(target, install_), file);
-        return;
-    }
-    const InstallSettings& install = install_;
-    upload::Request request;
-    request.host = install.uploadHost;
-    request.path = install.uploadPath;
-    request.apiKey = install.apiKey;
-    request.extraCaFile = install.extraCaFile;
-    request.connectTimeoutSeconds = install.connectTimeoutSeconds;
-    request.lowSpeedSeconds = install.lowSpeedSeconds;
-    request.lowSpeedBytes = install.lowSpeedBytes;
-    request.totalTimeoutSeconds = install.totalTimeoutSeconds;
-    request.file = file;
-    request.type = type;
-
-    // The exchange runs on its own thread so the windows keep working; its
-    // outcome is handed back to this window's thread.
-    QThread* thread = QThread::create([this, request] {
-        const upload::Outcome outcome = upload::postUpload(request, cancelUploads_);
-        QThread* self = QThread::currentThread();
-        QMetaObject::invokeMethod(
-            this,
-            [this, self, outcome, request] {
-                uploadDone(self, outcome, request.file, request.type);
-            },
-            Qt::QueuedConnection);
-    });
-    if (uploads_.empty())
-        lastLink_ = linkField->caption();
-    uploads_.push_back(thread);
-    linkField->setCaption(kUploadingText);
-    thread->start();
-}
-
-void SaveWindow::uploadDone(QThread* thread, const upload::Outcome& outcome, const QString& file,
-                            const QString& type) {
-    thread->wait();
-    uploads_.erase(std::remove(uploads_.begin(), uploads_.end(), thread), uploads_.end());
-    delete thread;
-    // The field shows the last link again (or the new one) once nothing is under way.
-    if (uploads_.empty())
-        linkField->setCaption(lastLink_);
-    bildfang::runGuarded([&] {
-        if (outcome.ok)
-            processReply(outcome.reply, file, type, outcome.sentFile);
-        else
-            bildfang::showErrorBox(QStringLiteral("Das Bild konnte nicht hochgeladen werden: ") +
-                                   outcome.error);
-    });
-    emit uploadFinished();
-}
-
-void SaveWindow::processReply(const QString& reply, const QString& file, const QString& type,
-                              const std::optional<platform::FileIdentity>& sentFile) {
-    const QString link = upload::extractImageLink(reply, type);
-    // Without a web address the host did not take the picture, or answered
-    // with something we must not hand on (javascript:, file:): the file, the
-    // clipboard and the last link stay as they are, and the user hears of it.
-    if (!upload::isWebLink(link)) {
-        bildfang::showErrorBox(
-            link.isEmpty()
-                ? QStringLiteral(
-                      "Das Bild konnte nicht hochgeladen werden: die Antwort des Servers "
-                      "enthält keinen Bildlink. Die Datei bleibt gespeichert.")
-                : QStringLiteral("Das Bild konnte nicht hochgeladen werden: der Server nennt "
-                                 "keine Webadresse als Bildlink. Die Datei bleibt gespeichert."));
-        return;
-    }
-    upload::recordUpload(file, link, {});
-    handOnLink(link, file, sentFile);
-}
-
-void SaveWindow::handOnLink(const QString& link, const QString& file,
-                            const std::optional<platform::FileIdentity>& sentFile) {
-    lastLink_ = link;
-    if (uploads_.empty())
-        linkField->setCaption(link);
-    platform::current().setClipboardText(link);
-    const settings::OptionState options = sources_.options();
-    if (options.openInBrowser)
-        openWebLink(link);
-    // Only the file whose bytes the host has goes: a picture saved under the
-    // same name while the upload ran was never sent, and stays.
-    if (!options.keepLocalCopy && sentFile)
-        platform::removeFileIfSame(file, *sentFile);
+void SaveWindow::startUpload(const QString& file, FileType type) {
+    if (export_.uploadsRunning() == 0)
+        lastLink_ = linkField_->caption();
+    export_.upload(file, type);
+    linkField_->setCaption(kUploadingText);
 }

@@ -1,30 +1,24 @@
 #pragma once
-// The save window: writes the picture it is given under a typed name, in
-// a chosen format, into the target folder; folds out a folder chooser whose
-// choice can be stored; with the upload switch on, also sends the file to the
-// image host and shows the link that comes back.
+// The save window: the name, the format and the target folder of the
+// picture it is given; folds out a folder chooser whose choice can be
+// stored; with the upload switch on, also has the file sent to the image
+// host and shows the link that comes back. The work is the export's; the
+// window asks for it and shows what it reports.
 #include "gfx/Bitmap.h"
-#include "save/Upload.h"
-#include "save/UploadChoice.h"
+#include "save/Export.h"
 #include "settings/InstallSettings.h"
-#include "settings/OptionState.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
-#include <atomic>
-#include <exception>
 #include <functional>
-#include <memory>
-#include <vector>
 
 class QComboBox;
 class FolderTreeModel;
 class QLabel;
 class QLineEdit;
-class QThread;
 class QTimer;
 class QTreeView;
 namespace controls {
@@ -38,50 +32,28 @@ class SaveWindow : public QWidget {
 public:
     // What the window reads at the moment it needs it, from outside itself.
     struct Sources {
-        settings::OptionSource options;
         // The picture a save writes: the one shown at the moment of the save.
         std::function<const gfx::Bitmap&()> picture;
         // Whether the error window shows; an upload does not go while it does.
         std::function<bool()> errorsShown;
     };
 
-    SaveWindow(const InstallSettings& install, Sources sources);
-    ~SaveWindow() override;
+    SaveWindow(const InstallSettings& install, Export& exporter, Sources sources);
 
     static constexpr int kFoldedHeight = 126;
     // The link field while an upload is under way.
     inline static const QString kUploadingText = QStringLiteral("wird hochgeladen …");
-
-    controls::RingPanel* targetPanel;
-    QLineEdit* fileNameField;
-    QComboBox* fileTypeBox;
-    controls::FlatCheckBox* uploadBox;
-    controls::FlatButton* chooseFolderButton;
-    controls::FlatButton* pathField; // its caption is the target path
-    controls::FlatButton* linkCaption;
-    controls::FlatButton* linkField; // its caption is the last upload's link
-    controls::FlatButton* openLinkButton;
-    controls::RingPanel* actionPanel;
-    controls::FlatButton* newCaptureButton;
-    QLabel* scissorGlyph;
-    controls::FlatButton* saveButton;
-    controls::FlatButton* cancelButton;
-    controls::RingPanel* folderChooser;
-    QLabel* chooserHint;
-    controls::FlatButton* closeChooserButton;
-    QTreeView* folderTree;
-    controls::FlatButton* storeFolderButton;
-    controls::FlatButton* chooserOkButton;
-    controls::FlatButton* chooserCancelButton;
-    QTimer* savedFlashTimer;
 
     QString chosenFolder; // the last folder clicked in the tree, with its separator
     int unfoldHeight = 225;
     QString desktopFolder; // with its trailing separator; empty when unknown
     QString pathErrorMessage;
 
-    QString targetPath() const;
+    // What a save writes to; the window shows it and builds it from the
+    // name, the type and the folder chosen.
+    QString targetPath() const { return target_; }
     QString selectedType() const;
+    FileType selectedFileType() const;
     // The folder selected in the tree, without a trailing separator (except "/").
     QString selectedFolder() const;
     // The selected folder when the user can see it selected (its branch open); else empty.
@@ -99,14 +71,14 @@ public:
     // A new snippet is shown: the files the last one wrote are no longer its
     // own, and replacing one of them is asked again.
     void forgetWrittenFiles() { writtenBySnippet_.clear(); }
-    // Starts writing the picture on a thread of its own; false when nothing
-    // is written: the folder is gone (the error window says so). A file the
-    // shown snippet did not write itself is replaced only if the user says
-    // so ("Nein" writes nothing and is no failure). The outcome (an error
-    // box, or the upload) follows on this window's thread.
+    // Has the export write the picture; false when nothing is written: the
+    // folder is gone (the error window says so). A file the shown snippet did
+    // not write itself is replaced only if the user says so ("Nein" writes
+    // nothing and is no failure). The outcome (an error box, or the upload)
+    // follows on this window's thread.
     bool writePicture(bool thenUpload);
     // A save under way; the save button says so meanwhile and takes no click.
-    bool saving() const { return saver_ != nullptr; }
+    bool saving() const { return export_.saving(); }
     void onFileNameEdited();
     void onFileNameEntered();
     void onFileTypeChanged();
@@ -122,15 +94,9 @@ public:
     void storeChosenFolder();
     void cancelFolderChooser();
 
-    // Starts sending the file; the outcome arrives on this window's thread later.
-    void startUpload(const QString& file, const QString& type);
-    void processReply(const QString& reply, const QString& file, const QString& type,
-                      const std::optional<platform::FileIdentity>& sentFile);
-    int uploadsRunning() const { return static_cast<int>(uploads_.size()); }
+    int uploadsRunning() const { return export_.uploadsRunning(); }
 
 signals:
-    void saveFinished();
-    void uploadFinished();
     void newCaptureRequested();
     // The target folder is gone; `message` says so to the user.
     void folderMissing(const QString& message);
@@ -145,29 +111,41 @@ private:
     void buildControls();
     void setClientHeight(int height);
     void setTarget(const QString& path);
-    void openWebLink(const QString& link);
     QString settingsFile() const;
-    void saveDone(std::exception_ptr error, const QString& file, const QString& type,
-                  bool thenUpload);
-    void uploadDone(QThread* thread, const upload::Outcome& outcome, const QString& file,
-                    const QString& type);
-    // An upload to a target the user chose (SaveWindowChosenUpload.cpp).
-    void startChosenUpload(const upload::ChosenTarget& target, const QString& file);
-    void chosenUploadDone(QThread* thread, const upload::UploadResult& result,
-                          const QString& file);
-    // A link the host gave: shown, copied, opened as the options say; the
-    // file goes when only online was wanted.
-    void handOnLink(const QString& link, const QString& file,
-                    const std::optional<platform::FileIdentity>& sentFile);
+    void connectExport();
+    void saved(const QString& file, FileType type);
+    void startUpload(const QString& file, FileType type);
 
     const InstallSettings& install_;
+    Export& export_;
     Sources sources_;
     FolderTreeModel* folders_ = nullptr;
-    std::atomic_bool cancelUploads_{false};
-    std::vector<QThread*> uploads_;
+    QString target_;
+    bool uploadAfterSave_ = false; // the save under way is to be uploaded
     QString lastLink_; // what the link field shows once no upload is under way
     QSet<QString> writtenBySnippet_; // absolute paths
-    QThread* saver_ = nullptr;
     bool placed_ = false;
     bool selectingByCode_ = false;
+    controls::RingPanel* targetPanel_;
+    QLineEdit* fileNameField_;
+    QComboBox* fileTypeBox_;
+    controls::FlatCheckBox* uploadBox_;
+    controls::FlatButton* chooseFolderButton_;
+    controls::FlatButton* pathField_; // shows the target path
+    controls::FlatButton* linkCaption_;
+    controls::FlatButton* linkField_; // its caption is the last upload's link
+    controls::FlatButton* openLinkButton_;
+    controls::RingPanel* actionPanel_;
+    controls::FlatButton* newCaptureButton_;
+    QLabel* scissorGlyph_;
+    controls::FlatButton* saveButton_;
+    controls::FlatButton* cancelButton_;
+    controls::RingPanel* folderChooser_;
+    QLabel* chooserHint_;
+    controls::FlatButton* closeChooserButton_;
+    QTreeView* folderTree_;
+    controls::FlatButton* storeFolderButton_;
+    controls::FlatButton* chooserOkButton_;
+    controls::FlatButton* chooserCancelButton_;
+    QTimer* savedFlashTimer_;
 };

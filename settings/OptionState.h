@@ -1,7 +1,6 @@
 #pragma once
-// The options that the options window holds for the whole run, and how they
-// travel to and from the settings file. The window keeps them in its controls
-// and fields; these functions take and give them as plain values.
+// The options for the whole run as a plain value, and how they travel to and
+// from the settings file. settings::Options holds them while the program runs.
 #include "gfx/Color.h"
 #include "settings/IniFile.h"
 #include "settings/SecretBox.h"
@@ -22,6 +21,7 @@ struct StampFont {
     // The points a stamp is drawn with. A size of 0 (what 256 to 511 leave in
     // the byte) means the default size, as in the font dialog.
     int points() const { return size != 0 ? size : kDefaultSize; }
+    friend bool operator==(const StampFont&, const StampFont&) = default;
 };
 
 struct ProxyFields {
@@ -39,11 +39,8 @@ struct OptionState {
     bool keepLocalCopy = true; // "lokal & online"
     bool openInBrowser = false;
     QString uploadTarget; // a definition's name; empty for the installation's host
+    friend bool operator==(const OptionState&, const OptionState&) = default;
 };
-
-// How a window that reads the options gets them: the owner of the windows
-// hands each such window the options window's current state through this.
-using OptionSource = std::function<OptionState()>;
 
 struct LoadedOptions {
     OptionState state;

@@ -1,7 +1,9 @@
 #include "view/EditPanel.h"
 
+#include "controls/ErrorBox.h"
 #include "controls/FlatButton.h"
 #include "controls/ImageView.h"
+#include "controls/ObjectNames.h"
 #include "controls/RingPanel.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
@@ -20,8 +22,6 @@ using controls::FlatButton;
 
 namespace {
 
-const QString kRectangle = QStringLiteral("Viereck");
-const QString kEllipse = QStringLiteral("Kreis");
 const QString kPen = QStringLiteral("Stift");
 // Wingdings captions of the tool buttons: a square, a circle, a pencil.
 const QString kSquareGlyph = QStringLiteral("\u00A8");
@@ -61,78 +61,99 @@ EditPanel::EditPanel(const ViewerParts& parts)
     auto symbolFont = [](const QString& name, int height) {
         return gfx::Font{name, height, gfx::clBlack};
     };
-    rectangleButton =
+    rectangleButton_ =
         groupButton(p, {8, 11, 40, 40}, kSquareGlyph, symbolFont(wingdings, 35), 0, true);
-    rectangleButton->setColor(gfx::clSilver);
-    rectangleButton->setColorBorder(gfx::clSilver);
-    rectangleButton->setColorActive(gfx::clMaroon);
-    ellipseButton =
+    rectangleButton_->setColor(gfx::clSilver);
+    rectangleButton_->setColorBorder(gfx::clSilver);
+    rectangleButton_->setColorActive(gfx::clMaroon);
+    ellipseButton_ =
         groupButton(p, {53, 11, 40, 40}, kCircleGlyph, symbolFont(wingdings, 35), 0, true);
-    ellipseButton->setColor(gfx::clBtnFace);
-    ellipseButton->setColorBorder(gfx::clSilver);
-    ellipseButton->setColorActive(0x0080FF);
-    penButton = groupButton(p, {98, 11, 40, 40}, kPencilGlyph, symbolFont(wingdings, 32), 0, true);
-    penButton->setColor(gfx::clBtnFace);
-    penButton->setColorBorder(gfx::clSilver);
-    penButton->setColorActive(gfx::clHighlight);
+    ellipseButton_->setColor(gfx::clBtnFace);
+    ellipseButton_->setColorBorder(gfx::clSilver);
+    ellipseButton_->setColorActive(0x0080FF);
+    penButton_ = groupButton(p, {98, 11, 40, 40}, kPencilGlyph, symbolFont(wingdings, 32), 0, true);
+    penButton_->setColor(gfx::clBtnFace);
+    penButton_->setColorBorder(gfx::clSilver);
+    penButton_->setColorActive(gfx::clHighlight);
 
-    penWidthBox = new QSpinBox(p);
-    penWidthBox->setGeometry(150, 14, 57, 34);
-    penWidthBox->setRange(1, 20);
-    penWidthBox->setValue(2);
-    penWidthBox->setFont(gfx::toQFont(gfx::Font{QStringLiteral("Lucida Sans"), 21, gfx::clBlack}));
+    penWidthBox_ = new QSpinBox(p);
+    penWidthBox_->setGeometry(150, 14, 57, 34);
+    penWidthBox_->setRange(1, 20);
+    penWidthBox_->setValue(2);
+    penWidthBox_->setFont(gfx::toQFont(gfx::Font{QStringLiteral("Lucida Sans"), 21, gfx::clBlack}));
 
-    colorButton = groupButton(p, {210, 13, 57, 34}, QStringLiteral("Farbe"),
+    colorButton_ = groupButton(p, {210, 13, 57, 34}, QStringLiteral("Farbe"),
                               gfx::arial(11, gfx::clBlack), 1, false);
 
-    divider = new QFrame(p);
-    divider->setGeometry(271, 11, 3, 75);
-    divider->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    divider->setAutoFillBackground(true);
-    QPalette dark = divider->palette();
+    divider_ = new QFrame(p);
+    divider_->setGeometry(271, 11, 3, 75);
+    divider_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    divider_->setAutoFillBackground(true);
+    QPalette dark = divider_->palette();
     dark.setColor(QPalette::Window, gfx::toQColor(0x3A3A3A));
-    divider->setPalette(dark);
+    divider_->setPalette(dark);
 
-    undoButton = groupButton(p, {8, 56, 40, 32}, QStringLiteral("\u00E7"),
+    undoButton_ = groupButton(p, {8, 56, 40, 32}, QStringLiteral("\u00E7"),
                              symbolFont(wingdings, 21), 0, false);
-    redoButton = groupButton(p, {53, 56, 40, 32}, QStringLiteral("\u00E8"),
+    redoButton_ = groupButton(p, {53, 56, 40, 32}, QStringLiteral("\u00E8"),
                              symbolFont(wingdings, 21), 0, false);
-    for (FlatButton* b : {undoButton, redoButton}) {
+    for (FlatButton* b : {undoButton_, redoButton_}) {
         b->setColor(gfx::clBtnFace);
         b->setColorBorder(gfx::clBtnFace);
         b->hide();
     }
-    restoreButton = groupButton(p, {98, 56, 106, 32}, QStringLiteral("Wiederherstellen"),
+    restoreButton_ = groupButton(p, {98, 56, 106, 32}, QStringLiteral("Wiederherstellen"),
                                 gfx::arial(13, gfx::clBlack), 0, false);
-    foldButton =
+    foldButton_ =
         groupButton(p, {217, 61, 45, 20}, QStringLiteral("6"), symbolFont(webdings, 16), 1, false);
-    closeButton =
+    closeButton_ =
         groupButton(p, {542, 10, 25, 25}, QStringLiteral("r"), symbolFont(webdings, 19), 0, false);
-    closeButton->setColor(gfx::clSilver);
-    closeButton->setColorBorder(gfx::clSilver);
+    closeButton_->setColor(gfx::clSilver);
+    closeButton_->setColorBorder(gfx::clSilver);
     // The symbol buttons say what they do, not their glyph.
-    rectangleButton->setAccessibleName(QStringLiteral("Rechteck"));
-    ellipseButton->setAccessibleName(QStringLiteral("Ellipse"));
-    penButton->setAccessibleName(kPen);
-    undoButton->setAccessibleName(QStringLiteral("Rückgängig"));
-    redoButton->setAccessibleName(QStringLiteral("Wiederholen"));
-    foldButton->setAccessibleName(QStringLiteral("Leiste verschieben"));
-    closeButton->setAccessibleName(QStringLiteral("Bearbeiten schließen"));
-    penWidthBox->setAccessibleName(QStringLiteral("Stiftbreite"));
+    rectangleButton_->setAccessibleName(QStringLiteral("Rechteck"));
+    ellipseButton_->setAccessibleName(QStringLiteral("Ellipse"));
+    penButton_->setAccessibleName(kPen);
+    undoButton_->setAccessibleName(QStringLiteral("Rückgängig"));
+    redoButton_->setAccessibleName(QStringLiteral("Wiederholen"));
+    foldButton_->setAccessibleName(QStringLiteral("Leiste verschieben"));
+    closeButton_->setAccessibleName(QStringLiteral("Bearbeiten schließen"));
+    penWidthBox_->setAccessibleName(QStringLiteral("Stiftbreite"));
 
-    for (FlatButton* b : {rectangleButton, ellipseButton, penButton})
-        b->setOnClick([this](QObject* sender) { onToolClicked(sender); });
-    colorButton->setOnClick([this](QObject* sender) { onColorClicked(sender); });
-    undoButton->setOnClick([this](QObject* sender) { stepBack(sender); });
-    redoButton->setOnClick([this](QObject* sender) { stepForward(sender); });
-    restoreButton->setOnClick([this](QObject* sender) { restoreOriginal(sender); });
-    foldButton->setOnClick([this](QObject* sender) { onFoldClicked(sender); });
-    closeButton->setOnClick([this](QObject* sender) { onCloseClicked(sender); });
+    controls::nameObjects({{rectangleButton_, "rectangleButton"},
+                           {ellipseButton_, "ellipseButton"},
+                           {penButton_, "penButton"},
+                           {penWidthBox_, "penWidthBox"},
+                           {colorButton_, "colorButton"},
+                           {divider_, "divider"},
+                           {undoButton_, "undoButton"},
+                           {redoButton_, "redoButton"},
+                           {restoreButton_, "restoreButton"},
+                           {foldButton_, "foldButton"},
+                           {closeButton_, "closeButton"}});
 
-    parts_.snippetView->onMouseDown = [this](const MouseArgs& a) { onPress(a); };
-    parts_.snippetView->onMouseMove = [this](const MouseArgs& a) { onMove(a); };
-    parts_.snippetView->onMouseUp = [this](const MouseArgs& a) { onRelease(a); };
-    parts_.previewView->onMouseDown = [this](const MouseArgs& a) { onPreviewPress(a); };
+    using bildfang::guarded;
+    const std::pair<FlatButton*, EditTool> tools[] = {{rectangleButton_, EditTool::Rectangle},
+                                                      {ellipseButton_, EditTool::Ellipse},
+                                                      {penButton_, EditTool::Pen}};
+    for (const auto& [button, tool] : tools)
+        connect(button, &FlatButton::clicked, this,
+                guarded([this, button = button, tool = tool] { onToolClicked(button, tool); }));
+    connect(colorButton_, &FlatButton::clicked, this, guarded([this] { onColorClicked(); }));
+    connect(undoButton_, &FlatButton::clicked, this, guarded([this] { stepBack(); }));
+    connect(redoButton_, &FlatButton::clicked, this, guarded([this] { stepForward(); }));
+    connect(restoreButton_, &FlatButton::clicked, this, guarded([this] { restoreOriginal(); }));
+    connect(foldButton_, &FlatButton::clicked, this, guarded([this] { onFoldClicked(); }));
+    connect(closeButton_, &FlatButton::clicked, this, guarded([this] { onCloseClicked(); }));
+
+    connect(parts_.snippetView, &ImageView::pressed, this,
+            guarded([this](const MouseArgs& a) { onPress(a); }));
+    connect(parts_.snippetView, &ImageView::moved, this,
+            guarded([this](const MouseArgs& a) { onMove(a); }));
+    connect(parts_.snippetView, &ImageView::released, this,
+            guarded([this](const MouseArgs& a) { onRelease(a); }));
+    connect(parts_.previewView, &ImageView::pressed, this,
+            guarded([this](const MouseArgs& a) { onPreviewPress(a); }));
 }
 
 gfx::Bitmap& EditPanel::picture() {
@@ -160,69 +181,59 @@ void EditPanel::openPanel() {
     state_.toolActive = true;
     // Whatever the buttons show from before, the panel opens with the
     // rectangle tool in hand, and its button the one switched in.
-    selectTool(rectangleButton);
-    rectangleButton->setSwitchedIn(true);
-    rectangleButton->setColor(kChosenFace);
+    selectTool(rectangleButton_, EditTool::Rectangle);
+    rectangleButton_->setSwitchedIn(true);
+    rectangleButton_->setColor(kChosenFace);
     if (history.count() == 0) {
-        undoButton->hide();
-        redoButton->hide();
+        undoButton_->hide();
+        redoButton_->hide();
     }
     const settings::IniFile ini = settingsFile();
     // A stored colour that is no colour throws here: the panel is open and
     // the tool chosen, and the pen keeps what it had.
     const settings::PenSettings stored = settings::readPenSettings(ini);
-    colorButton->setColor(stored.color);
+    colorButton_->setColor(stored.color);
     pen.color = stored.color;
-    penWidthBox->setValue(stored.size);
+    penWidthBox_->setValue(stored.size);
 }
 
-void EditPanel::selectTool(FlatButton* b) {
+void EditPanel::selectTool(FlatButton* b, EditTool tool) {
     b->setColor(gfx::clBtnFace);
     b->setColorActive(kChosenFace);
     b->setExclusive(true);
-    const QString caption = b->caption();
-    if (caption == kSquareGlyph) {
-        currentTool = kRectangle;
-    } else if (caption == kCircleGlyph) {
-        currentTool = kEllipse;
-        rectangleButton->setColor(gfx::clBtnFace);
-    } else if (caption == kPencilGlyph) {
-        currentTool = kPen;
-        rectangleButton->setColor(gfx::clBtnFace);
-    }
+    currentTool = tool;
+    if (tool != EditTool::Rectangle)
+        rectangleButton_->setColor(gfx::clBtnFace);
     state_.toolActive = true;
     parts_.snippetView->setCursor(Qt::CrossCursor);
     syncStrokeBase(kWholePicture);
 }
 
-void EditPanel::onToolClicked(QObject* sender) {
-    auto* b = qobject_cast<FlatButton*>(sender);
-    if (!b)
-        return;
+void EditPanel::onToolClicked(FlatButton* b, EditTool tool) {
     // The button switches itself only after this runs: inactive means the
     // click chooses its tool.
     if (!b->active()) {
-        selectTool(b);
+        selectTool(b, tool);
         return;
     }
     b->setExclusive(false);
-    currentTool.clear();
+    currentTool = EditTool::None;
     state_.drawing = false;
     state_.toolActive = false;
     parts_.snippetView->setCursor(Qt::ArrowCursor);
     syncStrokeBase(kWholePicture);
 }
 
-void EditPanel::onColorClicked(QObject*) {
+void EditPanel::onColorClicked() {
     if (!colorDialog.Execute(parts_.window))
         return;
-    colorButton->setColor(colorDialog.Color);
+    colorButton_->setColor(colorDialog.Color);
     pen.color = colorDialog.Color;
     settings::IniFile ini = settingsFile();
-    settings::writePenSettings(ini, {colorDialog.Color, penWidthBox->value()});
+    settings::writePenSettings(ini, {colorDialog.Color, penWidthBox_->value()});
 }
 
-void EditPanel::onCloseClicked(QObject*) {
+void EditPanel::onCloseClicked() {
     parts_.editFrame->hide();
     parts_.editFrame->resize(0, 0);
     parts_.allowResizing(true);
@@ -234,7 +245,7 @@ void EditPanel::onCloseClicked(QObject*) {
         w->setCursor(Qt::ArrowCursor);
 }
 
-void EditPanel::onFoldClicked(QObject*) {
+void EditPanel::onFoldClicked() {
     controls::RingPanel* p = parts_.editFrame;
     const int windowTop = parts_.window->frameGeometry().top();
     const int clientHeight = parts_.clientArea->height();
@@ -242,18 +253,18 @@ void EditPanel::onFoldClicked(QObject*) {
     if (windowTop == 0) {
         if (p->y() < clientHeight / 2) {
             p->move(p->x(), clientHeight - p->height() - 5);
-            foldButton->setCaption(QStringLiteral("5"));
+            foldButton_->setCaption(QStringLiteral("5"));
         } else {
             p->move(p->x(), 0);
-            foldButton->setCaption(QStringLiteral("6"));
+            foldButton_->setCaption(QStringLiteral("6"));
         }
     } else if (windowTop > 0) {
         if (clientHeight / 2 > p->y()) {
             p->move(p->x(), image.top() + image.height() - p->height());
-            foldButton->setCaption(QStringLiteral("5"));
+            foldButton_->setCaption(QStringLiteral("5"));
         } else if (clientHeight / 2 < p->y()) {
             p->move(p->x(), image.top());
-            foldButton->setCaption(QStringLiteral("6"));
+            foldButton_->setCaption(QStringLiteral("6"));
         }
     }
 }
@@ -263,36 +274,36 @@ void EditPanel::showPicture(const gfx::Bitmap& state) {
     syncStrokeBase(kWholePicture);
 }
 
-void EditPanel::stepBack(QObject*) {
+void EditPanel::stepBack() {
     const gfx::Bitmap& state = history.stepBack();
     if (history.count() > 0) {
         showPicture(state);
     } else {
-        undoButton->hide();
+        undoButton_->hide();
         showPicture(state_.originalPicture);
     }
     if (history.canStepForward())
-        redoButton->show();
+        redoButton_->show();
 }
 
 void EditPanel::stepBackByKey() {
-    if (state_.editMode && parts_.editFrame->isVisible() && undoButton->isVisible())
-        undoButton->click();
+    if (state_.editMode && parts_.editFrame->isVisible() && undoButton_->isVisible())
+        undoButton_->click();
 }
 
 void EditPanel::stepForwardByKey() {
-    if (state_.editMode && parts_.editFrame->isVisible() && redoButton->isVisible())
-        redoButton->click();
+    if (state_.editMode && parts_.editFrame->isVisible() && redoButton_->isVisible())
+        redoButton_->click();
 }
 
-void EditPanel::stepForward(QObject*) {
+void EditPanel::stepForward() {
     showPicture(history.stepForward());
-    undoButton->show();
+    undoButton_->show();
     if (!history.canStepForward())
-        redoButton->hide();
+        redoButton_->hide();
 }
 
-void EditPanel::restoreOriginal(QObject*) {
+void EditPanel::restoreOriginal() {
     parts_.previewView->hide();
     parts_.snippetView->show();
     parts_.snippetView->setPicture(state_.originalPicture);
@@ -300,19 +311,18 @@ void EditPanel::restoreOriginal(QObject*) {
     state_.drawing = false;
     state_.toolActive = true;
     history.reset(state_.originalPicture);
-    redoButton->hide();
-    undoButton->hide();
+    redoButton_->hide();
+    undoButton_->hide();
     syncStrokeBase(kWholePicture);
-    if (onRestored)
-        onRestored();
+    emit restored();
 }
 
 void EditPanel::snippetArrived() {
     // States of an earlier snippet have nothing to do with this one, and may
     // not even have its size.
     history.reset(state_.originalPicture);
-    undoButton->hide();
-    redoButton->hide();
+    undoButton_->hide();
+    redoButton_->hide();
     state_.drawing = false;
     // The stroke base follows when the panel opens: the capture's way to the
     // viewer stays free of picture copies.
@@ -383,14 +393,14 @@ void EditPanel::onPress(const MouseArgs& args) {
     if (!state_.toolActive || state_.drawing)
         return;
     const QPoint at = pixelAt(args);
-    if (currentTool == kRectangle || currentTool == kEllipse || currentTool == kPen) {
+    if (currentTool == EditTool::Rectangle || currentTool == EditTool::Ellipse || currentTool == EditTool::Pen) {
         strokeButton_ = args.button;
         shapeArea_ = freehandArea_ = QRect();
         anchor = at;
         // Also with Ctrl held: letting go of Ctrl before the first move then
         // draws free hand from here, not from where an earlier stroke ended.
         penPos = at;
-        pen.width = penWidthBox->value();
+        pen.width = penWidthBox_->value();
         // The base is the picture as the stroke finds it; it is kept so
         // between strokes, and only made afresh when it no longer fits.
         if (!baseFitsPicture())
@@ -409,9 +419,9 @@ void EditPanel::onMove(const MouseArgs& args) {
     if (!state_.toolActive || !state_.drawing)
         return;
     const QPoint at = pixelAt(args);
-    const bool straight = currentTool == kPen && platform::current().ctrlHeld();
+    const bool straight = currentTool == EditTool::Pen && platform::current().ctrlHeld();
     QRect changed;
-    if (currentTool == kRectangle || currentTool == kEllipse || straight) {
+    if (currentTool == EditTool::Rectangle || currentTool == EditTool::Ellipse || straight) {
         // A straight line replaces whatever this stroke drew before it.
         changed = shapeArea_ | freehandArea_;
         redrawFromBase(changed);
@@ -425,15 +435,15 @@ void EditPanel::onMove(const MouseArgs& args) {
     gfx::Canvas canvas(picture());
     canvas.pen = pen;
     canvas.brush.style = gfx::BrushStyle::Clear;
-    if (currentTool == kRectangle) {
+    if (currentTool == EditTool::Rectangle) {
         canvas.Rectangle(anchor.x(), anchor.y(), at.x(), at.y());
-    } else if (currentTool == kEllipse) {
+    } else if (currentTool == EditTool::Ellipse) {
         canvas.Ellipse(anchor.x(), anchor.y(), at.x(), at.y());
     } else if (straight) {
         canvas.MoveTo(anchor.x(), anchor.y());
         canvas.LineTo(at.x(), at.y());
         penPos = at;
-    } else if (currentTool == kPen) {
+    } else if (currentTool == EditTool::Pen) {
         // The anchor follows free hand, so Ctrl pressed now starts a straight
         // line here.
         anchor = at;
@@ -456,10 +466,10 @@ void EditPanel::onRelease(const MouseArgs& args) {
         return;
     state_.drawing = false;
     syncStrokeBase(strokeTouched_);
-    redoButton->hide();
+    redoButton_->hide();
     // Past the last state the stroke stays in the picture unrecorded.
     if (history.record(picture()))
-        undoButton->show();
+        undoButton_->show();
 }
 
 void EditPanel::onPreviewPress(const MouseArgs&) {

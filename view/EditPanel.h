@@ -3,7 +3,7 @@
 // colour, the history buttons, and the strokes on the snippet. The tone half
 // lives in TonePanel; both put their controls on the viewer's editFrame.
 #include "gfx/Canvas.h"
-#include "settings/OptionDialogs.h"
+#include "controls/OptionDialogs.h"
 #include "view/EditHistory.h"
 #include "view/ViewerParts.h"
 
@@ -12,8 +12,6 @@
 #include <QRect>
 #include <QString>
 
-#include <functional>
-
 class QFrame;
 class QSpinBox;
 struct MouseArgs;
@@ -21,25 +19,17 @@ namespace controls {
 class FlatButton;
 }
 
+// The drawing tool in hand.
+enum class EditTool { None, Rectangle, Ellipse, Pen };
+
 class EditPanel : public QObject {
+    Q_OBJECT
 public:
     explicit EditPanel(const ViewerParts& parts);
 
-    controls::FlatButton* rectangleButton; // rectangle
-    controls::FlatButton* ellipseButton;   // ellipse
-    controls::FlatButton* penButton;       // pen
-    QSpinBox* penWidthBox;
-    controls::FlatButton* colorButton;
-    QFrame* divider;
-    controls::FlatButton* undoButton;
-    controls::FlatButton* redoButton;
-    controls::FlatButton* restoreButton;
-    controls::FlatButton* foldButton;
-    controls::FlatButton* closeButton;
-    settings::ColorDialog colorDialog;
+    controls::ColorDialog colorDialog;
 
-    // "Viereck", "Kreis", "Stift" or empty.
-    QString currentTool;
+    EditTool currentTool = EditTool::None;
     QPoint anchor;
     // Colour and width of the strokes; the width is taken from penWidthBox as each
     // stroke begins.
@@ -49,28 +39,31 @@ public:
     EditHistory history;
 
     int historyCount() const { return history.count(); }
-    // "Wiederherstellen" also puts the tone slider back; the viewer wires it.
-    std::function<void()> onRestored;
 
     // "&Bearbeiten".
     void openPanel();
-    void onToolClicked(QObject* sender);
-    void onColorClicked(QObject* sender);
-    void onCloseClicked(QObject* sender);
-    void onFoldClicked(QObject* sender);
-    void stepBack(QObject* sender);
-    void stepForward(QObject* sender);
+    // The button's switch state is still the one from before the click.
+    void onToolClicked(controls::FlatButton* button, EditTool tool);
+    void onColorClicked();
+    void onCloseClicked();
+    void onFoldClicked();
+    void stepBack();
+    void stepForward();
     // Ctrl+Z and Ctrl+Y: what the arrow buttons do, while the panel is open
     // and the button shows. The tool in hand stays in hand.
     void stepBackByKey();
     void stepForwardByKey();
-    void restoreOriginal(QObject* sender);
+    void restoreOriginal();
     void onPress(const MouseArgs& args);
     void onMove(const MouseArgs& args);
     void onRelease(const MouseArgs& args);
     void onPreviewPress(const MouseArgs& args);
     // A new snippet is in the viewer: the history starts over from it.
     void snippetArrived();
+
+signals:
+    // "Wiederherstellen": the tone slider goes back as well; the viewer wires it.
+    void restored();
 
 private:
     gfx::Bitmap& picture();
@@ -87,7 +80,7 @@ private:
     // Picture pixels a stroke between two points can touch.
     QRect strokeArea(const QPoint& a, const QPoint& b) const;
     void showPicture(const gfx::Bitmap& state);
-    void selectTool(controls::FlatButton* button);
+    void selectTool(controls::FlatButton* button, EditTool tool);
 
     Qt::MouseButton strokeButton_ = Qt::NoButton; // the button the stroke began with
     QRect shapeArea_;    // where the rectangle, ellipse or straight line now shows
@@ -95,4 +88,15 @@ private:
     QRect strokeTouched_; // everything the stroke in progress changed
     ViewerParts parts_;
     EditState& state_;
+    controls::FlatButton* rectangleButton_; // rectangle
+    controls::FlatButton* ellipseButton_;   // ellipse
+    controls::FlatButton* penButton_;       // pen
+    QSpinBox* penWidthBox_;
+    controls::FlatButton* colorButton_;
+    QFrame* divider_;
+    controls::FlatButton* undoButton_;
+    controls::FlatButton* redoButton_;
+    controls::FlatButton* restoreButton_;
+    controls::FlatButton* foldButton_;
+    controls::FlatButton* closeButton_;
 };

@@ -1,10 +1,14 @@
 #include "view/TonePanel.h"
 
+#include "controls/ErrorBox.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
 #include "controls/FlatSlider.h"
 #include "controls/ImageView.h"
+#include "controls/ObjectNames.h"
 #include "controls/RingPanel.h"
+
+#include <utility>
 
 using controls::FlatCheckBox;
 
@@ -34,47 +38,61 @@ FlatCheckBox* modeBox(QWidget* parent, const QRect& bounds, const QString& capti
 TonePanel::TonePanel(const ViewerParts& parts)
     : QObject(parts.window), parts_(parts), state_(*parts.state) {
     QWidget* p = parts_.editFrame;
-    slider = new controls::FlatSlider(p);
-    slider->setGeometry(278, 12, 249, 21);
-    slider->setLow(-255);
-    slider->setHigh(255);
-    slider->setPosition(1);
-    slider->setColor(gfx::clGray);
-    slider->setColorSlider(gfx::clBtnFace);
-    slider->setColorBorder(gfx::clBtnFace);
-    slider->setColorTrack(gfx::clHighlight);
-    slider->setHoverEffect(0);
-    slider->setTracked(false);
-    slider->setSliderWidth(20);
-    slider->setIndicators(2);
-    slider->setBodyInset(5);
-    slider->setTrackInset(1);
-    slider->setOnChange([this](QObject* sender, std::int32_t pos) { onSliderMoved(sender, pos); });
-    slider->setAccessibleName(QStringLiteral("Tonwert"));
+    slider_ = new controls::FlatSlider(p);
+    slider_->setGeometry(278, 12, 249, 21);
+    slider_->setLow(-255);
+    slider_->setHigh(255);
+    slider_->setPosition(1);
+    slider_->setColor(gfx::clGray);
+    slider_->setColorSlider(gfx::clBtnFace);
+    slider_->setColorBorder(gfx::clBtnFace);
+    slider_->setColorTrack(gfx::clHighlight);
+    slider_->setHoverEffect(0);
+    slider_->setTracked(false);
+    slider_->setSliderWidth(20);
+    slider_->setIndicators(2);
+    slider_->setBodyInset(5);
+    slider_->setTrackInset(1);
+    connect(slider_, &controls::FlatSlider::valueChanged, this,
+            bildfang::guarded([this](int pos) { onSliderMoved(pos); }));
+    slider_->setAccessibleName(QStringLiteral("Tonwert"));
 
-    brightnessBox = modeBox(p, {278, 41, 81, 20}, QStringLiteral("Helligkeit"), true, gfx::clBlack);
-    intensityBox = modeBox(p, {366, 41, 81, 20}, QStringLiteral("Intensität"), false, -1);
-    gammaBox = modeBox(p, {454, 41, 73, 20}, QStringLiteral("Gamma"), false, -1);
-    brightnessBox->setOnClick([this](QObject* sender) { onBrightnessClicked(sender); });
-    intensityBox->setOnClick([this](QObject* sender) { onIntensityClicked(sender); });
-    gammaBox->setOnClick([this](QObject* sender) { onGammaClicked(sender); });
+    brightnessBox_ = modeBox(p, {278, 41, 81, 20}, QStringLiteral("Helligkeit"), true, gfx::clBlack);
+    intensityBox_ = modeBox(p, {366, 41, 81, 20}, QStringLiteral("Intensität"), false, -1);
+    gammaBox_ = modeBox(p, {454, 41, 73, 20}, QStringLiteral("Gamma"), false, -1);
+    // Run before a click toggles the box and again after every toggle: the
+    // first run, with the old state, says "Neutral" however the box ends.
+    const std::pair<FlatCheckBox*, void (TonePanel::*)()> boxes[] = {
+        {brightnessBox_, &TonePanel::onBrightnessClicked},
+        {intensityBox_, &TonePanel::onIntensityClicked},
+        {gammaBox_, &TonePanel::onGammaClicked}};
+    for (const auto& [box, handler] : boxes) {
+        const auto run = bildfang::guarded([this, handler = handler] { (this->*handler)(); });
+        connect(box, &FlatCheckBox::clicked, this, run);
+        connect(box, &FlatCheckBox::toggled, this, run);
+    }
 
-    valueLabel =
+    valueLabel_ =
         controls::newFlatButton(p, {369, 68, 67, 20}, QString(), gfx::arial(13, gfx::clBlack));
-    valueLabel->setGroup(1);
-    valueLabel->setAccessibleName(QStringLiteral("Wert"));
-    valueLabel->setExclusive(true);
+    valueLabel_->setGroup(1);
+    valueLabel_->setAccessibleName(QStringLiteral("Wert"));
+    valueLabel_->setExclusive(true);
+    controls::nameObjects({{slider_, "slider"},
+                           {brightnessBox_, "brightnessBox"},
+                           {intensityBox_, "intensityBox"},
+                           {gammaBox_, "gammaBox"},
+                           {valueLabel_, "valueLabel"}});
 }
 
 tone::Mode TonePanel::mode() const {
-    if (intensityBox->checked())
+    if (intensityBox_->checked())
         return tone::Mode::Intensity;
-    if (gammaBox->checked())
+    if (gammaBox_->checked())
         return tone::Mode::Gamma;
     return tone::Mode::Brightness;
 }
 
-void TonePanel::onSliderMoved(QObject*, std::int32_t position) {
+void TonePanel::onSliderMoved(std::int32_t position) {
     const tone::Mode m = mode();
     // Always from the drawn picture, never from the last preview, so steps
     // do not pile up.
@@ -82,7 +100,7 @@ void TonePanel::onSliderMoved(QObject*, std::int32_t position) {
     // writes them in place instead of copying 33 MB at 4K.
     parts_.previewView->setPicture(gfx::Bitmap());
     tone::adjustInto(parts_.snippetView->picture(), m, position, state_.workPicture);
-    valueLabel->setCaption(tone::percentLabel(m, position, valueLabel->caption()));
+    valueLabel_->setCaption(tone::percentLabel(m, position, valueLabel_->caption()));
     parts_.previewView->setGeometry(parts_.snippetView->geometry());
     parts_.previewView->setPicture(state_.workPicture);
     parts_.previewView->show();
@@ -90,9 +108,9 @@ void TonePanel::onSliderMoved(QObject*, std::int32_t position) {
 
 void TonePanel::setSlider(tone::Mode m) {
     const tone::SliderSetting s = tone::sliderSettingFor(m);
-    slider->setLow(s.low);
-    slider->setHigh(s.high);
-    slider->setPosition(s.position);
+    slider_->setLow(s.low);
+    slider_->setHigh(s.high);
+    slider_->setPosition(s.position);
 }
 
 // A mode change puts the slider back to the new mode's start: a preview of
@@ -101,43 +119,48 @@ void TonePanel::dropPreview() {
     parts_.previewView->hide();
 }
 
-void TonePanel::onBrightnessClicked(QObject*) {
+void TonePanel::onBrightnessClicked() {
     setSlider(tone::Mode::Brightness);
-    intensityBox->setChecked(false);
-    gammaBox->setChecked(false);
+    intensityBox_->setChecked(false);
+    gammaBox_->setChecked(false);
     // Unticking brightness falls back to intensity.
-    if (!brightnessBox->checked()) {
-        intensityBox->setChecked(true);
+    if (!brightnessBox_->checked()) {
+        intensityBox_->setChecked(true);
         setSlider(tone::Mode::Intensity);
-        valueLabel->setCaption(kNeutral);
+        valueLabel_->setCaption(kNeutral);
     }
     dropPreview();
 }
 
 void TonePanel::onModeBoxClicked(FlatCheckBox* box, FlatCheckBox* other) {
     setSlider(tone::Mode::Intensity);
-    brightnessBox->setChecked(false);
+    brightnessBox_->setChecked(false);
     other->setChecked(false);
     if (!box->checked()) {
         // Unticking intensity or gamma falls back to brightness.
-        brightnessBox->setChecked(true);
+        brightnessBox_->setChecked(true);
         setSlider(tone::Mode::Brightness);
         box->setChecked(false);
         other->setChecked(false);
     }
-    valueLabel->setCaption(kNeutral);
+    valueLabel_->setCaption(kNeutral);
     dropPreview();
 }
 
-void TonePanel::onIntensityClicked(QObject*) {
-    onModeBoxClicked(intensityBox, gammaBox);
+void TonePanel::onIntensityClicked() {
+    onModeBoxClicked(intensityBox_, gammaBox_);
 }
 
-void TonePanel::onGammaClicked(QObject*) {
-    onModeBoxClicked(gammaBox, intensityBox);
+void TonePanel::onGammaClicked() {
+    onModeBoxClicked(gammaBox_, intensityBox_);
 }
 
 void TonePanel::resetSlider() {
-    setSlider(brightnessBox->checked() ? tone::Mode::Brightness : tone::Mode::Intensity);
-    valueLabel->setCaption(kNeutral);
+    setSlider(brightnessBox_->checked() ? tone::Mode::Brightness : tone::Mode::Intensity);
+    valueLabel_->setCaption(kNeutral);
+}
+
+void TonePanel::resetLabel() {
+    if (slider_->position() == 1)
+        valueLabel_->setCaption(kNeutral);
 }

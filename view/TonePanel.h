@@ -17,23 +17,21 @@ class FlatSlider;
 } // namespace controls
 
 class TonePanel : public QObject {
+    Q_OBJECT
 public:
     explicit TonePanel(const ViewerParts& parts);
 
-    controls::FlatSlider* slider;
-    controls::FlatCheckBox* brightnessBox;
-    controls::FlatCheckBox* intensityBox;
-    controls::FlatCheckBox* gammaBox;
-    controls::FlatButton* valueLabel; // a label, no click
-
     tone::Mode mode() const;
 
-    void onSliderMoved(QObject* sender, std::int32_t position);
-    void onBrightnessClicked(QObject* sender);
-    void onIntensityClicked(QObject* sender);
-    void onGammaClicked(QObject* sender);
+    void onSliderMoved(std::int32_t position);
+    void onBrightnessClicked();
+    void onIntensityClicked();
+    void onGammaClicked();
     // "Wiederherstellen": the slider back to the start of the ticked mode.
     void resetSlider();
+    // A new snippet, or none: the value label says "Neutral" if the slider
+    // stands at its start.
+    void resetLabel();
 
 private:
     void setSlider(tone::Mode mode);
@@ -43,4 +41,9 @@ private:
 
     ViewerParts parts_;
     EditState& state_;
+    controls::FlatSlider* slider_;
+    controls::FlatCheckBox* brightnessBox_;
+    controls::FlatCheckBox* intensityBox_;
+    controls::FlatCheckBox* gammaBox_;
+    controls::FlatButton* valueLabel_; // a label, no click
 };

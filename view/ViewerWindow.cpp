@@ -5,6 +5,7 @@
 #include "controls/FlatButton.h"
 #include "controls/FlatSlider.h"
 #include "controls/ImageView.h"
+#include "controls/ObjectNames.h"
 #include "controls/RingPanel.h"
 #include "controls/WindowFrame.h"
 #include "platform/Platform.h"
@@ -55,63 +56,92 @@ ViewerWindow::ViewerWindow(const InstallSettings& install) : install_(install) {
     pal.setColor(QPalette::Window, gfx::toQColor(gfx::clBtnFace));
     setPalette(pal);
 
-    clientArea = new QWidget(this);
-    clientArea->setAutoFillBackground(true);
-    setCentralWidget(clientArea);
+    clientArea_ = new QWidget(this);
+    clientArea_->setAutoFillBackground(true);
+    setCentralWidget(clientArea_);
 
-    snippetView = new ImageView(clientArea);
-    snippetView->setGeometry(0, 0, 105, 105);
-    previewView = new ImageView(clientArea);
-    previewView->setGeometry(0, 0, 105, 105);
-    previewView->hide();
-    snippetView->onDblClick = [this] { onDoubleClick(); };
-    previewView->onDblClick = [this] { onDoubleClick(); };
-    horizontalBar = new QScrollBar(Qt::Horizontal, clientArea);
-    verticalBar = new QScrollBar(Qt::Vertical, clientArea);
-    for (QScrollBar* bar : {horizontalBar, verticalBar}) {
+    snippetView_ = new ImageView(clientArea_);
+    snippetView_->setGeometry(0, 0, 105, 105);
+    previewView_ = new ImageView(clientArea_);
+    previewView_->setGeometry(0, 0, 105, 105);
+    previewView_->hide();
+    for (ImageView* view : {snippetView_, previewView_})
+        connect(view, &ImageView::doubleClicked, this,
+                bildfang::guarded([this] { onDoubleClick(); }));
+    horizontalBar_ = new QScrollBar(Qt::Horizontal, clientArea_);
+    verticalBar_ = new QScrollBar(Qt::Vertical, clientArea_);
+    for (QScrollBar* bar : {horizontalBar_, verticalBar_}) {
         bar->hide();
         connect(bar, &QScrollBar::valueChanged, this, [this] { placePictures(); });
     }
 
     const gfx::Font aboutFont = gfx::arial(11);
-    noticeButton = controls::newFlatButton(clientArea, {8, 1, 145, 23}, install.aboutLine,
+    noticeButton_ = controls::newFlatButton(clientArea_, {8, 1, 145, 23}, install.aboutLine,
                                            aboutFont, gfx::clWhite, gfx::clWhite);
-    versionButton =
-        controls::newFlatButton(clientArea, {8, 23, 145, 23},
+    versionButton_ =
+        controls::newFlatButton(clientArea_, {8, 23, 145, 23},
                                 QStringLiteral("Version ") + QLatin1String(bildfang::kVersion),
                                 aboutFont, gfx::clWhite, gfx::clWhite);
-    downloadButton =
-        controls::newFlatButton(clientArea, {8, 45, 145, 23}, QStringLiteral("Download"), aboutFont,
+    downloadButton_ =
+        controls::newFlatButton(clientArea_, {8, 45, 145, 23}, QStringLiteral("Download"), aboutFont,
                                 gfx::clWhite, gfx::clWhite);
-    socialButton = controls::newFlatButton(clientArea, {8, 67, 145, 23}, QStringLiteral("Facebook"),
+    socialButton_ = controls::newFlatButton(clientArea_, {8, 67, 145, 23}, QStringLiteral("Facebook"),
                                            aboutFont, gfx::clWhite, gfx::clWhite);
-    for (FlatButton* button : {noticeButton, versionButton, downloadButton, socialButton})
+    for (FlatButton* button : {noticeButton_, versionButton_, downloadButton_, socialButton_})
         button->hide();
-    downloadButton->setOnClick([this](QObject*) { openAddress(install_.downloadAddress); });
-    socialButton->setOnClick([this](QObject*) { openAddress(install_.socialAddress); });
+    connect(downloadButton_, &FlatButton::clicked, this,
+            bildfang::guarded([this] { openAddress(install_.downloadAddress); }));
+    connect(socialButton_, &FlatButton::clicked, this,
+            bildfang::guarded([this] { openAddress(install_.socialAddress); }));
 
-    editFrame = new controls::RingPanel(clientArea);
-    editFrame->hide();
+    editFrame_ = new controls::RingPanel(clientArea_);
+    editFrame_->hide();
     ViewerParts parts;
     parts.window = this;
-    parts.clientArea = clientArea;
-    parts.snippetView = snippetView;
-    parts.previewView = previewView;
-    parts.editFrame = editFrame;
+    parts.clientArea = clientArea_;
+    parts.snippetView = snippetView_;
+    parts.previewView = previewView_;
+    parts.editFrame = editFrame_;
     parts.state = &editState;
     parts.allowResizing = [this](bool on) { setSizeable(on); };
-    editPanel = new EditPanel(parts);
-    tonePanel = new TonePanel(parts);
-    editPanel->onRestored = [this] { tonePanel->resetSlider(); };
+    editPanel_ = new EditPanel(parts);
+    tonePanel_ = new TonePanel(parts);
+    connect(editPanel_, &EditPanel::restored, tonePanel_, &TonePanel::resetSlider);
 
-    aboutTimer = new QTimer(this);
-    aboutTimer->setInterval(2000);
-    connect(aboutTimer, &QTimer::timeout, this, [this] { hideAbout(); });
-    copyConfirmationTimer = new QTimer(this);
-    copyConfirmationTimer->setInterval(1000);
-    connect(copyConfirmationTimer, &QTimer::timeout, this, [this] { hideCopyConfirmation(); });
+    aboutTimer_ = new QTimer(this);
+    aboutTimer_->setInterval(2000);
+    connect(aboutTimer_, &QTimer::timeout, this, [this] { hideAbout(); });
+    copyConfirmationTimer_ = new QTimer(this);
+    copyConfirmationTimer_->setInterval(1000);
+    connect(copyConfirmationTimer_, &QTimer::timeout, this, [this] { hideCopyConfirmation(); });
 
     buildMenu();
+    controls::nameObjects({{clientArea_, "clientArea"},
+                           {snippetView_, "snippetView"},
+                           {previewView_, "previewView"},
+                           {horizontalBar_, "horizontalBar"},
+                           {verticalBar_, "verticalBar"},
+                           {noticeButton_, "noticeButton"},
+                           {versionButton_, "versionButton"},
+                           {downloadButton_, "downloadButton"},
+                           {socialButton_, "socialButton"},
+                           {editFrame_, "editFrame"},
+                           {editPanel_, "editPanel"},
+                           {tonePanel_, "tonePanel"},
+                           {aboutTimer_, "aboutTimer"},
+                           {copyConfirmationTimer_, "copyConfirmationTimer"},
+                           {fileMenu_, "fileMenu"},
+                           {saveAsAction_, "saveAsAction"},
+                           {fileQuitAction_, "fileQuitAction"},
+                           {editAction_, "editAction"},
+                           {copyAction_, "copyAction"},
+                           {newCaptureAction_, "newCaptureAction"},
+                           {exportAction_, "exportAction"},
+                           {optionsAction_, "optionsAction"},
+                           {quitAction_, "quitAction"},
+                           {aboutAction_, "aboutAction"},
+                           {undoAction_, "undoAction"},
+                           {redoAction_, "redoAction"}});
     setGeometry(87, 150, 1036, 309);
     applyMinimumSize();
     resetState();
@@ -120,64 +150,63 @@ ViewerWindow::ViewerWindow(const InstallSettings& install) : install_(install) {
 void ViewerWindow::buildMenu() {
     QMenuBar* bar = menuBar();
     // "&Datei" only opens its submenu; Ctrl+D has no command to run.
-    fileMenu = bar->addMenu(QStringLiteral("&Datei"));
-    saveAsAction =
+    fileMenu_ = bar->addMenu(QStringLiteral("&Datei"));
+    saveAsAction_ =
         command(this, QStringLiteral("Speichern unter"), {}, [this] { emit saveAsRequested(); });
-    fileQuitAction = command(this, QStringLiteral("Beenden"), {}, [this] { emit quitRequested(); });
-    fileMenu->addAction(saveAsAction);
-    fileMenu->addAction(fileQuitAction);
+    fileQuitAction_ = command(this, QStringLiteral("Beenden"), {}, [this] { emit quitRequested(); });
+    fileMenu_->addAction(saveAsAction_);
+    fileMenu_->addAction(fileQuitAction_);
 
-    editAction = command(this, QStringLiteral("&Bearbeiten"),
-                         QKeySequence(QStringLiteral("Ctrl+B")), [this] { editPanel->openPanel(); });
-    copyAction = command(this, QStringLiteral("&Kopieren"), QKeySequence(QStringLiteral("Ctrl+C")),
+    editAction_ = command(this, QStringLiteral("&Bearbeiten"),
+                         QKeySequence(QStringLiteral("Ctrl+B")), [this] { editPanel_->openPanel(); });
+    copyAction_ = command(this, QStringLiteral("&Kopieren"), QKeySequence(QStringLiteral("Ctrl+C")),
                          [this] { copyPicture(); });
-    newCaptureAction =
+    newCaptureAction_ =
         command(this, QStringLiteral("&Neu ausschneiden"), QKeySequence(QStringLiteral("Ctrl+N")),
                 [this] { startNewCapture(); });
-    exportAction = command(this, QStringLiteral("Exportieren (Paint)"),
+    exportAction_ = command(this, QStringLiteral("Exportieren (Paint)"),
                            QKeySequence(QStringLiteral("Ctrl+E")), [this] { exportToPaint(); });
-    optionsAction =
+    optionsAction_ =
         command(this, QStringLiteral("&Optionen"), QKeySequence(QStringLiteral("Ctrl+O")),
                 [this] { emit optionsRequested(); });
-    quitAction = command(this, QStringLiteral("&Beenden"), QKeySequence(QStringLiteral("Ctrl+X")),
+    quitAction_ = command(this, QStringLiteral("&Beenden"), QKeySequence(QStringLiteral("Ctrl+X")),
                          [this] { emit quitRequested(); });
-    aboutAction = command(this, QStringLiteral("Info ©"), {}, [this] { showAbout(); });
+    aboutAction_ = command(this, QStringLiteral("Info ©"), {}, [this] { showAbout(); });
     // Not in the menu: the edit panel's arrow buttons, by the desktop's usual keys.
-    undoAction = command(this, QStringLiteral("Rückgängig"), QKeySequence(QStringLiteral("Ctrl+Z")),
-                         [this] { editPanel->stepBackByKey(); });
-    redoAction = command(this, QStringLiteral("Wiederholen"), QKeySequence(QStringLiteral("Ctrl+Y")),
-                         [this] { editPanel->stepForwardByKey(); });
-    redoAction->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")),
+    undoAction_ = command(this, QStringLiteral("Rückgängig"), QKeySequence(QStringLiteral("Ctrl+Z")),
+                         [this] { editPanel_->stepBackByKey(); });
+    redoAction_ = command(this, QStringLiteral("Wiederholen"), QKeySequence(QStringLiteral("Ctrl+Y")),
+                         [this] { editPanel_->stepForwardByKey(); });
+    redoAction_->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")),
                               QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
-    addAction(undoAction);
-    addAction(redoAction);
-    for (QAction* item : {editAction, copyAction, newCaptureAction, exportAction, optionsAction,
-                          quitAction, aboutAction})
+    addAction(undoAction_);
+    addAction(redoAction_);
+    for (QAction* item : {editAction_, copyAction_, newCaptureAction_, exportAction_, optionsAction_,
+                          quitAction_, aboutAction_})
         bar->addAction(item);
     new MenuKeys(this,
-                 {editAction, copyAction, newCaptureAction, exportAction, optionsAction, quitAction,
-                  undoAction, redoAction},
-                 {editAction});
+                 {editAction_, copyAction_, newCaptureAction_, exportAction_, optionsAction_, quitAction_,
+                  undoAction_, redoAction_},
+                 {editAction_});
 }
 
 void ViewerWindow::resetState() {
     editState.editMode = false;
     editState.originalPicture = gfx::Bitmap();
     editState.workPicture = gfx::Bitmap();
-    editPanel->history.reset(editState.originalPicture);
-    if (tonePanel->slider->position() == 1)
-        tonePanel->valueLabel->setCaption(QStringLiteral("Neutral"));
+    editPanel_->history.reset(editState.originalPicture);
+    tonePanel_->resetLabel();
 }
 
 void ViewerWindow::setSnippet(const gfx::Bitmap& cut, const gfx::Bitmap& shown) {
-    snippetView->setPicture(shown);
+    snippetView_->setPicture(shown);
     editState.originalPicture = cut;
-    snippetView->update();
-    editPanel->snippetArrived();
+    snippetView_->update();
+    editPanel_->snippetArrived();
 }
 
 const gfx::Bitmap& ViewerWindow::currentPicture() const {
-    return previewView->isVisible() ? previewView->picture() : snippetView->picture();
+    return previewView_->isVisible() ? previewView_->picture() : snippetView_->picture();
 }
 
 QSize ViewerWindow::chrome() const {
@@ -213,36 +242,44 @@ void ViewerWindow::setSizeable(bool on) {
     }
 }
 
+void ViewerWindow::prepareSnippetView(const QSize& devicePixels) {
+    snippetView_->setPictureSize(devicePixels);
+}
+
+void ViewerWindow::hidePreview() {
+    previewView_->hide();
+}
+
 void ViewerWindow::centreSnippet() {
-    const QSize area = clientArea->size();
+    const QSize area = clientArea_->size();
     const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    scroll_ = scrollLayout(area, snippetView->size(), thickness);
+    scroll_ = scrollLayout(area, snippetView_->size(), thickness);
     const int right = area.width() - (scroll_.vertical ? thickness : 0);
     const int bottom = area.height() - (scroll_.horizontal ? thickness : 0);
-    horizontalBar->setGeometry(0, area.height() - thickness, right, thickness);
-    verticalBar->setGeometry(area.width() - thickness, 0, thickness, bottom);
-    const QSignalBlocker holdH(horizontalBar), holdV(verticalBar);
-    horizontalBar->setRange(0, scroll_.range.width());
-    horizontalBar->setPageStep(right);
-    horizontalBar->setValue(scroll_.centre.x());
-    verticalBar->setRange(0, scroll_.range.height());
-    verticalBar->setPageStep(bottom);
-    verticalBar->setValue(scroll_.centre.y());
-    horizontalBar->setVisible(scroll_.horizontal);
-    verticalBar->setVisible(scroll_.vertical);
+    horizontalBar_->setGeometry(0, area.height() - thickness, right, thickness);
+    verticalBar_->setGeometry(area.width() - thickness, 0, thickness, bottom);
+    const QSignalBlocker holdH(horizontalBar_), holdV(verticalBar_);
+    horizontalBar_->setRange(0, scroll_.range.width());
+    horizontalBar_->setPageStep(right);
+    horizontalBar_->setValue(scroll_.centre.x());
+    verticalBar_->setRange(0, scroll_.range.height());
+    verticalBar_->setPageStep(bottom);
+    verticalBar_->setValue(scroll_.centre.y());
+    horizontalBar_->setVisible(scroll_.horizontal);
+    verticalBar_->setVisible(scroll_.vertical);
     placePictures();
 }
 
 void ViewerWindow::placePictures() {
-    snippetView->move(picturePlace(clientArea->size(), snippetView->size(), scroll_,
-                                   {horizontalBar->value(), verticalBar->value()}));
-    previewView->setGeometry(snippetView->geometry());
+    snippetView_->move(picturePlace(clientArea_->size(), snippetView_->size(), scroll_,
+                                   {horizontalBar_->value(), verticalBar_->value()}));
+    previewView_->setGeometry(snippetView_->geometry());
 }
 
 void ViewerWindow::wheelEvent(QWheelEvent* event) {
     // The wheel scrolls the picture wherever the pointer is, Shift sideways.
     const bool sideways = event->modifiers() & Qt::ShiftModifier || event->angleDelta().y() == 0;
-    QScrollBar* bar = sideways ? horizontalBar : verticalBar;
+    QScrollBar* bar = sideways ? horizontalBar_ : verticalBar_;
     const int delta = event->angleDelta().y() ? event->angleDelta().y() : event->angleDelta().x();
     if (!bar->isVisible() || delta == 0) {
         QMainWindow::wheelEvent(event);
@@ -269,35 +306,35 @@ void ViewerWindow::putCurrentPictureOnClipboard() {
 }
 
 void ViewerWindow::copyPicture() {
-    noticeButton->setCaption(QStringLiteral("Bild wurde kopiert"));
-    noticeButton->show();
-    noticeButton->raise();
+    noticeButton_->setCaption(QStringLiteral("Bild wurde kopiert"));
+    noticeButton_->show();
+    noticeButton_->raise();
     // A second copy within the second does not extend the confirmation.
-    if (!copyConfirmationTimer->isActive())
-        copyConfirmationTimer->start();
+    if (!copyConfirmationTimer_->isActive())
+        copyConfirmationTimer_->start();
     putCurrentPictureOnClipboard();
 }
 
 void ViewerWindow::hideCopyConfirmation() {
-    noticeButton->hide();
-    noticeButton->setCaption(install_.aboutLineAfterCopy);
-    copyConfirmationTimer->stop();
+    noticeButton_->hide();
+    noticeButton_->setCaption(install_.aboutLineAfterCopy);
+    copyConfirmationTimer_->stop();
 }
 
 void ViewerWindow::showAbout() {
     // Showing the buttons again does not restart their two seconds.
-    if (!aboutTimer->isActive())
-        aboutTimer->start();
-    for (FlatButton* button : {noticeButton, socialButton, downloadButton, versionButton}) {
+    if (!aboutTimer_->isActive())
+        aboutTimer_->start();
+    for (FlatButton* button : {noticeButton_, socialButton_, downloadButton_, versionButton_}) {
         button->show();
         button->raise();
     }
 }
 
 void ViewerWindow::hideAbout() {
-    for (FlatButton* button : {noticeButton, socialButton, downloadButton, versionButton})
+    for (FlatButton* button : {noticeButton_, socialButton_, downloadButton_, versionButton_})
         button->hide();
-    aboutTimer->stop();
+    aboutTimer_->stop();
 }
 
 void ViewerWindow::exportToPaint() {
@@ -360,14 +397,14 @@ void ViewerWindow::pasteIntoPaint() {
 void ViewerWindow::startNewCapture() {
     emit newCaptureRequested();
     applyMinimumSize();
-    editFrame->resize(0, 0);
-    editFrame->hide();
+    editFrame_->resize(0, 0);
+    editFrame_->hide();
     setSizeable(true);
     editState.editMode = false;
     editState.toolActive = false;
     editState.drawing = false;
-    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(snippetView),
-                       static_cast<QWidget*>(previewView)})
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(snippetView_),
+                       static_cast<QWidget*>(previewView_)})
         w->setCursor(Qt::ArrowCursor);
 }
 
@@ -385,7 +422,7 @@ void ViewerWindow::openAddress(const QString& address) {
 }
 
 void ViewerWindow::onDoubleClick() {
-    if (!editFrame->isVisible())
+    if (!editFrame_->isVisible())
         copyPicture();
 }
 

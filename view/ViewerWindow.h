@@ -28,36 +28,6 @@ class ViewerWindow : public QMainWindow {
 public:
     explicit ViewerWindow(const InstallSettings& install);
 
-    QWidget* clientArea; // below the menu bar
-    ImageView* snippetView;
-    ImageView* previewView;
-    // Shown when the picture overhangs the client area.
-    QScrollBar* horizontalBar;
-    QScrollBar* verticalBar;
-    controls::FlatButton* noticeButton;
-    controls::FlatButton* versionButton;
-    controls::FlatButton* downloadButton;
-    controls::FlatButton* socialButton;
-    controls::RingPanel* editFrame;
-    // editFrame's drawing tools and history, and its tone controls.
-    EditPanel* editPanel;
-    TonePanel* tonePanel;
-    QTimer* aboutTimer;
-    QTimer* copyConfirmationTimer;
-
-    QMenu* fileMenu;
-    QAction* saveAsAction;
-    QAction* fileQuitAction;
-    QAction* editAction;
-    QAction* copyAction;
-    QAction* newCaptureAction;
-    QAction* exportAction;
-    QAction* optionsAction;
-    QAction* quitAction;
-    QAction* aboutAction;
-    QAction* undoAction;
-    QAction* redoAction;
-
     // Shared with the edit and tone halves.
     EditState editState;
     // The font the options window's "Aa" gave the snippet's canvas; text drawn
@@ -81,6 +51,10 @@ public:
     void onDoubleClick();
     // Centres the picture, with scroll bars where it overhangs the client area.
     void centreSnippet();
+    // Before a snippet arrives: the view takes its size (device pixels), and
+    // the tone preview of the last one goes.
+    void prepareSnippetView(const QSize& devicePixels);
+    void hidePreview();
 
     // Outer size minus client size: the frame and the menu bar.
     QSize chrome() const;
@@ -115,4 +89,32 @@ private:
     ScrollLayout scroll_;
     // The frame the last placement assumed.
     QMargins placedFrame_;
+    QWidget* clientArea_; // below the menu bar
+    ImageView* snippetView_;
+    ImageView* previewView_;
+    // Shown when the picture overhangs the client area.
+    QScrollBar* horizontalBar_;
+    QScrollBar* verticalBar_;
+    controls::FlatButton* noticeButton_;
+    controls::FlatButton* versionButton_;
+    controls::FlatButton* downloadButton_;
+    controls::FlatButton* socialButton_;
+    controls::RingPanel* editFrame_;
+    // editFrame's drawing tools and history, and its tone controls.
+    EditPanel* editPanel_;
+    TonePanel* tonePanel_;
+    QTimer* aboutTimer_;
+    QTimer* copyConfirmationTimer_;
+    QMenu* fileMenu_;
+    QAction* saveAsAction_;
+    QAction* fileQuitAction_;
+    QAction* editAction_;
+    QAction* copyAction_;
+    QAction* newCaptureAction_;
+    QAction* exportAction_;
+    QAction* optionsAction_;
+    QAction* quitAction_;
+    QAction* aboutAction_;
+    QAction* undoAction_;
+    QAction* redoAction_;
 };

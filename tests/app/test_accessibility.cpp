@@ -9,8 +9,9 @@
 #include "controls/FlatSlider.h"
 #include "errors/ErrorWindow.h"
 #include "save/SaveWindow.h"
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 #include "support/Program.h"
+#include "support/Named.h"
 #include "view/ViewerWindow.h"
 
 #include <QAccessible>
@@ -98,7 +99,7 @@ TEST(AccessibleTree, EveryWindowNamesEveryButton) {
 TEST(AccessibleTree, AScreenReadersPressOnOptionenOpensTheOptionsWindow) {
     Program program;
     QAccessibleInterface* options =
-        QAccessible::queryAccessibleInterface(mainWindow()->optionsButton);
+        QAccessible::queryAccessibleInterface(named<controls::FlatButton>(mainWindow(), "optionsButton"));
     ASSERT_EQ(options->text(QAccessible::Name), "Optionen");
     options->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(optionsWindow()->isVisible());
@@ -110,5 +111,5 @@ TEST(KeyboardFocus, TheOverlayComingUpKeepsItAwayFromEnde) {
     Program program;
     QApplication::setActiveWindow(captureOverlay());
     EXPECT_EQ(captureOverlay()->focusWidget(), captureOverlay());
-    EXPECT_EQ(captureOverlay()->endButton->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(named<controls::FlatButton>(captureOverlay(), "endButton")->focusPolicy(), Qt::TabFocus);
 }

@@ -6,8 +6,9 @@
 #include "capture/LastRegion.h"
 #include "controls/FlatButton.h"
 #include "gfx/Color.h"
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 #include "support/Program.h"
+#include "support/Named.h"
 #include "view/ViewerWindow.h"
 
 #include <QFile>
@@ -44,7 +45,7 @@ ModeRequest region(const QRect& rect) {
 TEST(ModeCapture, GoesToTheViewerAndClipboardWithEveryWindowOfOursOutOfTheWay) {
     for (const bool compositing : {true, false}) {
         Program program({QRect(0, 0, 1920, 1080)}, compositing);
-        mainWindow()->optionsButton->click();
+        named<controls::FlatButton>(mainWindow(), "optionsButton")->click();
         ASSERT_TRUE(captureOverlay()->isVisible());
         ASSERT_TRUE(optionsWindow()->isVisible());
         const int waitsBefore = program.fake.repaintWaits;
@@ -60,14 +61,14 @@ TEST(ModeCapture, GoesToTheViewerAndClipboardWithEveryWindowOfOursOutOfTheWay) {
         EXPECT_FALSE(mainWindow()->isVisible());
         EXPECT_FALSE(optionsWindow()->isVisible());
         EXPECT_TRUE(viewerWindow()->isVisible());
-        EXPECT_TRUE(holdsPattern(viewerWindow()->snippetView->picture().image(), wanted));
+        EXPECT_TRUE(holdsPattern(named<ImageView>(viewerWindow(), "snippetView")->picture().image(), wanted));
         EXPECT_TRUE(holdsPattern(program.fake.clipboardImage(), wanted));
     }
 }
 
 TEST(ModeCapture, WhatStandsInTheWayBringsTheMainWindowBack) {
     Program program;
-    mainWindow()->cancelCaptureButton->click();
+    named<controls::FlatButton>(mainWindow(), "cancelCaptureButton")->click();
     // No active window on this desktop, a rectangle off it, no cut yet.
     ModeRequest window;
     window.mode = CaptureMode::Window;
@@ -94,5 +95,5 @@ TEST(ModeCapture, EveryCutKeepsItsRectangleForTheLastRegion) {
     // The next capture of the last region, from the viewer's program.
     const ModeArea again = program.windows->captureByMode(region(QRect()));
     EXPECT_EQ(again.area, QRect(300, 200, 120, 80));
-    EXPECT_TRUE(holdsPattern(viewerWindow()->snippetView->picture().image(), again.area));
+    EXPECT_TRUE(holdsPattern(named<ImageView>(viewerWindow(), "snippetView")->picture().image(), again.area));
 }

@@ -1,12 +1,14 @@
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
+#include "base/Errors.h"
 #include "capture/CaptureOverlay.h"
 #include "controls/FlatButton.h"
 #include "errors/ErrorWindow.h"
 #include "platform/ProgramEnd.h"
 #include "save/SaveWindow.h"
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 #include "support/Program.h"
+#include "support/Named.h"
 #include "view/ViewerWindow.h"
 
 #include <QAction>
@@ -46,7 +48,7 @@ TEST(Start, MainWindowPlaceByScreen) {
 TEST(Start, OptionsWindowPlaceByScreen) {
     for (int height : {600, 720, 768, 800, 900, 960, 1024, 1050, 1080, 1200}) {
         Program program({QRect(0, 0, 1280, height)});
-        mainWindow()->optionsButton->click();
+        named<controls::FlatButton>(mainWindow(), "optionsButton")->click();
         const QRect main = mainWindow()->frameGeometry();
         const QRect options = optionsWindow()->frameGeometry();
         const bool below = height == 800 || height == 900 || height == 960 || height == 1024 ||
@@ -57,17 +59,17 @@ TEST(Start, OptionsWindowPlaceByScreen) {
             << height;
         EXPECT_TRUE(optionsWindow()->isVisible());
         EXPECT_TRUE(optionsWindow()->windowFlags() & Qt::WindowStaysOnTopHint);
-        mainWindow()->optionsButton->click(); // twice: the same single window, same place
+        named<controls::FlatButton>(mainWindow(), "optionsButton")->click(); // twice: the same single window, same place
         EXPECT_EQ(optionsWindow()->frameGeometry().topLeft(), options.topLeft());
     }
 }
 
 TEST(Start, AbbrechenTakesTheOverlayAwayAndNothingElse) {
     Program program;
-    mainWindow()->cancelCaptureButton->click();
+    named<controls::FlatButton>(mainWindow(), "cancelCaptureButton")->click();
     EXPECT_FALSE(captureOverlay()->isVisible());
     EXPECT_TRUE(mainWindow()->isVisible());
-    mainWindow()->cancelCaptureButton->click(); // without the overlay: no change
+    named<controls::FlatButton>(mainWindow(), "cancelCaptureButton")->click(); // without the overlay: no change
     EXPECT_FALSE(captureOverlay()->isVisible());
     EXPECT_TRUE(mainWindow()->isVisible());
     EXPECT_FALSE(viewerWindow()->isVisible());
@@ -76,10 +78,10 @@ TEST(Start, AbbrechenTakesTheOverlayAwayAndNothingElse) {
 TEST(Quit, EveryWayEndsTheProgram) {
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"closing the viewer", [] { viewerWindow()->close(); }},
-        {"Ende on the overlay", [] { captureOverlay()->endButton->click(); }},
+        {"Ende on the overlay", [] { named<controls::FlatButton>(captureOverlay(), "endButton")->click(); }},
         {"closing the main window", [] { mainWindow()->close(); }},
-        {"Beenden in the menu bar", [] { viewerWindow()->quitAction->trigger(); }},
-        {"Beenden in Datei", [] { viewerWindow()->fileQuitAction->trigger(); }},
+        {"Beenden in the menu bar", [] { named<QAction>(viewerWindow(), "quitAction")->trigger(); }},
+        {"Beenden in Datei", [] { named<QAction>(viewerWindow(), "fileQuitAction")->trigger(); }},
     };
     for (const auto& [name, way] : ways) {
         SCOPED_TRACE(name);
@@ -107,7 +109,7 @@ TEST(Start, WindowsGoToThePrimaryScreenWhereverItLies) {
     Program program({QRect(1920, 0, 1920, 1080), QRect(0, 0, 1920, 1080)});
     const QRect main = mainWindow()->frameGeometry();
     EXPECT_EQ(main.topLeft(), QPoint(1920 + 1920 - main.width() - 9, 356));
-    mainWindow()->optionsButton->click();
+    named<controls::FlatButton>(mainWindow(), "optionsButton")->click();
     EXPECT_EQ(optionsWindow()->frameGeometry().topLeft(), QPoint(1920 + 10, 356));
     program.drag({2100, 300}, {2500, 600});
     const QRect viewer = viewerWindow()->frameGeometry();
@@ -118,7 +120,7 @@ TEST(Start, AWindowThatWouldLeaveTheScreenIsMovedJustEnoughToFit) {
     // 960 x 540: the options window goes level with the main window at the
     // design top, and would reach below the screen's bottom edge.
     Program program({QRect(0, 0, 960, 540)});
-    mainWindow()->optionsButton->click();
+    named<controls::FlatButton>(mainWindow(), "optionsButton")->click();
     const QRect options = optionsWindow()->frameGeometry();
     EXPECT_EQ(options.left(), 10);
     EXPECT_EQ(options.bottom(), 539);
@@ -144,7 +146,7 @@ TEST(Start, SaveAndErrorWindowsAreCentredByTheirFrame) {
 TEST(Start, TheSaveAndErrorWindowsBelongToTheViewer) {
     Program program;
     program.drag({10, 10}, {300, 200});
-    viewerWindow()->saveAsAction->trigger();
+    named<QAction>(viewerWindow(), "saveAsAction")->trigger();
     errorWindow()->show();
     runEventsFor(50);
     for (QWidget* window : {static_cast<QWidget*>(saveWindow()), static_cast<QWidget*>(errorWindow())}) {
@@ -152,4 +154,21 @@ TEST(Start, TheSaveAndErrorWindowsBelongToTheViewer) {
         EXPECT_EQ(window->windowHandle()->transientParent(), viewerWindow()->windowHandle());
         EXPECT_EQ(program.fake.keptAbove[window->winId()], viewerWindow()->winId());
     }
+}
+
+// Without a compositor "Neu" copies the screen first. A copy that fails is
+// said in the error box, whether the button or a second start (a queued
+// call) asked: nothing leaves the slot, and the main window is back for
+// another try.
+TEST(Start, NeuWithAScreenThatCannotBeCopiedSaysSoAndKeepsTheMainWindow) {
+    Program program({QRect(0, 0, 1920, 1080)}, false);
+    named<controls::FlatButton>(mainWindow(), "cancelCaptureButton")->click();
+    const QString reason = QStringLiteral("Der Bildschirm kann nicht kopiert werden.");
+    program.fake.onGrab = [reason] { throw bildfang::Error(reason.toStdString()); };
+    named<controls::FlatButton>(mainWindow(), "newCaptureButton")->click();
+    QTimer::singleShot(0, program.windows, &AppWindows::startCapture);
+    runEventsFor(50);
+    EXPECT_EQ(program.errorBoxes, QStringList(2, reason));
+    EXPECT_FALSE(captureOverlay()->isVisible());
+    EXPECT_TRUE(mainWindow()->isVisible());
 }

@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "capture/CaptureOverlay.h"
 #include "capture/CaptureRules.h"
+#include "view/ViewerPlacement.h"
 #include "capture/MaskSurface.h"
 #include "capture/StampClock.h"
 #include "controls/ErrorBox.h"
@@ -11,8 +12,9 @@
 #include "controls/WindowFrame.h"
 #include "gfx/Canvas.h"
 #include "platform/Taskbar.h"
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 #include "support/Program.h"
+#include "support/Named.h"
 #include "view/ViewerWindow.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +48,8 @@ TEST(Capture, ADragInEveryDirectionCutsTheSameSnippet) {
         EXPECT_FALSE(captureOverlay()->isVisible());
         EXPECT_TRUE(viewerWindow()->isVisible());
         EXPECT_TRUE(holdsPattern(captureOverlay()->snippet, expected));
-        EXPECT_TRUE(holdsPattern(viewerWindow()->snippetView->picture(), expected));
-        EXPECT_EQ(viewerWindow()->editState.originalPicture, viewerWindow()->snippetView->picture());
+        EXPECT_TRUE(holdsPattern(named<ImageView>(viewerWindow(), "snippetView")->picture(), expected));
+        EXPECT_EQ(viewerWindow()->editState.originalPicture, named<ImageView>(viewerWindow(), "snippetView")->picture());
         EXPECT_FALSE(mainWindow()->isVisible()); // hidden at the press, stays hidden
     }
 }
@@ -68,15 +70,15 @@ TEST(Capture, CutsFromACopyTakenAtTheReleaseOnlyWithACompositor) {
         // The copy is taken while the overlay is still up but shows nothing,
         // once there is proof of that on the screen, drawn outside the selection.
         program.fake.onGrab = [&] {
-            EXPECT_TRUE(captureOverlay()->surface->cleared());
+            EXPECT_TRUE(named<MaskSurface>(captureOverlay(), "surface")->cleared());
             EXPECT_EQ(program.fake.composedWaits, QVector<QRect>{QRect(10, 10, 40, 40)});
         };
         program.drag({10, 10}, {50, 50});
         EXPECT_EQ(program.fake.grabs, before + 1);
         EXPECT_FALSE(captureOverlay()->isVisible());
         // The next capture shows the sheet again.
-        mainWindow()->newCaptureButton->click();
-        EXPECT_FALSE(captureOverlay()->surface->cleared());
+        named<controls::FlatButton>(mainWindow(), "newCaptureButton")->click();
+        EXPECT_FALSE(named<MaskSurface>(captureOverlay(), "surface")->cleared());
     }
     {
         // Without one the overlay shows, and cuts from, the copy taken as it came up.
@@ -94,8 +96,8 @@ TEST(Capture, TheCopyWaitsForTheOverlaysOwnColourThenForItsEmptyPicture) {
     program.fake.onGrab = [&] {
         // The selection showed the colour in full before it was cleared.
         EXPECT_EQ(program.fake.colourWaits, QVector<QRect>{QRect(10, 10, 40, 40)});
-        EXPECT_TRUE(captureOverlay()->surface->cleared());
-        EXPECT_TRUE(captureOverlay()->surface->covered().isEmpty());
+        EXPECT_TRUE(named<MaskSurface>(captureOverlay(), "surface")->cleared());
+        EXPECT_TRUE(named<MaskSurface>(captureOverlay(), "surface")->covered().isEmpty());
     };
     program.drag({10, 10}, {50, 50});
     EXPECT_TRUE(viewerWindow()->isVisible());
@@ -140,7 +142,7 @@ TEST(Capture, NoExtentReturnsToWaiting) {
         program.drag(from, to);
         EXPECT_TRUE(captureOverlay()->isVisible());
         EXPECT_TRUE(mainWindow()->isVisible());
-        EXPECT_TRUE(captureOverlay()->endButton->isVisible());
+        EXPECT_TRUE(named<controls::FlatButton>(captureOverlay(), "endButton")->isVisible());
         EXPECT_FALSE(viewerWindow()->isVisible());
     }
 }
@@ -148,12 +150,12 @@ TEST(Capture, NoExtentReturnsToWaiting) {
 TEST(Capture, OnlyALeftDragAloneCuts) {
     Program program;
     program.drag({10, 10}, {50, 50});
-    mainWindow()->newCaptureButton->click();
+    named<controls::FlatButton>(mainWindow(), "newCaptureButton")->click();
     // None of these may cut between the points of the drag before.
-    program.mouse(captureOverlay()->surface, {{100, 100}, {200, 200}}, Qt::RightButton);
-    program.mouse(captureOverlay()->surface, {{100, 100}, {200, 200}}, Qt::LeftButton,
+    program.mouse(named<MaskSurface>(captureOverlay(), "surface"), {{100, 100}, {200, 200}}, Qt::RightButton);
+    program.mouse(named<MaskSurface>(captureOverlay(), "surface"), {{100, 100}, {200, 200}}, Qt::LeftButton,
                   Qt::ControlModifier);
-    program.mouse(captureOverlay()->surface, {{300, 300}}, Qt::LeftButton);
+    program.mouse(named<MaskSurface>(captureOverlay(), "surface"), {{300, 300}}, Qt::LeftButton);
     EXPECT_TRUE(captureOverlay()->isVisible());
     EXPECT_FALSE(viewerWindow()->isVisible());
     EXPECT_TRUE(mainWindow()->isVisible());
@@ -162,22 +164,22 @@ TEST(Capture, OnlyALeftDragAloneCuts) {
 TEST(Capture, NeuHidesTheOtherWindowsAndWipesTheOverlay) {
     Program program;
     program.drag({10, 10}, {50, 50});
-    viewerWindow()->previewView->show();
+    named<ImageView>(viewerWindow(), "previewView")->show();
     optionsWindow()->show();
-    mainWindow()->newCaptureButton->click();
+    named<controls::FlatButton>(mainWindow(), "newCaptureButton")->click();
     EXPECT_FALSE(viewerWindow()->isVisible());
     EXPECT_FALSE(optionsWindow()->isVisible());
     EXPECT_TRUE(captureOverlay()->isVisible());
-    EXPECT_TRUE(captureOverlay()->endButton->isVisible());
+    EXPECT_TRUE(named<controls::FlatButton>(captureOverlay(), "endButton")->isVisible());
     EXPECT_TRUE(mainWindow()->isVisible());
-    EXPECT_FALSE(viewerWindow()->previewView->isVisibleTo(viewerWindow()));
-    EXPECT_TRUE(captureOverlay()->surface->selection().isEmpty());
+    EXPECT_FALSE(named<ImageView>(viewerWindow(), "previewView")->isVisibleTo(viewerWindow()));
+    EXPECT_TRUE(named<MaskSurface>(captureOverlay(), "surface")->selection().isEmpty());
 }
 
 TEST(Capture, OverlayCoversTheVirtualDesktopWithEndAtTheRightEdge) {
     Program program({QRect(0, 0, 1920, 1080), QRect(1920, 0, 2560, 1440)});
     EXPECT_EQ(captureOverlay()->geometry(), QRect(0, 0, 4480, 1440));
-    EXPECT_EQ(captureOverlay()->endButton->geometry(), QRect(4480 - 61, 1080 - 21, 61, 21));
+    EXPECT_EQ(named<controls::FlatButton>(captureOverlay(), "endButton")->geometry(), QRect(4480 - 61, 1080 - 21, 61, 21));
     program.drag({2000, 1200}, {2100, 1300}); // on the second screen, below the primary
     EXPECT_TRUE(holdsPattern(captureOverlay()->snippet, QRect(2000, 1200, 100, 100)));
 }
@@ -207,9 +209,9 @@ TEST(Capture, ViewerSizeAndPlace) {
         in.chrome = viewerWindow()->chrome();
         // Kept off the taskbar at the top.
         EXPECT_EQ(viewerWindow()->frameGeometry(), keptInside(viewerOuterRect(in), c.available));
-        const QSize client = viewerWindow()->clientArea->size();
-        EXPECT_EQ(viewerWindow()->snippetView->pos(), centredIn(client, c.selection.size()));
-        EXPECT_EQ(viewerWindow()->previewView->geometry(), viewerWindow()->snippetView->geometry());
+        const QSize client = named<QWidget>(viewerWindow(), "clientArea")->size();
+        EXPECT_EQ(named<ImageView>(viewerWindow(), "snippetView")->pos(), centredIn(client, c.selection.size()));
+        EXPECT_EQ(named<ImageView>(viewerWindow(), "previewView")->geometry(), named<ImageView>(viewerWindow(), "snippetView")->geometry());
     }
 }
 
@@ -228,10 +230,10 @@ QRect differingArea(const gfx::Bitmap& a, const gfx::Bitmap& b) {
 struct StampedProgram : Program {
     StampedProgram() {
         setStampClock([] { return QDateTime(QDate(2011, 12, 24), QTime(18, 5, 9)); });
-        optionsWindow()->timestampBox->setChecked(true);
-        optionsWindow()->stampFontName = "Arial";
-        optionsWindow()->stampFontSize = 10;
-        optionsWindow()->stampFontColor = "clRed";
+        setOption(&settings::OptionState::timestamp, true);
+        windows->options().edit([](settings::OptionState& s) {
+            s.stamp = {QStringLiteral("Arial"), QStringLiteral("clRed"), 10};
+        });
     }
     ~StampedProgram() { setStampClock({}); }
 
@@ -252,7 +254,7 @@ struct StampedProgram : Program {
 TEST(TimeStamp, OnlyTheViewersPictureIsStampedAtTheBottomRight) {
     StampedProgram program;
     program.drag({100, 100}, {400, 200});
-    const gfx::Bitmap& shown = viewerWindow()->snippetView->picture();
+    const gfx::Bitmap& shown = named<ImageView>(viewerWindow(), "snippetView")->picture();
     EXPECT_TRUE(holdsPattern(captureOverlay()->snippet, QRect(100, 100, 300, 100)));
     EXPECT_EQ(viewerWindow()->editState.originalPicture, captureOverlay()->snippet);
     const QRect changed = differingArea(shown, captureOverlay()->snippet);
@@ -273,26 +275,27 @@ TEST(TimeStamp, ASnippetNarrowerThanTheTextShowsItsRightPart) {
     const QRect box = StampedProgram::stampBox({30, 30});
     EXPECT_LT(box.left(), 0);
     const QRect changed =
-        differingArea(viewerWindow()->snippetView->picture(), captureOverlay()->snippet);
+        differingArea(named<ImageView>(viewerWindow(), "snippetView")->picture(), captureOverlay()->snippet);
     EXPECT_FALSE(changed.isEmpty());
     EXPECT_TRUE(box.contains(changed));
 }
 
 TEST(TimeStamp, AColourThatIsNoColourGoesToTheErrorBoxAndTheSnippetStays) {
     StampedProgram program;
-    optionsWindow()->stampFontColor = "keineFarbe";
+    program.windows->options().edit(
+        [](settings::OptionState& s) { s.stamp.color = QStringLiteral("keineFarbe"); });
     program.drag({100, 100}, {200, 150});
     ASSERT_EQ(program.errorBoxes.size(), 1);
     EXPECT_TRUE(program.errorBoxes.front().contains("keineFarbe"));
     EXPECT_TRUE(viewerWindow()->isVisible());
-    EXPECT_TRUE(holdsPattern(viewerWindow()->snippetView->picture(), QRect(100, 100, 100, 50)));
-    EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->snippetView->picture().image());
+    EXPECT_TRUE(holdsPattern(named<ImageView>(viewerWindow(), "snippetView")->picture(), QRect(100, 100, 100, 50)));
+    EXPECT_EQ(program.fake.clipboardImage(), named<ImageView>(viewerWindow(), "snippetView")->picture().image());
 }
 
 TEST(ClipboardOption, EachCutGoesToTheClipboardOnlyWhenTicked) {
     for (bool ticked : {true, false}) {
         Program program;
-        optionsWindow()->clipboardBox->setChecked(ticked);
+        setOption(&settings::OptionState::clipboard, ticked);
         program.drag({10, 10}, {60, 40});
         EXPECT_EQ(program.fake.clipboardWrites, ticked ? 1 : 0);
     }
@@ -300,8 +303,8 @@ TEST(ClipboardOption, EachCutGoesToTheClipboardOnlyWhenTicked) {
 
 TEST(ClipboardOption, IsTickedAtStart) {
     Program program;
-    EXPECT_TRUE(optionsWindow()->clipboardBox->checked());
-    EXPECT_FALSE(optionsWindow()->timestampBox->checked());
+    EXPECT_TRUE(named<controls::FlatCheckBox>(optionsWindow(), "clipboardBox")->checked());
+    EXPECT_FALSE(named<controls::FlatCheckBox>(optionsWindow(), "timestampBox")->checked());
 }
 
 TEST(Capture, WithoutACompositorNeuCopiesTheScreenWithoutOurWindows) {
@@ -313,7 +316,7 @@ TEST(Capture, WithoutACompositorNeuCopiesTheScreenWithoutOurWindows) {
     program.fake.onGrab = [&] {
         mainShownAtCopy = mainWindow()->isVisible() || viewerWindow()->isVisible();
     };
-    mainWindow()->newCaptureButton->click();
+    named<controls::FlatButton>(mainWindow(), "newCaptureButton")->click();
     EXPECT_FALSE(mainShownAtCopy);
     EXPECT_TRUE(mainWindow()->isVisible());
 }

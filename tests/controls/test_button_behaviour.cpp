@@ -24,9 +24,8 @@ struct Row {
         const int index = static_cast<int>(buttons.size());
         b->setGroup(group);
         b->setSwitch(isSwitch);
-        b->setOnClick([this, index](QObject* sender) {
-            clicks.push_back({index, static_cast<FlatButton*>(sender)->active()});
-        });
+        QObject::connect(b, &FlatButton::clicked, b,
+                         [this, index, b] { clicks.push_back({index, b->active()}); });
         if (exclusive)
             b->setExclusive(true);
         buttons.push_back(b);
@@ -147,18 +146,21 @@ TEST(ButtonClick, ActiveCannotBeSetFromCode) {
     EXPECT_FALSE(button.active());
 }
 
-TEST(ButtonClick, AFailingHandlerIsReportedAndTheReleaseStillCompletes) {
+TEST(ButtonClick, AFailingGuardedSlotIsReportedAndTheReleaseStillCompletes) {
     std::vector<QString> reported;
     bildfang::setErrorBoxSink([&](const QString& m) { reported.push_back(m); });
     FlatButton button;
     button.setSwitch(true);
-    button.setOnClick([](QObject*) { throw std::runtime_error("Datei fehlt"); });
+    QObject::connect(&button, &FlatButton::clicked, &button,
+                     bildfang::guarded([] { throw std::runtime_error("Datei fehlt"); }));
     mouse::click(&button);
-    bildfang::setErrorBoxSink({});
     EXPECT_EQ(reported, std::vector<QString>{QStringLiteral("Datei fehlt")});
     EXPECT_FALSE(button.pressed());
     EXPECT_TRUE(button.active());
-    EXPECT_THROW(button.click(), std::runtime_error);
+    // Nothing leaves the slot, also when code clicks.
+    EXPECT_NO_THROW(button.click());
+    bildfang::setErrorBoxSink({});
+    EXPECT_EQ(reported.size(), 2u);
 }
 
 TEST(ButtonMouse, HoverFollowsEnterAndLeave) {

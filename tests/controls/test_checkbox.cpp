@@ -204,9 +204,9 @@ TEST(CheckboxClick, ReportsOnceOrTwiceAndTogglesOnEveryRelease) {
         FlatCheckBox box;
         box.setChecked(c.before);
         std::vector<bool> reports;
-        box.setOnClick([&](QObject* sender) {
-            reports.push_back(static_cast<FlatCheckBox*>(sender)->checked());
-        });
+        const auto report = [&] { reports.push_back(box.checked()); };
+        QObject::connect(&box, &FlatCheckBox::clicked, &box, report);
+        QObject::connect(&box, &FlatCheckBox::toggled, &box, report);
         mouse::press(&box, {5, 5}, c.button);
         EXPECT_TRUE(box.pressed());
         mouse::release(&box, c.releaseAt, c.button);

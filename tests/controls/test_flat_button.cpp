@@ -38,7 +38,6 @@ TEST(FlatButton, LeavesEverythingElseAsANewButtonHasIt) {
     EXPECT_EQ(b->isSwitch(), fresh.isSwitch());
     EXPECT_EQ(b->bitmapPosition(), fresh.bitmapPosition());
     EXPECT_TRUE(b->bitmap().isEmpty());
-    EXPECT_FALSE(b->onClick());
     EXPECT_EQ(b->focusPolicy(), Qt::TabFocus);
 }
 

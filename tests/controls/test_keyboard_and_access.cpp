@@ -43,7 +43,7 @@ TEST(ControlKeys, SpaceAndEnterPressAButtonAndToggleACheckBoxOtherKeysDoNot) {
         auto* button = new FlatButton(&parent);
         button->setSwitch(true);
         int clicks = 0;
-        button->setOnClick([&](QObject*) { ++clicks; });
+        QObject::connect(button, &FlatButton::clicked, button, [&] { ++clicks; });
         key(button, c.code, c.mods);
         EXPECT_EQ(clicks, c.presses ? 1 : 0) << c.code;
         EXPECT_EQ(button->active(), c.presses) << c.code; // a switch goes in as on a click
@@ -51,7 +51,9 @@ TEST(ControlKeys, SpaceAndEnterPressAButtonAndToggleACheckBoxOtherKeysDoNot) {
         auto* box = new FlatCheckBox(&parent);
         box->setChecked(false);
         std::vector<bool> seen; // Checked as each report saw it
-        box->setOnClick([&](QObject*) { seen.push_back(box->checked()); });
+        const auto see = [&] { seen.push_back(box->checked()); };
+        QObject::connect(box, &FlatCheckBox::clicked, box, see);
+        QObject::connect(box, &FlatCheckBox::toggled, box, see);
         key(box, c.code, c.mods);
         EXPECT_EQ(box->checked(), c.presses) << c.code;
         const std::vector<bool> reports =
@@ -156,7 +158,7 @@ TEST(ControlAccess, RolesNamesStatesAndThePressAction) {
 
     // A screen reader's "press" is a click.
     int clicks = 0;
-    toggle->setOnClick([&](QObject*) { ++clicks; });
+    QObject::connect(toggle, &FlatButton::clicked, toggle, [&] { ++clicks; });
     iface(toggle)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(iface(toggle)->state().checked);

@@ -72,10 +72,7 @@ TEST(SliderDrag, PointerMapsOntoTheRangeAndEveryStepIsReported) {
     FlatSlider s;
     toneSlider(s);
     std::vector<int> reported;
-    s.setOnChange([&](QObject* sender, int pos) {
-        EXPECT_EQ(sender, &s);
-        reported.push_back(pos);
-    });
+    QObject::connect(&s, &FlatSlider::valueChanged, &s, [&](int pos) { reported.push_back(pos); });
     mouse::press(&s, {169, 10});
     const std::pair<int, int> steps[] = {
         {10, -255}, {235, 255}, {235, 255}, {122, -1}, {-50, -255}, {400, 255}, {11, -253},
@@ -94,7 +91,7 @@ TEST(SliderDrag, PointerMapsOntoTheRangeAndEveryStepIsReported) {
 TEST(SliderDrag, MovesWithoutTheLeftButtonChangeNothing) {
     FlatSlider s;
     int reports = 0;
-    s.setOnChange([&](QObject*, int) { ++reports; });
+    QObject::connect(&s, &FlatSlider::valueChanged, &s, [&] { ++reports; });
     mouse::move(&s, {10, 10}, Qt::NoButton);
     mouse::move(&s, {10, 10}, Qt::RightButton);
     EXPECT_EQ(s.position(), 50);
@@ -107,7 +104,7 @@ TEST(SliderDrag, NoRoomToDragPicksAnEndInsteadOfDividingByZero) {
         s.resize(W, 21);
         s.setSliderWidth(20);
         int reports = 0;
-        s.setOnChange([&](QObject*, int) { ++reports; });
+        QObject::connect(&s, &FlatSlider::valueChanged, &s, [&] { ++reports; });
         mouse::press(&s, {5, 5});
         mouse::move(&s, {10, 5});
         EXPECT_EQ(s.position(), 0) << W;
@@ -121,7 +118,7 @@ TEST(SliderDrag, NoRoomToDragPicksAnEndInsteadOfDividingByZero) {
 TEST(SliderClick, ClickWithoutMoveFlipsBetweenZeroAndOne) {
     FlatSlider s;
     int changes = 0;
-    s.setOnChange([&](QObject*, int) { ++changes; });
+    QObject::connect(&s, &FlatSlider::valueChanged, &s, [&] { ++changes; });
     const int expected[] = {0, 1, 0};
     for (int pos : expected) {
         mouse::click(&s, {30, 10});
@@ -139,12 +136,15 @@ TEST(SliderClick, ClickWithoutMoveFlipsBetweenZeroAndOne) {
     EXPECT_EQ(s.position(), 1);
 }
 
-TEST(SliderClick, WithOnToggleTheRangeBecomesZeroToOneAtThePress) {
+TEST(SliderClick, AsASwitchTheRangeBecomesZeroToOneAtThePress) {
     FlatSlider s;
     toneSlider(s);
     std::vector<int> toggles;
-    s.setOnToggle(
-        [&](QObject* sender) { toggles.push_back(static_cast<FlatSlider*>(sender)->position()); });
+    s.setSwitch(true);
+    QObject::connect(&s, &FlatSlider::flipped, &s, [&](int pos) {
+        EXPECT_EQ(pos, s.position());
+        toggles.push_back(pos);
+    });
     mouse::press(&s);
     EXPECT_EQ(s.low(), 0);
     EXPECT_EQ(s.high(), 1);
@@ -159,7 +159,7 @@ TEST(SliderClick, WithOnToggleTheRangeBecomesZeroToOneAtThePress) {
 TEST(SliderClick, TheThumbJumpsBetweenTheEnds) {
     FlatSlider s;
     toneSlider(s);
-    s.setOnToggle([](QObject*) {});
+    s.setSwitch(true);
     const auto thumbLeft = [&s] {
         const QImage image = s.render();
         for (int x = 0; x < image.width(); ++x)

@@ -174,12 +174,13 @@ int main(int argc, char** argv) {
             const QString what = QString::fromLatin1(line).trimmed();
             SaveWindow* save = windows.saveWindow();
             if (what == "saveas") {
-                windows.viewerWindow()->saveAsAction->trigger();
+                windows.viewerWindow()->findChild<QAction*>("saveAsAction")->trigger();
             } else if (what == "missing" || what == "upload") {
-                save->uploadBox->setChecked(what == "upload");
-                save->fileNameField->setText("fehlt/Snippet");
-                save->saveButton->click();
-                out << "upload " << (save->uploadBox->checked() ? "on" : "off") << '\n';
+                auto* upload = save->findChild<controls::FlatCheckBox*>("uploadBox");
+                upload->setChecked(what == "upload");
+                save->findChild<QLineEdit*>("fileNameField")->setText("fehlt/Snippet");
+                save->findChild<controls::FlatButton*>("saveButton")->click();
+                out << "upload " << (upload->checked() ? "on" : "off") << '\n';
             }
             out << "ok " << what << '\n' << Qt::flush;
         });

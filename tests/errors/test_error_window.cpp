@@ -11,6 +11,7 @@
 #include "support/Mounts.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
+#include "support/Named.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,8 +62,8 @@ TEST(ErrorWindow, IsBuiltHiddenWithItsPanelSize) {
     Program program;
     EXPECT_FALSE(errorWindow()->isVisible());
     EXPECT_EQ(errorWindow()->size(), QSize(409, 165));
-    EXPECT_EQ(errorWindow()->headline->text(), "Fehler:");
-    EXPECT_FALSE(errorWindow()->solveButton->isVisibleTo(errorWindow()));
+    EXPECT_EQ(named<QLabel>(errorWindow(), "headline")->text(), "Fehler:");
+    EXPECT_FALSE(named<controls::FlatButton>(errorWindow(), "solveButton")->isVisibleTo(errorWindow()));
 }
 
 struct LibraryCase {
@@ -92,7 +93,7 @@ TEST(MissingTlsLibraries, ListsWhatIsMissingWithTheRightNumberOfWords) {
         program.windows->reportMissingLibraries(upload::missingFiles(all, dir.path()));
         EXPECT_EQ(errorWindow()->lines(), c.expectedLines) << c.present.join(",").toStdString();
         EXPECT_TRUE(errorWindow()->isVisible());
-        EXPECT_EQ(errorWindow()->headline->text(), kLabelUpload);
+        EXPECT_EQ(named<QLabel>(errorWindow(), "headline")->text(), kLabelUpload);
     }
 }
 
@@ -105,7 +106,7 @@ TEST(MissingTlsLibraries, WithEverythingThereLeavesTheWindowAsItWas) {
         upload::missingFiles({"libssl.so.3", dir.file("libssl.so.3")}, dir.path()));
     EXPECT_FALSE(errorWindow()->isVisible());
     EXPECT_EQ(errorWindow()->lines(), QStringList{kHeaderOne});
-    EXPECT_EQ(errorWindow()->headline->text(), "Fehler:");
+    EXPECT_EQ(named<QLabel>(errorWindow(), "headline")->text(), "Fehler:");
 
     errorWindow()->show();
     program.windows->reportMissingLibraries(upload::missingFiles({"libssl.so.3"}, dir.path()));
@@ -126,12 +127,12 @@ TEST(ErrorWindowCommands, CopyAndReportFileCarryTheSameLines) {
     const QByteArray expected = "Folgende Datei konnte nicht gefunden werden:\r\n- libssl32.dll\r\n"
                                 "Hinweis: Sie benötigen diese Datei, um Bilder hochzuladen.\r\n"
                                 "Diese muss im selben Pfad wie das Programm selbst sein.\r\n";
-    errorWindow()->copyMessageButton->click();
-    errorWindow()->copyMessageButton->click();
+    named<controls::FlatButton>(errorWindow(), "copyMessageButton")->click();
+    named<controls::FlatButton>(errorWindow(), "copyMessageButton")->click();
     EXPECT_EQ(program.fake.clipboardText().toUtf8(), expected);
 
-    errorWindow()->writeReportButton->click();
-    errorWindow()->writeReportButton->click(); // overwrites
+    named<controls::FlatButton>(errorWindow(), "writeReportButton")->click();
+    named<controls::FlatButton>(errorWindow(), "writeReportButton")->click(); // overwrites
     const QByteArray report = readAll(desktop.file("Bildfang - errors.txt"));
     EXPECT_TRUE(report.startsWith("Fehler: \r\n\r\n" + expected + "\r\n\r\nDer Fehler trat um "))
         << report.toStdString();
@@ -159,8 +160,11 @@ TEST(ErrorWindowCommands, AReportThatCannotBeWrittenFailsAndKeepsTheOldOne) {
     filler.close();
     program.fake.desktop = desktop.path();
     errorWindow()->setLines(QStringList(200, QString(200, 'e')));
-    // Click hands the failure to its caller; a user's click shows it in the error box.
-    EXPECT_THROW(errorWindow()->writeReportButton->click(), bildfang::FileError);
+    // The command hands the failure to its caller; the button shows it in the error box.
+    EXPECT_THROW(errorWindow()->writeReportToDesktop(), bildfang::FileError);
+    program.errorBoxes.clear();
+    named<controls::FlatButton>(errorWindow(), "writeReportButton")->click();
+    EXPECT_EQ(program.errorBoxes.size(), 1);
     EXPECT_EQ(readAll(desktop.path() + "/Bildfang - errors.txt"), "alt");
     EXPECT_EQ(QDir(desktop.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
@@ -168,7 +172,7 @@ TEST(ErrorWindowCommands, AReportThatCannotBeWrittenFailsAndKeepsTheOldOne) {
 TEST(ErrorWindowCommands, WithoutADesktopNothingIsWrittenElsewhere) {
     Program program;
     program.fake.desktop.clear();
-    EXPECT_THROW(errorWindow()->writeReportButton->click(), bildfang::FileError);
+    EXPECT_THROW(errorWindow()->writeReportToDesktop(), bildfang::FileError);
     EXPECT_FALSE(QFileInfo::exists("Bildfang - errors.txt"));
 }
 
@@ -180,11 +184,11 @@ TEST(ErrorWindowCommands, TheReportGoesToThePicturesFolderWithoutADesktopAndIsRe
     program.fake.pictures = home.file("Bilder");
     program.fake.home = home.path();
     program.windows->reportMissingLibraries(upload::missingFiles({"libssl32.dll"}, home.path()));
-    errorWindow()->writeReportButton->click();
+    named<controls::FlatButton>(errorWindow(), "writeReportButton")->click();
     EXPECT_TRUE(QFileInfo(home.file("Bilder/Bildfang - errors.txt")).isFile());
     EXPECT_FALSE(QFileInfo::exists(home.file("Desktop")));
 
     program.fake.pictures.clear();
     program.fake.home = home.file("gone");
-    EXPECT_THROW(errorWindow()->writeReportButton->click(), bildfang::FileError);
+    EXPECT_THROW(errorWindow()->writeReportToDesktop(), bildfang::FileError);
 }

@@ -12,10 +12,11 @@
 #include "save/Pictures.h"
 #include "save/SaveWindow.h"
 #include "save/TargetPath.h"
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 #include "support/Mounts.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
+#include "support/Named.h"
 #include "view/ViewerWindow.h"
 
 #include <QAction>
@@ -57,7 +58,7 @@ struct SaveProgram : Program {
         drag({10, 10}, {50, 40});
     }
     QString settingsFile() const { return home.file("config/Bildfang/Settings/Settings.ini"); }
-    static void saveAs() { viewerWindow()->saveAsAction->trigger(); }
+    static void saveAs() { named<QAction>(viewerWindow(), "saveAsAction")->trigger(); }
 };
 
 QString target() {
@@ -91,9 +92,9 @@ TEST(SaveAs, StartsOnTheDesktopWithSnippetAndTheSelectedType) {
     EXPECT_EQ(target(), program.desktop + "/Snippet.jpg");
 
     // A typed name is forgotten by the next "Speichern unter"; the type is kept.
-    saveWindow()->fileNameField->setText("Urlaub");
+    named<QLineEdit>(saveWindow(), "fileNameField")->setText("Urlaub");
     EXPECT_EQ(target(), program.desktop + "/Urlaub.jpg");
-    saveWindow()->fileTypeBox->setCurrentIndex(2);
+    named<QComboBox>(saveWindow(), "fileTypeBox")->setCurrentIndex(2);
     EXPECT_EQ(target(), program.desktop + "/Urlaub.png");
     program.saveAs();
     EXPECT_EQ(target(), program.desktop + "/Snippet.png");
@@ -104,7 +105,7 @@ TEST(SaveAs, UsesTheStoredFolderAndChangingTheTypeKeepsIt) {
     SaveProgram program(true, stored.path() + "/");
     program.saveAs();
     EXPECT_EQ(target(), stored.path() + "/Snippet.jpg");
-    saveWindow()->fileTypeBox->setCurrentIndex(0);
+    named<QComboBox>(saveWindow(), "fileTypeBox")->setCurrentIndex(0);
     EXPECT_EQ(target(), stored.path() + "/Snippet.bmp");
     clickSave();
     EXPECT_EQ(QImage(stored.path() + "/Snippet.bmp").size(), QSize(40, 30));
@@ -115,7 +116,7 @@ TEST(SaveCommand, WritesEachTypeAndReplacesAnExistingFile) {
     program.saveAs();
     const char* formats[] = {"BMP", "JPEG", "PNG"};
     for (int i = 0; i < 3; ++i) {
-        saveWindow()->fileTypeBox->setCurrentIndex(i);
+        named<QComboBox>(saveWindow(), "fileTypeBox")->setCurrentIndex(i);
         clickSave();
         clickSave(); // again onto the same file, no question
         const QImage written(target(), formats[i]);
@@ -125,7 +126,7 @@ TEST(SaveCommand, WritesEachTypeAndReplacesAnExistingFile) {
     EXPECT_TRUE(program.questions.isEmpty());
 
     // An empty name is only the dot and the type.
-    saveWindow()->fileNameField->setText("");
+    named<QLineEdit>(saveWindow(), "fileNameField")->setText("");
     clickSave();
     EXPECT_TRUE(QFileInfo(program.desktop + "/.png").isFile());
 }
@@ -133,26 +134,26 @@ TEST(SaveCommand, WritesEachTypeAndReplacesAnExistingFile) {
 TEST(SaveCommand, TakesTheTonePreviewWhileItShows) {
     SaveProgram program;
     program.saveAs();
-    saveWindow()->fileTypeBox->setCurrentIndex(2);
+    named<QComboBox>(saveWindow(), "fileTypeBox")->setCurrentIndex(2);
     gfx::Bitmap red(40, 30);
     red.image().fill(Qt::red);
-    viewerWindow()->previewView->setPicture(red);
-    viewerWindow()->previewView->show();
+    named<ImageView>(viewerWindow(), "previewView")->setPicture(red);
+    named<ImageView>(viewerWindow(), "previewView")->show();
     clickSave();
     EXPECT_EQ(QImage(target()).pixel(5, 5), qRgb(255, 0, 0));
-    viewerWindow()->previewView->hide();
+    named<ImageView>(viewerWindow(), "previewView")->hide();
     clickSave();
     EXPECT_EQ(QImage(target()).pixel(5, 5),
-              viewerWindow()->snippetView->picture().image().pixel(5, 5) | 0xff000000);
+              named<ImageView>(viewerWindow(), "snippetView")->picture().image().pixel(5, 5) | 0xff000000);
 }
 
 TEST(SaveCommand, WritesABigPictureWhileTheWindowsKeepHandlingEvents) {
     SaveProgram program;
     program.saveAs();
-    saveWindow()->fileTypeBox->setCurrentIndex(2);
+    named<QComboBox>(saveWindow(), "fileTypeBox")->setCurrentIndex(2);
     const gfx::Bitmap big = noise(3840, 2160);
-    viewerWindow()->previewView->setPicture(big);
-    viewerWindow()->previewView->show();
+    named<ImageView>(viewerWindow(), "previewView")->setPicture(big);
+    named<ImageView>(viewerWindow(), "previewView")->show();
 
     // Ticks that arrive while the file is being written, and what the
     // button said meanwhile.
@@ -162,32 +163,32 @@ TEST(SaveCommand, WritesABigPictureWhileTheWindowsKeepHandlingEvents) {
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         if (saveWindow()->saving()) {
             ++ticksDuringSave;
-            captions << saveWindow()->saveButton->caption();
+            captions << named<controls::FlatButton>(saveWindow(), "saveButton")->caption();
         }
     });
     ticker.start(5);
-    saveWindow()->saveButton->click();
+    named<controls::FlatButton>(saveWindow(), "saveButton")->click();
     EXPECT_TRUE(saveWindow()->saving());
-    saveWindow()->saveButton->click(); // taken by the save under way, not a second one
+    named<controls::FlatButton>(saveWindow(), "saveButton")->click(); // taken by the save under way, not a second one
     waitForSave();
     ticker.stop();
 
     EXPECT_GE(ticksDuringSave, 1);
     EXPECT_EQ(captions.value(0), QStringLiteral("Speichert …"));
-    EXPECT_EQ(saveWindow()->saveButton->caption(), QStringLiteral("Speichern"));
+    EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "saveButton")->caption(), QStringLiteral("Speichern"));
     const QImage written(target(), "PNG");
     ASSERT_EQ(written.size(), QSize(3840, 2160));
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
               big.image().convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(filesIn(program.desktop), QStringList{"Snippet.png"}); // no temporary left
     EXPECT_TRUE(program.errorBoxes.isEmpty());
-    viewerWindow()->previewView->hide();
+    named<ImageView>(viewerWindow(), "previewView")->hide();
 }
 
 TEST(SaveCommand, EnterAndAClickSaveAndShowTheNameInGreenForAMoment) {
     const std::pair<const char*, std::function<void()>> starts[] = {
-        {"Enter", [] { emit saveWindow()->fileNameField->returnPressed(); }},
-        {"click", [] { saveWindow()->saveButton->press(); }},
+        {"Enter", [] { emit named<QLineEdit>(saveWindow(), "fileNameField")->returnPressed(); }},
+        {"click", [] { named<controls::FlatButton>(saveWindow(), "saveButton")->press(); }},
     };
     for (const auto& [how, start] : starts) {
         SaveProgram program;
@@ -196,7 +197,7 @@ TEST(SaveCommand, EnterAndAClickSaveAndShowTheNameInGreenForAMoment) {
         waitForSave();
         EXPECT_TRUE(QFileInfo(target()).isFile()) << how;
         const auto textColour = [] {
-            return saveWindow()->fileNameField->palette().color(QPalette::Text);
+            return named<QLineEdit>(saveWindow(), "fileNameField")->palette().color(QPalette::Text);
         };
         EXPECT_EQ(textColour(), QColor(0, 128, 0)) << how;
         runEventsFor(600);
@@ -250,28 +251,28 @@ TEST(SaveFailures, AVanishedFolderGoesToTheErrorWindowAndBackToTheChooser) {
     program.saveAs();
     saveWindow()->selectFolder(folder);
     QDir(folder).removeRecursively();
-    saveWindow()->uploadBox->setChecked(true);
+    named<controls::FlatCheckBox>(saveWindow(), "uploadBox")->setChecked(true);
     clickSave();
     EXPECT_TRUE(errorWindow()->isVisible());
     EXPECT_EQ(errorWindow()->lines(), QStringList{saveWindow()->pathErrorMessage});
-    EXPECT_TRUE(errorWindow()->solveButton->isVisibleTo(errorWindow()));
+    EXPECT_TRUE(named<controls::FlatButton>(errorWindow(), "solveButton")->isVisibleTo(errorWindow()));
     EXPECT_EQ(saveWindow()->uploadsRunning(), 0);
     EXPECT_FALSE(QFileInfo::exists(folder));
 
-    errorWindow()->solveButton->click();
+    named<controls::FlatButton>(errorWindow(), "solveButton")->click();
     EXPECT_FALSE(errorWindow()->isVisible());
-    EXPECT_FALSE(errorWindow()->solveButton->isVisibleTo(errorWindow()));
+    EXPECT_FALSE(named<controls::FlatButton>(errorWindow(), "solveButton")->isVisibleTo(errorWindow()));
     EXPECT_TRUE(saveWindow()->isVisible());
-    EXPECT_TRUE(saveWindow()->folderChooser->isVisibleTo(saveWindow()));
+    EXPECT_TRUE(named<controls::RingPanel>(saveWindow(), "folderChooser")->isVisibleTo(saveWindow()));
     EXPECT_EQ(saveWindow()->height(), 225);
     // The tree no longer offers the vanished folder; its parent is selected,
     // in view, and is what "Speichern" stores.
     EXPECT_EQ(saveWindow()->selectedFolder(), gone.path());
     EXPECT_EQ(saveWindow()->visibleSelectedFolder(), gone.path());
-    const QModelIndex shown = saveWindow()->folderTree->currentIndex();
-    EXPECT_TRUE(saveWindow()->folderTree->viewport()->rect().intersects(
-        saveWindow()->folderTree->visualRect(shown)));
-    saveWindow()->storeFolderButton->click();
+    const QModelIndex shown = named<QTreeView>(saveWindow(), "folderTree")->currentIndex();
+    EXPECT_TRUE(named<QTreeView>(saveWindow(), "folderTree")->viewport()->rect().intersects(
+        named<QTreeView>(saveWindow(), "folderTree")->visualRect(shown)));
+    named<controls::FlatButton>(saveWindow(), "storeFolderButton")->click();
     {
         QFile ini(program.settingsFile());
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
@@ -280,12 +281,12 @@ TEST(SaveFailures, AVanishedFolderGoesToTheErrorWindowAndBackToTheChooser) {
         EXPECT_TRUE(text.contains("teilPfad=" + gone.path().toUtf8() + "/\r"))
             << text.toStdString();
     }
-    saveWindow()->chooseFolderButton->click();
+    named<controls::FlatButton>(saveWindow(), "chooseFolderButton")->click();
 
     // A name reaching into a sub-folder that is not there fails the same way.
     errorWindow()->hide();
-    saveWindow()->chooserOkButton->click();
-    saveWindow()->fileNameField->setText("fehlt/Snippet");
+    named<controls::FlatButton>(saveWindow(), "chooserOkButton")->click();
+    named<QLineEdit>(saveWindow(), "fileNameField")->setText("fehlt/Snippet");
     clickSave();
     EXPECT_TRUE(errorWindow()->isVisible());
 }
@@ -306,10 +307,10 @@ TEST(SaveFailures, ARefusingFolderReachesTheErrorBoxAndLeavesNoFile) {
         }
         SaveProgram program(true, folder.path() + "/");
         program.saveAs();
-        saveWindow()->fileTypeBox->setCurrentIndex(0); // BMP: 4.8 KB, more than is left
+        named<QComboBox>(saveWindow(), "fileTypeBox")->setCurrentIndex(0); // BMP: 4.8 KB, more than is left
         // A user's click: the failure shows in the error box and the program runs on.
-        program.mouse(saveWindow()->saveButton,
-                      {saveWindow()->saveButton->mapToGlobal(QPoint(5, 5))}, Qt::LeftButton);
+        program.mouse(named<controls::FlatButton>(saveWindow(), "saveButton"),
+                      {named<controls::FlatButton>(saveWindow(), "saveButton")->mapToGlobal(QPoint(5, 5))}, Qt::LeftButton);
         waitForSave();
         EXPECT_EQ(program.errorBoxes.size(), 1);
         EXPECT_FALSE(QFileInfo::exists(target()));
@@ -321,17 +322,17 @@ TEST(FolderChooser, UnfoldsPicksAFolderAndFoldsBack) {
     SaveProgram program;
     program.saveAs();
     SaveWindow* w = saveWindow();
-    w->chooseFolderButton->click();
+    named<controls::FlatButton>(w, "chooseFolderButton")->click();
     EXPECT_EQ(w->height(), 225);
-    EXPECT_FALSE(w->targetPanel->isVisibleTo(w));
-    EXPECT_TRUE(w->folderTree->isVisibleTo(w));
-    EXPECT_EQ(w->folderTree->height(), 225 - 48 - 30);
-    EXPECT_EQ(w->chooserOkButton->y(), 200);
-    EXPECT_FALSE(w->storeFolderButton->isVisibleTo(w)); // no settings file
+    EXPECT_FALSE(named<controls::RingPanel>(w, "targetPanel")->isVisibleTo(w));
+    EXPECT_TRUE(named<QTreeView>(w, "folderTree")->isVisibleTo(w));
+    EXPECT_EQ(named<QTreeView>(w, "folderTree")->height(), 225 - 48 - 30);
+    EXPECT_EQ(named<controls::FlatButton>(w, "chooserOkButton")->y(), 200);
+    EXPECT_FALSE(named<controls::FlatButton>(w, "storeFolderButton")->isVisibleTo(w)); // no settings file
     EXPECT_EQ(w->selectedFolder(), program.desktop);
 
     // Opening it again (the error window can) only places the buttons.
-    w->chooseFolderButton->click();
+    named<controls::FlatButton>(w, "chooseFolderButton")->click();
     EXPECT_EQ(w->height(), 225);
 
     const QString sub = program.home.file("Bilder");
@@ -340,20 +341,20 @@ TEST(FolderChooser, UnfoldsPicksAFolderAndFoldsBack) {
     w->onFolderChosen();
     EXPECT_EQ(w->chosenFolder, sub + "/");
     EXPECT_EQ(target(), sub + "/Snippet.jpg");
-    w->chooserOkButton->click();
+    named<controls::FlatButton>(w, "chooserOkButton")->click();
     EXPECT_EQ(w->height(), 126);
-    EXPECT_TRUE(w->targetPanel->isVisibleTo(w));
-    EXPECT_FALSE(w->folderChooser->isVisibleTo(w));
+    EXPECT_TRUE(named<controls::RingPanel>(w, "targetPanel")->isVisibleTo(w));
+    EXPECT_FALSE(named<controls::RingPanel>(w, "folderChooser")->isVisibleTo(w));
     EXPECT_EQ(target(), sub + "/Snippet.jpg");
 
     // "Abbrechen" goes back to the desktop when nothing is stored.
-    w->chooseFolderButton->click();
-    w->chooserCancelButton->click();
+    named<controls::FlatButton>(w, "chooseFolderButton")->click();
+    named<controls::FlatButton>(w, "chooserCancelButton")->click();
     EXPECT_EQ(target(), program.desktop + "/Snippet.jpg");
 
     // A click on the path field while folded must not shrink the next chooser.
-    w->pathField->click();
-    w->chooseFolderButton->click();
+    named<controls::FlatButton>(w, "pathField")->click();
+    named<controls::FlatButton>(w, "chooseFolderButton")->click();
     EXPECT_EQ(w->height(), 225);
 }
 
@@ -361,10 +362,10 @@ TEST(FolderChooser, StoresTheFolderOnlyWithASettingsFile) {
     SaveProgram program(true);
     program.saveAs();
     SaveWindow* w = saveWindow();
-    w->chooseFolderButton->click();
-    EXPECT_TRUE(w->storeFolderButton->isVisibleTo(w));
+    named<controls::FlatButton>(w, "chooseFolderButton")->click();
+    EXPECT_TRUE(named<controls::FlatButton>(w, "storeFolderButton")->isVisibleTo(w));
     // Before any click the selected folder (the desktop) is stored, never an empty one.
-    w->storeFolderButton->click();
+    named<controls::FlatButton>(w, "storeFolderButton")->click();
     QFile ini(program.settingsFile());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QByteArray text = ini.readAll();
@@ -372,13 +373,13 @@ TEST(FolderChooser, StoresTheFolderOnlyWithASettingsFile) {
 
     const QString sub = program.home.file("Bilder");
     QDir().mkpath(sub);
-    w->chooseFolderButton->click();
+    named<controls::FlatButton>(w, "chooseFolderButton")->click();
     w->selectFolder(sub);
     w->onFolderChosen();
-    w->storeFolderButton->click();
+    named<controls::FlatButton>(w, "storeFolderButton")->click();
     program.saveAs();
     EXPECT_EQ(target(), sub + "/Snippet.jpg");
-    saveWindow()->cancelButton->click();
+    named<controls::FlatButton>(saveWindow(), "cancelButton")->click();
     EXPECT_FALSE(saveWindow()->isVisible());
     EXPECT_EQ(target(), sub + "/Snippet.jpg");
 }
@@ -387,18 +388,18 @@ TEST(FolderChooser, StoresOnlyAFolderTheUserSeesSelected) {
     SaveProgram program(true);
     program.saveAs();
     SaveWindow* w = saveWindow();
-    w->chooseFolderButton->click();
+    named<controls::FlatButton>(w, "chooseFolderButton")->click();
     const QByteArray before = [&] {
         QFile ini(program.settingsFile());
         return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
     }();
     // The desktop's branch closed: its selection is out of sight.
-    w->folderTree->collapse(w->folderTree->currentIndex().parent());
+    named<QTreeView>(w, "folderTree")->collapse(named<QTreeView>(w, "folderTree")->currentIndex().parent());
     EXPECT_EQ(w->visibleSelectedFolder(), QString());
-    w->storeFolderButton->click();
+    named<controls::FlatButton>(w, "storeFolderButton")->click();
     ASSERT_EQ(program.errorBoxes.size(), 1);
     EXPECT_TRUE(program.errorBoxes[0].contains("kein Ordner ausgewählt"));
-    EXPECT_TRUE(w->folderChooser->isVisibleTo(w)); // the user can still pick one
+    EXPECT_TRUE(named<controls::RingPanel>(w, "folderChooser")->isVisibleTo(w)); // the user can still pick one
     QFile ini(program.settingsFile());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll(), before);
@@ -408,20 +409,20 @@ TEST(FolderChooser, ReadsTheFoldersWhenItOpensNotWhileItShows) {
     SaveProgram program;
     program.saveAs();
     SaveWindow* w = saveWindow();
-    w->chooseFolderButton->click();
-    const QModelIndex home = w->folderTree->currentIndex().parent();
+    named<controls::FlatButton>(w, "chooseFolderButton")->click();
+    const QModelIndex home = named<QTreeView>(w, "folderTree")->currentIndex().parent();
     ASSERT_EQ(w->selectedFolder(), program.desktop);
-    const int rows = w->folderTree->model()->rowCount(home);
+    const int rows = named<QTreeView>(w, "folderTree")->model()->rowCount(home);
     // Others make folders while the user points at a row: the rows stay put.
     QDir().mkpath(program.home.file("AAA neu"));
     runEventsFor(300);
-    EXPECT_EQ(w->folderTree->model()->rowCount(home), rows);
+    EXPECT_EQ(named<QTreeView>(w, "folderTree")->model()->rowCount(home), rows);
     EXPECT_EQ(w->selectedFolder(), program.desktop);
-    w->chooserOkButton->click();
-    w->chooseFolderButton->click();
-    const QModelIndex again = w->folderTree->currentIndex().parent();
-    EXPECT_EQ(w->folderTree->model()->rowCount(again), rows + 1);
-    EXPECT_EQ(w->folderTree->model()->index(0, 0, again).data().toString(), "AAA neu");
+    named<controls::FlatButton>(w, "chooserOkButton")->click();
+    named<controls::FlatButton>(w, "chooseFolderButton")->click();
+    const QModelIndex again = named<QTreeView>(w, "folderTree")->currentIndex().parent();
+    EXPECT_EQ(named<QTreeView>(w, "folderTree")->model()->rowCount(again), rows + 1);
+    EXPECT_EQ(named<QTreeView>(w, "folderTree")->model()->index(0, 0, again).data().toString(), "AAA neu");
     EXPECT_EQ(w->visibleSelectedFolder(), program.desktop);
 }
 
@@ -436,27 +437,27 @@ TEST(WindowsTheUserCannotSee, AnIconifiedErrorWindowNeitherSwitchesTheUploadOffN
     EXPECT_FALSE(saveWindow()->isMinimized());
     EXPECT_TRUE(saveWindow()->isVisible());
 
-    saveWindow()->uploadBox->setChecked(true);
+    named<controls::FlatCheckBox>(saveWindow(), "uploadBox")->setChecked(true);
     clickSave();
-    EXPECT_TRUE(saveWindow()->uploadBox->checked());
+    EXPECT_TRUE(named<controls::FlatCheckBox>(saveWindow(), "uploadBox")->checked());
     for (int i = 0; i < 100 && saveWindow()->uploadsRunning() > 0; ++i)
         runEventsFor(20);
 
     // The next report shows the window again, not minimised.
-    saveWindow()->fileNameField->setText("fehlt/Snippet");
+    named<QLineEdit>(saveWindow(), "fileNameField")->setText("fehlt/Snippet");
     clickSave();
     EXPECT_TRUE(errorWindow()->isVisible());
     EXPECT_FALSE(errorWindow()->isMinimized());
     // ... and now that the user sees it, the upload goes off.
-    saveWindow()->fileNameField->setText("Snippet");
+    named<QLineEdit>(saveWindow(), "fileNameField")->setText("Snippet");
     clickSave();
-    EXPECT_FALSE(saveWindow()->uploadBox->checked());
+    EXPECT_FALSE(named<controls::FlatCheckBox>(saveWindow(), "uploadBox")->checked());
 }
 
 TEST(SaveWindow, NeuStartsACaptureAndHidesTheWindow) {
     SaveProgram program;
     program.saveAs();
-    saveWindow()->newCaptureButton->click();
+    named<controls::FlatButton>(saveWindow(), "newCaptureButton")->click();
     EXPECT_FALSE(saveWindow()->isVisible());
     EXPECT_FALSE(viewerWindow()->isVisible());
 }
@@ -477,7 +478,7 @@ TEST(SaveFolders, AMissingDesktopGivesWayToThePicturesThenTheHomeFolder) {
         program.fake.home = home;
         program.fake.appData = root.file("config");
         program.drag({10, 10}, {50, 40});
-        viewerWindow()->saveAsAction->trigger();
+        named<QAction>(viewerWindow(), "saveAsAction")->trigger();
         const QString folder = root.file(c.expected);
         EXPECT_EQ(saveWindow()->targetPath(), folder + "/Snippet.jpg") << c.expected;
         clickSave();

@@ -13,10 +13,11 @@
 #include "save/Upload.h"
 #include "save/UploadTargets.h"
 #include "settings/InstallSettings.h"
-#include "settings/OptionsWindow.h"
-#include "settings/UploadTargetChooser.h"
+#include "options/OptionsWindow.h"
+#include "options/UploadTargetChooser.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
+#include "support/Named.h"
 #include "view/ViewerWindow.h"
 
 #include <QAction>
@@ -205,8 +206,8 @@ protected:
             install.connectTimeoutSeconds = 3;
             install.lowSpeedSeconds = 1;
             drag({10, 10}, {50, 40});
-            viewerWindow()->saveAsAction->trigger();
-            saveWindow()->uploadBox->setChecked(true);
+            named<QAction>(viewerWindow(), "saveAsAction")->trigger();
+            named<controls::FlatCheckBox>(saveWindow(), "uploadBox")->setChecked(true);
         }
         QString file() const { return home.path() + "/Snippet.jpg"; }
         // Saves and waits for the upload's outcome.
@@ -236,13 +237,13 @@ TEST_F(UploadTest, SendsTheFormAndHandsTheLinkOn) {
     const QString host = startServer("ok");
     ASSERT_FALSE(host.isEmpty());
     Session s(host, caFile());
-    optionsWindow()->openInBrowserBox->setChecked(true);
-    optionsWindow()->keepLocalCopyBox->setChecked(false);
+    setOption(&settings::OptionState::openInBrowser, true);
+    setOption(&settings::OptionState::keepLocalCopy, false);
     s.fake.setClipboardText("vorher");
     ASSERT_TRUE(s.saveAndWait());
     const QString link = "https://img.example/i/abc/Snippet.jpg";
     EXPECT_TRUE(s.errorBoxes.isEmpty()) << s.errorBoxes.join("\n").toStdString();
-    EXPECT_EQ(saveWindow()->linkField->caption(), link);
+    EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), link);
     EXPECT_EQ(s.fake.clipboardText(), link);
     EXPECT_EQ(s.fake.openedUrls, QStringList{link});
     EXPECT_FALSE(QFileInfo::exists(s.file())); // only online was wanted
@@ -263,10 +264,10 @@ TEST_F(UploadTest, SendsTheFormAndHandsTheLinkOn) {
 TEST_F(UploadTest, KeepsTheFileWhenLocalAndOnlineIsWanted) {
     const QString host = startServer("ok");
     Session s(host, caFile());
-    optionsWindow()->openInBrowserBox->setChecked(false);
-    optionsWindow()->keepLocalCopyBox->setChecked(true);
+    setOption(&settings::OptionState::openInBrowser, false);
+    setOption(&settings::OptionState::keepLocalCopy, true);
     ASSERT_TRUE(s.saveAndWait());
-    EXPECT_EQ(saveWindow()->linkField->caption(), "https://img.example/i/abc/Snippet.jpg");
+    EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), "https://img.example/i/abc/Snippet.jpg");
     EXPECT_TRUE(QFileInfo(s.file()).isFile());
     EXPECT_TRUE(s.fake.openedUrls.isEmpty());
 }
@@ -274,16 +275,16 @@ TEST_F(UploadTest, KeepsTheFileWhenLocalAndOnlineIsWanted) {
 TEST_F(UploadTest, ALinkNoBrowserTakesIsSaidAndKept) {
     const QString host = startServer("ok");
     Session s(host, caFile());
-    optionsWindow()->openInBrowserBox->setChecked(true);
+    setOption(&settings::OptionState::openInBrowser, true);
     s.fake.openFails = true;
     ASSERT_TRUE(s.saveAndWait());
     const QString link = "https://img.example/i/abc/Snippet.jpg";
     ASSERT_EQ(s.errorBoxes.size(), 1);
     EXPECT_TRUE(s.errorBoxes[0].contains("„" + link + "“")) << s.errorBoxes[0].toStdString();
-    EXPECT_EQ(saveWindow()->linkField->caption(), link);
+    EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), link);
     EXPECT_EQ(s.fake.clipboardText(), link);
     // The button that opens the link says so as well.
-    saveWindow()->openLinkButton->click();
+    named<controls::FlatButton>(saveWindow(), "openLinkButton")->click();
     EXPECT_EQ(s.errorBoxes.size(), 2);
 }
 
@@ -293,8 +294,8 @@ TEST_F(UploadTest, ALateReplyRemovesOnlyTheFileWhoseBytesWereSent) {
     const QString host = startServer("late");
     ASSERT_FALSE(host.isEmpty());
     Session s(host, caFile());
-    optionsWindow()->openInBrowserBox->setChecked(false);
-    optionsWindow()->keepLocalCopyBox->setChecked(false);
+    setOption(&settings::OptionState::openInBrowser, false);
+    setOption(&settings::OptionState::keepLocalCopy, false);
     clickSave();
     const QByteArray sent = readAll(s.file());
     ASSERT_FALSE(sent.isEmpty());
@@ -307,9 +308,9 @@ TEST_F(UploadTest, ALateReplyRemovesOnlyTheFileWhoseBytesWereSent) {
 
     gfx::Bitmap other(40, 30);
     other.image().fill(Qt::red);
-    viewerWindow()->previewView->setPicture(other);
-    viewerWindow()->previewView->show();
-    saveWindow()->uploadBox->setChecked(false);
+    named<ImageView>(viewerWindow(), "previewView")->setPicture(other);
+    named<ImageView>(viewerWindow(), "previewView")->show();
+    named<controls::FlatCheckBox>(saveWindow(), "uploadBox")->setChecked(false);
     clickSave();
     const QByteArray kept = readAll(s.file());
     ASSERT_FALSE(kept.isEmpty());
@@ -320,7 +321,7 @@ TEST_F(UploadTest, ALateReplyRemovesOnlyTheFileWhoseBytesWereSent) {
     release.close();
     ASSERT_TRUE(Session::waitForUploads(15000));
     EXPECT_TRUE(s.errorBoxes.isEmpty()) << s.errorBoxes.join("\n").toStdString();
-    EXPECT_EQ(saveWindow()->linkField->caption(), "https://img.example/i/abc/Snippet.jpg");
+    EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), "https://img.example/i/abc/Snippet.jpg");
     EXPECT_EQ(readAll(s.file()), kept) << "the picture that was never uploaded is gone";
 }
 
@@ -351,9 +352,9 @@ TEST_F(UploadTest, AFailingHostLeavesFileLinkAndClipboardAsTheyWere) {
         }
         ASSERT_FALSE(host.isEmpty()) << c.what;
         Session s(host, caFile());
-        optionsWindow()->openInBrowserBox->setChecked(true);
-        optionsWindow()->keepLocalCopyBox->setChecked(false);
-        saveWindow()->linkField->setCaption("https://img.example/frueher.jpg");
+        setOption(&settings::OptionState::openInBrowser, true);
+        setOption(&settings::OptionState::keepLocalCopy, false);
+        named<controls::FlatButton>(saveWindow(), "linkField")->setCaption("https://img.example/frueher.jpg");
         s.fake.setClipboardText("vorher");
         QElapsedTimer t;
         t.start();
@@ -366,8 +367,8 @@ TEST_F(UploadTest, AFailingHostLeavesFileLinkAndClipboardAsTheyWere) {
         EXPECT_TRUE(QFileInfo(s.file()).isFile()) << c.what;
         EXPECT_EQ(s.fake.clipboardText(), "vorher") << c.what;
         EXPECT_TRUE(s.fake.openedUrls.isEmpty()) << c.what;
-        EXPECT_TRUE(saveWindow()->uploadBox->checked()) << c.what;
-        EXPECT_EQ(saveWindow()->linkField->caption(), "https://img.example/frueher.jpg") << c.what;
+        EXPECT_TRUE(named<controls::FlatCheckBox>(saveWindow(), "uploadBox")->checked()) << c.what;
+        EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), "https://img.example/frueher.jpg") << c.what;
         TearDown();
     }
 }
@@ -396,7 +397,7 @@ TEST_F(UploadTest, AMissingTlsLibrarySwitchesTheUploadOffAndStillSaves) {
     s.install().tlsLibraries = {"libfehlt.so.9"};
     clickSave();
     EXPECT_TRUE(errorWindow()->isVisible());
-    EXPECT_FALSE(saveWindow()->uploadBox->checked());
+    EXPECT_FALSE(named<controls::FlatCheckBox>(saveWindow(), "uploadBox")->checked());
     EXPECT_EQ(saveWindow()->uploadsRunning(), 0);
     EXPECT_TRUE(QFileInfo(s.file()).isFile());
 }
@@ -411,7 +412,7 @@ TEST_F(UploadTest, AStalledUploadDoesNotHoldUpTheWindowsOrTheEnd) {
     EXPECT_LT(t.elapsed(), 2000);
     EXPECT_EQ(saveWindow()->uploadsRunning(), 1);
     runEventsFor(300);
-    viewerWindow()->copyAction->trigger(); // the windows answer meanwhile
+    named<QAction>(viewerWindow(), "copyAction")->trigger(); // the windows answer meanwhile
     EXPECT_FALSE(s->fake.clipboardImage().isNull());
     s.reset(); // ending the program cuts the upload short
     EXPECT_LT(t.elapsed(), 5000);
@@ -438,20 +439,20 @@ TEST_F(UploadTest, ATricklingHostEndsAtTheLowSpeedLimitOrTheDeadline) {
         s.install().lowSpeedBytes = c.lowSpeedBytes;
         s.install().lowSpeedSeconds = c.lowSpeedSeconds;
         s.install().totalTimeoutSeconds = c.totalTimeoutSeconds;
-        optionsWindow()->keepLocalCopyBox->setChecked(false);
-        saveWindow()->linkField->setCaption("https://img.example/frueher.jpg");
+        setOption(&settings::OptionState::keepLocalCopy, false);
+        named<controls::FlatButton>(saveWindow(), "linkField")->setCaption("https://img.example/frueher.jpg");
         QElapsedTimer t;
         t.start();
         clickSave();
-        EXPECT_EQ(saveWindow()->linkField->caption(), SaveWindow::kUploadingText) << c.what;
+        EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), SaveWindow::kUploadingText) << c.what;
         runEventsFor(500);
-        EXPECT_EQ(saveWindow()->linkField->caption(), SaveWindow::kUploadingText) << c.what;
+        EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), SaveWindow::kUploadingText) << c.what;
         ASSERT_TRUE(s.waitForUploads(10000)) << c.what;
         EXPECT_LT(t.elapsed(), 5000) << c.what;
         ASSERT_EQ(s.errorBoxes.size(), 1) << c.what;
         EXPECT_TRUE(s.errorBoxes[0].contains(c.messagePart))
             << c.what << ": " << s.errorBoxes[0].toStdString();
-        EXPECT_EQ(saveWindow()->linkField->caption(), "https://img.example/frueher.jpg") << c.what;
+        EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), "https://img.example/frueher.jpg") << c.what;
         EXPECT_TRUE(QFileInfo(s.file()).isFile()) << c.what;
         TearDown();
     }

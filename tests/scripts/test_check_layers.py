@@ -15,10 +15,10 @@ CLEAN = {
     "gfx/Color.h": '#include "base/Errors.h"\n',
     "platform/Platform.h": '#include "gfx/Color.h"\n',
     "controls/FlatButton.cpp": '#include "gfx/Color.h"\n#include <QWidget>\n',
-    "settings/OptionsWindow.h": '#include "controls/FlatButton.h"\n',
+    "options/OptionsWindow.h": '#include "controls/FlatButton.h"\n\n#include "settings/IniFile.h"\n',
     "settings/IniFile.h": "",
     "view/ViewerWindow.cpp": '#include "view/ViewerWindow.h"\n#include "settings/IniFile.h"\n',
-    "app/AppWindows.cpp": '#include "view/ViewerWindow.h"\n#include "settings/OptionsWindow.h"\n',
+    "app/AppWindows.cpp": '#include "view/ViewerWindow.h"\n#include "options/OptionsWindow.h"\n',
     "tests/view/test_viewer.cpp": '#include "app/AppWindows.h"\n',
 }
 
@@ -45,7 +45,7 @@ class CheckLayers(unittest.TestCase):
              "gfx/Color.cpp:2:"),
             ("a sibling window folder", "save/SaveWindow.cpp", '#include "view/ViewerWindow.h"\n',
              "save/SaveWindow.cpp:1:"),
-            ("another folder's window", "view/EditPanel.cpp", '\n\n#include "settings/OptionsWindow.h"\n',
+            ("another folder's window", "view/EditPanel.cpp", '\n\n#include "options/OptionsWindow.h"\n',
              "view/EditPanel.cpp:3:"),
             ("a file in a subfolder", "platform/x11/X11.cpp", '#include "app/AppWindows.h"\n',
              "platform/x11/X11.cpp:1:"),

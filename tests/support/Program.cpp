@@ -1,4 +1,5 @@
 #include "support/Program.h"
+#include "support/Named.h"
 
 #include "app/AppWindows.h"
 #include "capture/CaptureOverlay.h"
@@ -45,6 +46,10 @@ InstallSettings& Program::install() {
     return windows->installSettings();
 }
 
+void setOption(bool settings::OptionState::*option, bool on) {
+    running->options().edit([&](settings::OptionState& s) { s.*option = on; });
+}
+
 MainWindow* mainWindow() {
     return running->mainWindow();
 }
@@ -79,7 +84,7 @@ void Program::mouse(QWidget* target, const QVector<QPoint>& path, Qt::MouseButto
 }
 
 void Program::drag(const QPoint& from, const QPoint& to) {
-    mouse(captureOverlay()->surface, {from, (from + to) / 2, to}, Qt::LeftButton);
+    mouse(named<MaskSurface>(captureOverlay(), "surface"), {from, (from + to) / 2, to}, Qt::LeftButton);
 }
 
 void runEventsFor(int ms) {
@@ -95,6 +100,6 @@ void waitForSave() {
 }
 
 void clickSave() {
-    saveWindow()->saveButton->click();
+    named<controls::FlatButton>(saveWindow(), "saveButton")->click();
     waitForSave();
 }

@@ -2,6 +2,7 @@
 // The program as it starts: all six windows on a fake desktop. Mouse and
 // timer helpers drive it as a user would.
 #include "platform/fake/FakePlatform.h"
+#include "settings/OptionState.h"
 
 #include <QPoint>
 #include <QString>
@@ -49,6 +50,9 @@ OptionsWindow* optionsWindow();
 CaptureOverlay* captureOverlay();
 ViewerWindow* viewerWindow();
 SaveWindow* saveWindow();
+
+// Sets one of the running program's options, as its box in the options window would.
+void setOption(bool settings::OptionState::*option, bool on);
 
 // Lets the event loop run for `ms` milliseconds (timers fire).
 void runEventsFor(int ms);

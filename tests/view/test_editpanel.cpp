@@ -6,9 +6,10 @@
 #include "controls/FlatSlider.h"
 #include "controls/ImageView.h"
 #include "controls/RingPanel.h"
-#include "settings/OptionsWindow.h"
+#include "options/OptionsWindow.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
+#include "support/Named.h"
 #include "view/EditPanel.h"
 #include "view/TonePanel.h"
 #include "view/ViewerWindow.h"
@@ -53,17 +54,17 @@ struct EditProgram : Program {
             f.write(*settings);
         }
         drag({10, 10}, {110, 70});
-        edit = viewerWindow()->editPanel;
+        edit = named<EditPanel>(viewerWindow(), "editPanel");
     }
     QString settingsFile() const { return home.file("config/Bildfang/Settings/Settings.ini"); }
-    gfx::Bitmap& picture() { return viewerWindow()->snippetView->picture(); }
+    gfx::Bitmap& picture() { return named<ImageView>(viewerWindow(), "snippetView")->picture(); }
 
     // A drag over the picture, at picture pixels.
     void stroke(const QVector<QPoint>& pixels) {
         QVector<QPoint> screen;
         for (const QPoint& p : pixels)
-            screen << viewerWindow()->snippetView->mapToGlobal(p);
-        mouse(viewerWindow()->snippetView, screen, Qt::LeftButton);
+            screen << named<ImageView>(viewerWindow(), "snippetView")->mapToGlobal(p);
+        mouse(named<ImageView>(viewerWindow(), "snippetView"), screen, Qt::LeftButton);
     }
     void click(QWidget* control) {
         mouse(control, {control->mapToGlobal(control->rect().center())}, Qt::LeftButton);
@@ -119,19 +120,19 @@ TEST(EditPanelOpen, ChoosesTheRectangleAndReadsThePenFromTheSettingsFile) {
     for (const Case& c : cases) {
         const QByteArray content = c.file ? QByteArray(c.file) : QByteArray();
         EditProgram program(c.file ? &content : nullptr);
-        viewerWindow()->editAction->trigger();
-        EXPECT_TRUE(shown(viewerWindow()->editFrame));
-        EXPECT_EQ(viewerWindow()->editFrame->size(), QSize(576, 95));
-        EXPECT_EQ(viewerWindow()->editFrame->x(), viewerWindow()->clientArea->width() / 2 - 288);
+        named<QAction>(viewerWindow(), "editAction")->trigger();
+        EXPECT_TRUE(shown(named<controls::RingPanel>(viewerWindow(), "editFrame")));
+        EXPECT_EQ(named<controls::RingPanel>(viewerWindow(), "editFrame")->size(), QSize(576, 95));
+        EXPECT_EQ(named<controls::RingPanel>(viewerWindow(), "editFrame")->x(), named<QWidget>(viewerWindow(), "clientArea")->width() / 2 - 288);
         EXPECT_TRUE(viewerWindow()->editState.editMode && viewerWindow()->editState.toolActive);
-        EXPECT_EQ(program.edit->currentTool, "Viereck");
-        EXPECT_EQ(viewerWindow()->snippetView->cursor().shape(), Qt::CrossCursor);
-        EXPECT_FALSE(shown(program.edit->undoButton) || shown(program.edit->redoButton));
+        EXPECT_EQ(program.edit->currentTool, EditTool::Rectangle);
+        EXPECT_EQ(named<ImageView>(viewerWindow(), "snippetView")->cursor().shape(), Qt::CrossCursor);
+        EXPECT_FALSE(shown(named<controls::FlatButton>(viewerWindow(), "undoButton")) || shown(named<controls::FlatButton>(viewerWindow(), "redoButton")));
         EXPECT_EQ(viewerWindow()->minimumSize(), viewerWindow()->maximumSize())
             << "not resizable while editing";
         EXPECT_EQ(program.edit->pen.color, c.color);
-        EXPECT_EQ(program.edit->colorButton->color(), c.color);
-        EXPECT_EQ(program.edit->penWidthBox->value(), c.width);
+        EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "colorButton")->color(), c.color);
+        EXPECT_EQ(named<QSpinBox>(viewerWindow(), "penWidthBox")->value(), c.width);
         EXPECT_TRUE(program.errorBoxes.isEmpty());
     }
 }
@@ -140,48 +141,48 @@ TEST(EditPanelOpen, ABadStoredColourIsReportedWithThePanelOpenAndThePenAsItWas) 
     const QByteArray file = "[MainSettings]\r\nPenColor=clNoSuchColour\r\nPenSize=7\r\n";
     EditProgram program(&file);
     program.edit->pen.color = gfx::clGreen;
-    viewerWindow()->editAction->trigger();
+    named<QAction>(viewerWindow(), "editAction")->trigger();
     EXPECT_EQ(program.errorBoxes.size(), 1);
-    EXPECT_TRUE(shown(viewerWindow()->editFrame));
-    EXPECT_EQ(program.edit->currentTool, "Viereck");
+    EXPECT_TRUE(shown(named<controls::RingPanel>(viewerWindow(), "editFrame")));
+    EXPECT_EQ(program.edit->currentTool, EditTool::Rectangle);
     EXPECT_EQ(program.edit->pen.color, gfx::clGreen);
-    EXPECT_EQ(program.edit->penWidthBox->value(), 2);
+    EXPECT_EQ(named<QSpinBox>(viewerWindow(), "penWidthBox")->value(), 2);
 }
 
 TEST(EditPanelOpen, ReopeningAfterTheRectangleButtonWasClickedStillDraws) {
     EditProgram program(&kRedPen);
-    viewerWindow()->editAction->trigger();
-    program.click(program.edit->penButton);       // pen
-    program.click(program.edit->rectangleButton); // rectangle, which stays switched on
-    program.edit->onCloseClicked(nullptr);
-    viewerWindow()->editAction->trigger();
-    EXPECT_EQ(program.edit->currentTool, "Viereck");
+    named<QAction>(viewerWindow(), "editAction")->trigger();
+    program.click(named<controls::FlatButton>(viewerWindow(), "penButton"));       // pen
+    program.click(named<controls::FlatButton>(viewerWindow(), "rectangleButton")); // rectangle, which stays switched on
+    program.edit->onCloseClicked();
+    named<QAction>(viewerWindow(), "editAction")->trigger();
+    EXPECT_EQ(program.edit->currentTool, EditTool::Rectangle);
     const gfx::Bitmap before = program.picture();
     program.stroke({{5, 5}, {20, 20}});
     EXPECT_FALSE(changed(before, program.picture()).empty());
     // A click on the switched-on button puts the tool down.
-    program.click(program.edit->rectangleButton);
+    program.click(named<controls::FlatButton>(viewerWindow(), "rectangleButton"));
     EXPECT_FALSE(viewerWindow()->editState.toolActive);
-    EXPECT_TRUE(program.edit->currentTool.isEmpty());
+    EXPECT_EQ(program.edit->currentTool, EditTool::None);
 }
 
 TEST(EditStrokes, RectangleRubberBandsAndLeavesOnlyTheLastOutline) {
     EditProgram program(&kRedPen);
-    viewerWindow()->editAction->trigger();
+    named<QAction>(viewerWindow(), "editAction")->trigger();
     const gfx::Bitmap before = program.picture();
     program.stroke({{10, 10}, {60, 50}, {30, 20}});
     const std::set<std::pair<int, int>> outline = outlineOf(QRect(10, 10, 20, 10));
     EXPECT_EQ(changed(before, program.picture()), outline);
     for (const auto& [x, y] : outline)
         EXPECT_EQ(program.picture().pixel(x, y), gfx::clRed);
-    EXPECT_TRUE(shown(viewerWindow()->editFrame)) << "back after the stroke";
+    EXPECT_TRUE(shown(named<controls::RingPanel>(viewerWindow(), "editFrame"))) << "back after the stroke";
     EXPECT_EQ(program.edit->historyCount(), 1);
 }
 
 TEST(EditStrokes, OnAHighDensityScreenTheMouseMeetsTheDevicePixelsUnderIt) {
     EditProgram program(&kRedPen, 2);
     ASSERT_EQ(program.picture().width(), 200);
-    viewerWindow()->editAction->trigger();
+    named<QAction>(viewerWindow(), "editAction")->trigger();
     const gfx::Bitmap before = program.picture();
     program.stroke({{5, 5}, {15, 10}}); // logical positions on the image control
     const auto dots = changed(before, program.picture());
@@ -192,10 +193,10 @@ TEST(EditStrokes, OnAHighDensityScreenTheMouseMeetsTheDevicePixelsUnderIt) {
 
 TEST(EditStrokes, EllipseWithAWidePenFromTheSpinBox) {
     EditProgram program(&kRedPen);
-    viewerWindow()->editAction->trigger();
-    program.click(program.edit->ellipseButton);
-    EXPECT_EQ(program.edit->currentTool, "Kreis");
-    program.edit->penWidthBox->setValue(3);
+    named<QAction>(viewerWindow(), "editAction")->trigger();
+    program.click(named<controls::FlatButton>(viewerWindow(), "ellipseButton"));
+    EXPECT_EQ(program.edit->currentTool, EditTool::Ellipse);
+    named<QSpinBox>(viewerWindow(), "penWidthBox")->setValue(3);
     gfx::Bitmap expected = program.picture().copy(QRect(0, 0, 100, 60));
     gfx::Canvas canvas(expected);
     canvas.pen = {gfx::clRed, 3};
@@ -207,9 +208,9 @@ TEST(EditStrokes, EllipseWithAWidePenFromTheSpinBox) {
 
 TEST(EditStrokes, PenDrawsFreeHandAndStraightWhileCtrlIsHeld) {
     EditProgram program(&kRedPen);
-    viewerWindow()->editAction->trigger();
-    program.click(program.edit->penButton);
-    ASSERT_EQ(program.edit->currentTool, "Stift");
+    named<QAction>(viewerWindow(), "editAction")->trigger();
+    program.click(named<controls::FlatButton>(viewerWindow(), "penButton"));
+    ASSERT_EQ(program.edit->currentTool, EditTool::Pen);
     gfx::Bitmap before = program.picture();
 
     // Free hand: each line leaves out its end point, which the next starts on.
@@ -258,31 +259,31 @@ TEST(EditStrokes, PenDrawsFreeHandAndStraightWhileCtrlIsHeld) {
 
 TEST(EditHistoryButtons, StepBackAndForwardShowTheStatesAndTheRightButtons) {
     EditProgram program(&kRedPen);
-    viewerWindow()->editAction->trigger();
+    named<QAction>(viewerWindow(), "editAction")->trigger();
     EditPanel& e = *program.edit;
     const gfx::Bitmap untouched = program.picture();
     program.stroke({{5, 5}, {30, 30}});
     const gfx::Bitmap one = program.picture();
-    e.undoButton->click();
+    named<controls::FlatButton>(viewerWindow(), "undoButton")->click();
     EXPECT_EQ(program.picture(), untouched);
-    EXPECT_FALSE(shown(e.undoButton));
-    EXPECT_TRUE(shown(e.redoButton));
-    e.redoButton->click();
+    EXPECT_FALSE(shown(named<controls::FlatButton>(viewerWindow(), "undoButton")));
+    EXPECT_TRUE(shown(named<controls::FlatButton>(viewerWindow(), "redoButton")));
+    named<controls::FlatButton>(viewerWindow(), "redoButton")->click();
     EXPECT_EQ(program.picture(), one);
-    EXPECT_TRUE(shown(e.undoButton));
-    EXPECT_FALSE(shown(e.redoButton));
+    EXPECT_TRUE(shown(named<controls::FlatButton>(viewerWindow(), "undoButton")));
+    EXPECT_FALSE(shown(named<controls::FlatButton>(viewerWindow(), "redoButton")));
 
     // The next stroke starts from the state stepped to.
-    e.undoButton->click();
+    named<controls::FlatButton>(viewerWindow(), "undoButton")->click();
     program.stroke({{50, 5}, {70, 30}});
     EXPECT_EQ(changed(untouched, program.picture()).count({5, 5}), 0u);
     EXPECT_EQ(e.historyCount(), 1);
-    EXPECT_FALSE(shown(e.redoButton));
+    EXPECT_FALSE(shown(named<controls::FlatButton>(viewerWindow(), "redoButton")));
 }
 
 TEST(EditHistoryButtons, FiftyStatesAtMostAndTheFiftyFirstStrokeStaysUnrecorded) {
     EditProgram program(&kRedPen);
-    viewerWindow()->editAction->trigger();
+    named<QAction>(viewerWindow(), "editAction")->trigger();
     EditPanel& e = *program.edit;
     QVector<gfx::Bitmap> states{program.picture()};
     for (int k = 1; k <= 51; ++k) {
@@ -290,14 +291,14 @@ TEST(EditHistoryButtons, FiftyStatesAtMostAndTheFiftyFirstStrokeStaysUnrecorded)
         states << program.picture();
     }
     EXPECT_EQ(e.historyCount(), 50);
-    EXPECT_FALSE(shown(e.redoButton));
-    EXPECT_TRUE(shown(e.undoButton));
-    e.undoButton->click();
+    EXPECT_FALSE(shown(named<controls::FlatButton>(viewerWindow(), "redoButton")));
+    EXPECT_TRUE(shown(named<controls::FlatButton>(viewerWindow(), "undoButton")));
+    named<controls::FlatButton>(viewerWindow(), "undoButton")->click();
     EXPECT_EQ(program.picture(), states[49]);
-    e.redoButton->click();
+    named<controls::FlatButton>(viewerWindow(), "redoButton")->click();
     EXPECT_EQ(program.picture(), states[50]);
     // A click without a move records a state equal to the one before.
-    program.edit->restoreOriginal(nullptr);
+    program.edit->restoreOriginal();
     program.stroke({{20, 20}});
     EXPECT_EQ(e.historyCount(), 1);
     EXPECT_TRUE(e.history.changedRect(1).isEmpty());
@@ -305,35 +306,35 @@ TEST(EditHistoryButtons, FiftyStatesAtMostAndTheFiftyFirstStrokeStaysUnrecorded)
 
 TEST(EditRestore, BringsBackTheSnippetAsCapturedAndResetsTheTone) {
     EditProgram program(&kRedPen);
-    optionsWindow()->timestampBox->setChecked(true);
-    mainWindow()->newCaptureButton->click();
+    setOption(&settings::OptionState::timestamp, true);
+    named<controls::FlatButton>(mainWindow(), "newCaptureButton")->click();
     program.drag({10, 10}, {110, 70});
     ASSERT_NE(program.picture(), viewerWindow()->editState.originalPicture) << "stamped";
-    viewerWindow()->editAction->trigger();
+    named<QAction>(viewerWindow(), "editAction")->trigger();
     program.stroke({{5, 5}, {30, 30}});
-    viewerWindow()->tonePanel->slider->setPosition(40);
-    viewerWindow()->tonePanel->onSliderMoved(viewerWindow()->tonePanel->slider, 40);
-    ASSERT_TRUE(shown(viewerWindow()->previewView));
+    named<controls::FlatSlider>(viewerWindow(), "slider")->setPosition(40);
+    named<TonePanel>(viewerWindow(), "tonePanel")->onSliderMoved(40);
+    ASSERT_TRUE(shown(named<ImageView>(viewerWindow(), "previewView")));
 
-    program.edit->restoreButton->click();
+    named<controls::FlatButton>(viewerWindow(), "restoreButton")->click();
     EXPECT_EQ(program.picture(), viewerWindow()->editState.originalPicture);
-    EXPECT_FALSE(shown(viewerWindow()->previewView));
+    EXPECT_FALSE(shown(named<ImageView>(viewerWindow(), "previewView")));
     EXPECT_EQ(program.edit->historyCount(), 0);
-    EXPECT_FALSE(shown(program.edit->undoButton) || shown(program.edit->redoButton));
-    EXPECT_EQ(viewerWindow()->tonePanel->slider->position(), 0);
-    EXPECT_EQ(viewerWindow()->tonePanel->valueLabel->caption(), "Neutral");
+    EXPECT_FALSE(shown(named<controls::FlatButton>(viewerWindow(), "undoButton")) || shown(named<controls::FlatButton>(viewerWindow(), "redoButton")));
+    EXPECT_EQ(named<controls::FlatSlider>(viewerWindow(), "slider")->position(), 0);
+    EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "valueLabel")->caption(), "Neutral");
     EXPECT_TRUE(viewerWindow()->editState.toolActive);
 }
 
 TEST(EditColour, ChosenColourDrawsAndIsStoredOnlyWhenTheFileExists) {
     for (bool withFile : {true, false}) {
         EditProgram program(withFile ? &kRedPen : nullptr);
-        viewerWindow()->editAction->trigger();
+        named<QAction>(viewerWindow(), "editAction")->trigger();
         program.edit->colorDialog.answer = [](gfx::ColorValue) { return gfx::clBlue; };
-        program.edit->penWidthBox->setValue(4);
-        program.edit->colorButton->click();
-        EXPECT_EQ(program.edit->colorButton->color(), gfx::clBlue);
-        program.edit->penWidthBox->setValue(1);
+        named<QSpinBox>(viewerWindow(), "penWidthBox")->setValue(4);
+        named<controls::FlatButton>(viewerWindow(), "colorButton")->click();
+        EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "colorButton")->color(), gfx::clBlue);
+        named<QSpinBox>(viewerWindow(), "penWidthBox")->setValue(1);
         program.stroke({{5, 5}, {30, 30}});
         EXPECT_EQ(program.picture().pixel(5, 5), gfx::clBlue);
         QFile file(program.settingsFile());
@@ -349,17 +350,17 @@ TEST(EditColour, ChosenColourDrawsAndIsStoredOnlyWhenTheFileExists) {
 
 TEST(EditColour, CancellingChangesNothing) {
     EditProgram program(&kRedPen);
-    viewerWindow()->editAction->trigger();
+    named<QAction>(viewerWindow(), "editAction")->trigger();
     program.edit->colorDialog.answer = [](gfx::ColorValue) { return std::nullopt; };
-    program.edit->colorButton->click();
+    named<controls::FlatButton>(viewerWindow(), "colorButton")->click();
     EXPECT_EQ(program.edit->pen.color, gfx::clRed);
 }
 
 TEST(EditClose, AfterClosingDragsDrawNothingAndADoubleClickCopies) {
     EditProgram program(&kRedPen);
-    viewerWindow()->editAction->trigger();
-    program.edit->closeButton->click();
-    EXPECT_FALSE(shown(viewerWindow()->editFrame));
+    named<QAction>(viewerWindow(), "editAction")->trigger();
+    named<controls::FlatButton>(viewerWindow(), "closeButton")->click();
+    EXPECT_FALSE(shown(named<controls::RingPanel>(viewerWindow(), "editFrame")));
     EXPECT_NE(viewerWindow()->minimumSize(), viewerWindow()->maximumSize());
     const gfx::Bitmap before = program.picture();
     program.stroke({{5, 5}, {30, 30}});
@@ -372,59 +373,59 @@ TEST(EditClose, AfterClosingDragsDrawNothingAndADoubleClickCopies) {
 
 TEST(EditPreview, APressOnThePreviewOnlyRemovesIt) {
     EditProgram program(&kRedPen);
-    viewerWindow()->editAction->trigger();
-    viewerWindow()->tonePanel->onSliderMoved(viewerWindow()->tonePanel->slider, 50);
-    ASSERT_TRUE(shown(viewerWindow()->previewView));
+    named<QAction>(viewerWindow(), "editAction")->trigger();
+    named<TonePanel>(viewerWindow(), "tonePanel")->onSliderMoved(50);
+    ASSERT_TRUE(shown(named<ImageView>(viewerWindow(), "previewView")));
     const gfx::Bitmap before = program.picture();
-    QVector<QPoint> path{viewerWindow()->previewView->mapToGlobal(QPoint(5, 5)),
-                         viewerWindow()->previewView->mapToGlobal(QPoint(30, 30))};
-    program.mouse(viewerWindow()->previewView, path, Qt::LeftButton);
-    EXPECT_FALSE(shown(viewerWindow()->previewView));
+    QVector<QPoint> path{named<ImageView>(viewerWindow(), "previewView")->mapToGlobal(QPoint(5, 5)),
+                         named<ImageView>(viewerWindow(), "previewView")->mapToGlobal(QPoint(30, 30))};
+    program.mouse(named<ImageView>(viewerWindow(), "previewView"), path, Qt::LeftButton);
+    EXPECT_FALSE(shown(named<ImageView>(viewerWindow(), "previewView")));
     EXPECT_EQ(program.picture(), before);
     EXPECT_EQ(program.edit->historyCount(), 0);
 }
 
 TEST(EditNewSnippet, StartsTheHistoryOverAndKeepsTheStampUnderTheNextStroke) {
     EditProgram program(&kRedPen);
-    viewerWindow()->editAction->trigger();
+    named<QAction>(viewerWindow(), "editAction")->trigger();
     program.stroke({{5, 5}, {30, 30}});
     program.stroke({{6, 6}, {31, 31}});
-    optionsWindow()->timestampBox->setChecked(true);
-    mainWindow()->newCaptureButton->click();
+    setOption(&settings::OptionState::timestamp, true);
+    named<controls::FlatButton>(mainWindow(), "newCaptureButton")->click();
     program.drag({300, 200}, {420, 280});
     EXPECT_EQ(program.edit->historyCount(), 0);
-    EXPECT_FALSE(shown(program.edit->undoButton) || shown(program.edit->redoButton));
+    EXPECT_FALSE(shown(named<controls::FlatButton>(viewerWindow(), "undoButton")) || shown(named<controls::FlatButton>(viewerWindow(), "redoButton")));
 
     const gfx::Bitmap stamped = program.picture();
     ASSERT_NE(stamped, viewerWindow()->editState.originalPicture);
     program.stroke({{5, 5}, {20, 15}});
     for (const auto& [x, y] : changed(stamped, program.picture()))
         EXPECT_TRUE(QRect(5, 5, 15, 10).contains(x, y)) << x << "," << y;
-    program.edit->undoButton->click();
+    named<controls::FlatButton>(viewerWindow(), "undoButton")->click();
     EXPECT_EQ(program.picture(), viewerWindow()->editState.originalPicture);
 }
 
 TEST(EditFold, MovesThePanelToTheImageBottomAndBack) {
     EditProgram program(&kRedPen);
     // A picture taller than the panel, or both moves go down.
-    mainWindow()->newCaptureButton->click();
+    named<controls::FlatButton>(mainWindow(), "newCaptureButton")->click();
     program.drag({10, 10}, {410, 310});
     viewerWindow()->move(200, 100);
-    viewerWindow()->editAction->trigger();
-    const QRect image = viewerWindow()->snippetView->geometry();
-    program.edit->foldButton->click();
-    EXPECT_EQ(viewerWindow()->editFrame->y(), image.bottom() + 1 - 95);
-    EXPECT_EQ(program.edit->foldButton->caption(), "5");
-    program.edit->foldButton->click();
-    EXPECT_EQ(viewerWindow()->editFrame->y(), image.top());
-    EXPECT_EQ(program.edit->foldButton->caption(), "6");
+    named<QAction>(viewerWindow(), "editAction")->trigger();
+    const QRect image = named<ImageView>(viewerWindow(), "snippetView")->geometry();
+    named<controls::FlatButton>(viewerWindow(), "foldButton")->click();
+    EXPECT_EQ(named<controls::RingPanel>(viewerWindow(), "editFrame")->y(), image.bottom() + 1 - 95);
+    EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "foldButton")->caption(), "5");
+    named<controls::FlatButton>(viewerWindow(), "foldButton")->click();
+    EXPECT_EQ(named<controls::RingPanel>(viewerWindow(), "editFrame")->y(), image.top());
+    EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "foldButton")->caption(), "6");
 }
 
 namespace {
 
 // One mouse event at a picture pixel of the snippet view.
 void sendAt(QEvent::Type type, const QPoint& pixel, Qt::MouseButton button, Qt::MouseButtons held) {
-    ImageView* view = viewerWindow()->snippetView;
+    ImageView* view = named<ImageView>(viewerWindow(), "snippetView");
     QMouseEvent event(type, QPointF(pixel), QPointF(view->mapToGlobal(pixel)), button, held,
                       Qt::NoModifier);
     QApplication::sendEvent(view, &event);
@@ -434,8 +435,8 @@ void sendAt(QEvent::Type type, const QPoint& pixel, Qt::MouseButton button, Qt::
 
 TEST(EditStrokes, AStrokeBegunWithTheSecondPressOfADoubleClickDraws) {
     EditProgram program(&kRedPen);
-    viewerWindow()->editAction->trigger();
-    program.click(program.edit->penButton);
+    named<QAction>(viewerWindow(), "editAction")->trigger();
+    program.click(named<controls::FlatButton>(viewerWindow(), "penButton"));
     program.stroke({{5, 5}, {6, 5}});
     const gfx::Bitmap before = program.picture();
     // Qt turns a press soon after a click at the same place into a double click.
@@ -450,7 +451,7 @@ TEST(EditStrokes, AStrokeBegunWithTheSecondPressOfADoubleClickDraws) {
 
 TEST(EditStrokes, ASecondButtonDuringARectangleLeavesOneRectangle) {
     EditProgram program(&kRedPen);
-    viewerWindow()->editAction->trigger();
+    named<QAction>(viewerWindow(), "editAction")->trigger();
     const gfx::Bitmap before = program.picture();
     sendAt(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
     sendAt(QEvent::MouseMove, {50, 40}, Qt::NoButton, Qt::LeftButton);
@@ -465,18 +466,18 @@ TEST(EditStrokes, ASecondButtonDuringARectangleLeavesOneRectangle) {
 
 TEST(EditPanelOpen, AfterANewCaptureTheRectangleIsTheToolInHandAndLooksIt) {
     EditProgram program(&kRedPen);
-    viewerWindow()->editAction->trigger();
-    program.click(program.edit->penButton);
-    ASSERT_TRUE(program.edit->penButton->active());
-    viewerWindow()->newCaptureAction->trigger();
+    named<QAction>(viewerWindow(), "editAction")->trigger();
+    program.click(named<controls::FlatButton>(viewerWindow(), "penButton"));
+    ASSERT_TRUE(named<controls::FlatButton>(viewerWindow(), "penButton")->active());
+    named<QAction>(viewerWindow(), "newCaptureAction")->trigger();
     program.drag({300, 200}, {420, 280});
-    viewerWindow()->editAction->trigger();
-    EXPECT_EQ(program.edit->currentTool, "Viereck");
-    EXPECT_TRUE(program.edit->rectangleButton->active());
-    EXPECT_FALSE(program.edit->penButton->active());
-    EXPECT_FALSE(program.edit->ellipseButton->active());
+    named<QAction>(viewerWindow(), "editAction")->trigger();
+    EXPECT_EQ(program.edit->currentTool, EditTool::Rectangle);
+    EXPECT_TRUE(named<controls::FlatButton>(viewerWindow(), "rectangleButton")->active());
+    EXPECT_FALSE(named<controls::FlatButton>(viewerWindow(), "penButton")->active());
+    EXPECT_FALSE(named<controls::FlatButton>(viewerWindow(), "ellipseButton")->active());
     // The pen button, clicked now, chooses the pen.
-    program.click(program.edit->penButton);
-    EXPECT_EQ(program.edit->currentTool, "Stift");
+    program.click(named<controls::FlatButton>(viewerWindow(), "penButton"));
+    EXPECT_EQ(program.edit->currentTool, EditTool::Pen);
     EXPECT_TRUE(viewerWindow()->editState.toolActive);
 }

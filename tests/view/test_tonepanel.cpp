@@ -4,6 +4,7 @@
 #include "controls/FlatSlider.h"
 #include "controls/ImageView.h"
 #include "support/Program.h"
+#include "support/Named.h"
 #include "view/TonePanel.h"
 #include "view/ViewerWindow.h"
 
@@ -23,8 +24,8 @@ struct ToneProgram : Program {
                 screen.setPixel(x, y, gfx::RGB(x % 256, (x + y) % 256, y % 256));
         fake.setScreenImage(screen);
         drag({10, 10}, {90, 50});
-        viewerWindow()->editAction->trigger();
-        t = viewerWindow()->tonePanel;
+        named<QAction>(viewerWindow(), "editAction")->trigger();
+        t = named<TonePanel>(viewerWindow(), "tonePanel");
     }
     void click(QWidget* control, Qt::MouseButton button = Qt::LeftButton) {
         mouse(control, {control->mapToGlobal(control->rect().center())}, button);
@@ -35,8 +36,8 @@ struct ToneProgram : Program {
 enum Mode { B, I, G };
 
 Mode modeOf(const TonePanel& t) {
-    EXPECT_EQ(t.brightnessBox->checked() + t.intensityBox->checked() + t.gammaBox->checked(), 1);
-    return t.intensityBox->checked() ? I : t.gammaBox->checked() ? G : B;
+    EXPECT_EQ(named<controls::FlatCheckBox>(viewerWindow(), "brightnessBox")->checked() + named<controls::FlatCheckBox>(viewerWindow(), "intensityBox")->checked() + named<controls::FlatCheckBox>(viewerWindow(), "gammaBox")->checked(), 1);
+    return named<controls::FlatCheckBox>(viewerWindow(), "intensityBox")->checked() ? I : named<controls::FlatCheckBox>(viewerWindow(), "gammaBox")->checked() ? G : B;
 }
 
 } // namespace
@@ -44,8 +45,8 @@ Mode modeOf(const TonePanel& t) {
 TEST(ToneModes, StartInBrightnessAtOneWithNeutral) {
     ToneProgram program;
     EXPECT_EQ(modeOf(*program.t), B);
-    EXPECT_EQ(program.t->slider->position(), 1);
-    EXPECT_EQ(program.t->valueLabel->caption(), "Neutral");
+    EXPECT_EQ(named<controls::FlatSlider>(viewerWindow(), "slider")->position(), 1);
+    EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "valueLabel")->caption(), "Neutral");
 }
 
 TEST(ToneModes, ALeftClickOnEachBoxFromEachMode) {
@@ -60,35 +61,35 @@ TEST(ToneModes, ALeftClickOnEachBoxFromEachMode) {
     for (const Case& c : cases) {
         ToneProgram program;
         TonePanel& t = *program.t;
-        controls::FlatCheckBox* boxes[] = {t.brightnessBox, t.intensityBox, t.gammaBox};
+        controls::FlatCheckBox* boxes[] = {named<controls::FlatCheckBox>(viewerWindow(), "brightnessBox"), named<controls::FlatCheckBox>(viewerWindow(), "intensityBox"), named<controls::FlatCheckBox>(viewerWindow(), "gammaBox")};
         if (c.before != B)
             program.click(boxes[c.before]);
         ASSERT_EQ(modeOf(t), c.before);
-        t.valueLabel->setCaption("12%");
+        named<controls::FlatButton>(viewerWindow(), "valueLabel")->setCaption("12%");
         program.click(boxes[c.box]);
         EXPECT_EQ(modeOf(t), c.after) << c.before << " " << c.box;
         const bool brightness = c.after == B;
-        EXPECT_EQ(t.slider->low(), brightness ? -255 : 0);
-        EXPECT_EQ(t.slider->high(), brightness ? 255 : 1000);
-        EXPECT_EQ(t.slider->position(), brightness ? 0 : 185);
-        EXPECT_EQ(t.valueLabel->caption(), "Neutral");
+        EXPECT_EQ(named<controls::FlatSlider>(viewerWindow(), "slider")->low(), brightness ? -255 : 0);
+        EXPECT_EQ(named<controls::FlatSlider>(viewerWindow(), "slider")->high(), brightness ? 255 : 1000);
+        EXPECT_EQ(named<controls::FlatSlider>(viewerWindow(), "slider")->position(), brightness ? 0 : 185);
+        EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "valueLabel")->caption(), "Neutral");
     }
 }
 
 TEST(ToneModes, ARightClickTickingBrightnessLeavesTheLabel) {
     ToneProgram program;
-    program.click(program.t->gammaBox);
-    program.t->valueLabel->setCaption("12%");
-    program.click(program.t->brightnessBox, Qt::RightButton);
+    program.click(named<controls::FlatCheckBox>(viewerWindow(), "gammaBox"));
+    named<controls::FlatButton>(viewerWindow(), "valueLabel")->setCaption("12%");
+    program.click(named<controls::FlatCheckBox>(viewerWindow(), "brightnessBox"), Qt::RightButton);
     EXPECT_EQ(modeOf(*program.t), B);
-    EXPECT_EQ(program.t->valueLabel->caption(), "12%");
+    EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "valueLabel")->caption(), "12%");
 }
 
 TEST(TonePreview, ADragShowsTheAdjustedPictureThatCopyTakes) {
     ToneProgram program;
-    program.click(program.t->intensityBox);
-    const gfx::Bitmap snippet = viewerWindow()->snippetView->picture();
-    controls::FlatSlider* s = program.t->slider;
+    program.click(named<controls::FlatCheckBox>(viewerWindow(), "intensityBox"));
+    const gfx::Bitmap snippet = named<ImageView>(viewerWindow(), "snippetView")->picture();
+    controls::FlatSlider* s = named<controls::FlatSlider>(viewerWindow(), "slider");
     // Press on the thumb, drag right: every move reports a position.
     program.mouse(s,
                   {s->mapToGlobal(QPoint(30, 10)), s->mapToGlobal(QPoint(60, 10)),
@@ -96,12 +97,12 @@ TEST(TonePreview, ADragShowsTheAdjustedPictureThatCopyTakes) {
                   Qt::LeftButton);
     const int p = s->position();
     ASSERT_GT(p, 185);
-    ASSERT_TRUE(viewerWindow()->previewView->isVisibleTo(viewerWindow()));
-    EXPECT_EQ(viewerWindow()->previewView->geometry(), viewerWindow()->snippetView->geometry());
-    EXPECT_EQ(viewerWindow()->snippetView->picture(), snippet)
+    ASSERT_TRUE(named<ImageView>(viewerWindow(), "previewView")->isVisibleTo(viewerWindow()));
+    EXPECT_EQ(named<ImageView>(viewerWindow(), "previewView")->geometry(), named<ImageView>(viewerWindow(), "snippetView")->geometry());
+    EXPECT_EQ(named<ImageView>(viewerWindow(), "snippetView")->picture(), snippet)
         << "the snippet itself is never adjusted";
 
-    const gfx::Bitmap& preview = viewerWindow()->previewView->picture();
+    const gfx::Bitmap& preview = named<ImageView>(viewerWindow(), "previewView")->picture();
     ASSERT_EQ(preview.image().size(), snippet.image().size());
     const long double factor = static_cast<long double>(p) / 200;
     for (int y = 0; y < snippet.height(); ++y)
@@ -117,34 +118,34 @@ TEST(TonePreview, ADragShowsTheAdjustedPictureThatCopyTakes) {
     EXPECT_EQ(viewerWindow()->editState.workPicture, preview);
 
     // A second step starts again from the snippet, not from the preview.
-    program.t->onSliderMoved(s, 100);
-    const uchar* buffer = viewerWindow()->previewView->picture().image().constBits();
-    program.t->onSliderMoved(s, 100);
-    EXPECT_EQ(viewerWindow()->previewView->picture().image().pixel(3, 3),
+    program.t->onSliderMoved(100);
+    const uchar* buffer = named<ImageView>(viewerWindow(), "previewView")->picture().image().constBits();
+    program.t->onSliderMoved(100);
+    EXPECT_EQ(named<ImageView>(viewerWindow(), "previewView")->picture().image().pixel(3, 3),
               tone::adjusted(snippet, tone::Mode::Intensity, 100).image().pixel(3, 3));
     // Each step writes into the same preview buffer.
-    EXPECT_EQ(viewerWindow()->previewView->picture().image().constBits(), buffer);
+    EXPECT_EQ(named<ImageView>(viewerWindow(), "previewView")->picture().image().constBits(), buffer);
 
     // Copy, export and save all take the preview.
-    viewerWindow()->copyAction->trigger();
-    EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->previewView->picture().image());
+    named<QAction>(viewerWindow(), "copyAction")->trigger();
+    EXPECT_EQ(program.fake.clipboardImage(), named<ImageView>(viewerWindow(), "previewView")->picture().image());
     // A step after the copy leaves the copied picture as it was.
     const QImage copied = program.fake.clipboardImage().copy();
-    program.t->onSliderMoved(s, 300);
+    program.t->onSliderMoved(300);
     EXPECT_EQ(program.fake.clipboardImage(), copied);
-    program.t->onSliderMoved(s, 100);
+    program.t->onSliderMoved(100);
     program.fake.setClipboardImage(QImage());
     program.fake.windows["kolourpaint"] = 77;
-    viewerWindow()->exportAction->trigger();
-    EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->previewView->picture().image());
-    EXPECT_EQ(&viewerWindow()->currentPicture(), &viewerWindow()->previewView->picture());
+    named<QAction>(viewerWindow(), "exportAction")->trigger();
+    EXPECT_EQ(program.fake.clipboardImage(), named<ImageView>(viewerWindow(), "previewView")->picture().image());
+    EXPECT_EQ(&viewerWindow()->currentPicture(), &named<ImageView>(viewerWindow(), "previewView")->picture());
 }
 
 TEST(TonePreview, ChangingTheModeDropsThePreview) {
     ToneProgram program;
-    program.t->onSliderMoved(program.t->slider, 100);
-    ASSERT_TRUE(viewerWindow()->previewView->isVisibleTo(viewerWindow()));
-    program.click(program.t->gammaBox);
-    EXPECT_FALSE(viewerWindow()->previewView->isVisibleTo(viewerWindow()));
-    EXPECT_EQ(&viewerWindow()->currentPicture(), &viewerWindow()->snippetView->picture());
+    program.t->onSliderMoved(100);
+    ASSERT_TRUE(named<ImageView>(viewerWindow(), "previewView")->isVisibleTo(viewerWindow()));
+    program.click(named<controls::FlatCheckBox>(viewerWindow(), "gammaBox"));
+    EXPECT_FALSE(named<ImageView>(viewerWindow(), "previewView")->isVisibleTo(viewerWindow()));
+    EXPECT_EQ(&viewerWindow()->currentPicture(), &named<ImageView>(viewerWindow(), "snippetView")->picture());
 }

@@ -5,6 +5,7 @@
 #include "controls/RingPanel.h"
 #include "platform/ProgramEnd.h"
 #include "support/Program.h"
+#include "support/Named.h"
 #include "view/ScrollRule.h"
 #include "view/ViewerWindow.h"
 
@@ -34,68 +35,68 @@ gfx::Bitmap solid(int w, int h, gfx::ColorValue c) {
 
 TEST(ViewerCopy, PutsTheCurrentPictureOnTheClipboardWithAConfirmation) {
     ViewerProgram program;
-    viewerWindow()->copyAction->trigger();
-    EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->snippetView->picture().image());
-    EXPECT_TRUE(viewerWindow()->noticeButton->isVisibleTo(viewerWindow()));
-    EXPECT_EQ(viewerWindow()->noticeButton->caption(), "Bild wurde kopiert");
+    named<QAction>(viewerWindow(), "copyAction")->trigger();
+    EXPECT_EQ(program.fake.clipboardImage(), named<ImageView>(viewerWindow(), "snippetView")->picture().image());
+    EXPECT_TRUE(named<controls::FlatButton>(viewerWindow(), "noticeButton")->isVisibleTo(viewerWindow()));
+    EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "noticeButton")->caption(), "Bild wurde kopiert");
     runEventsFor(1150);
-    EXPECT_FALSE(viewerWindow()->noticeButton->isVisibleTo(viewerWindow()));
-    EXPECT_NE(viewerWindow()->noticeButton->caption(), "Bild wurde kopiert");
+    EXPECT_FALSE(named<controls::FlatButton>(viewerWindow(), "noticeButton")->isVisibleTo(viewerWindow()));
+    EXPECT_NE(named<controls::FlatButton>(viewerWindow(), "noticeButton")->caption(), "Bild wurde kopiert");
 
     // With the tone preview showing, the preview is the current picture.
-    viewerWindow()->previewView->setPicture(solid(40, 30, gfx::clRed));
-    viewerWindow()->previewView->show();
-    viewerWindow()->copyAction->trigger();
-    EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->previewView->picture().image());
+    named<ImageView>(viewerWindow(), "previewView")->setPicture(solid(40, 30, gfx::clRed));
+    named<ImageView>(viewerWindow(), "previewView")->show();
+    named<QAction>(viewerWindow(), "copyAction")->trigger();
+    EXPECT_EQ(program.fake.clipboardImage(), named<ImageView>(viewerWindow(), "previewView")->picture().image());
 }
 
 TEST(ViewerCopy, ASecondCopyDoesNotExtendTheConfirmation) {
     ViewerProgram program;
-    viewerWindow()->copyAction->trigger();
+    named<QAction>(viewerWindow(), "copyAction")->trigger();
     runEventsFor(600);
-    viewerWindow()->copyAction->trigger();
+    named<QAction>(viewerWindow(), "copyAction")->trigger();
     EXPECT_EQ(program.fake.clipboardWrites, 3); // the capture's own and two copies
     runEventsFor(550);
-    EXPECT_FALSE(viewerWindow()->noticeButton->isVisibleTo(viewerWindow()))
+    EXPECT_FALSE(named<controls::FlatButton>(viewerWindow(), "noticeButton")->isVisibleTo(viewerWindow()))
         << "gone one second after the first copy";
 }
 
 TEST(ViewerCopy, AFailingClipboardReachesTheErrorBox) {
     ViewerProgram program;
     program.fake.clipboardFails = true;
-    viewerWindow()->copyAction->trigger();
+    named<QAction>(viewerWindow(), "copyAction")->trigger();
     EXPECT_EQ(program.errorBoxes.size(), 1);
 }
 
 TEST(ViewerAbout, ShowsForTwoSecondsAndACopyInsideIt) {
     ViewerProgram program;
-    viewerWindow()->aboutAction->trigger();
-    for (auto* b : {viewerWindow()->noticeButton, viewerWindow()->versionButton,
-                    viewerWindow()->downloadButton, viewerWindow()->socialButton})
+    named<QAction>(viewerWindow(), "aboutAction")->trigger();
+    for (auto* b : {named<controls::FlatButton>(viewerWindow(), "noticeButton"), named<controls::FlatButton>(viewerWindow(), "versionButton"),
+                    named<controls::FlatButton>(viewerWindow(), "downloadButton"), named<controls::FlatButton>(viewerWindow(), "socialButton")})
         EXPECT_TRUE(b->isVisibleTo(viewerWindow()));
-    EXPECT_EQ(viewerWindow()->versionButton->caption(), "Version 2.31");
+    EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "versionButton")->caption(), "Version 2.31");
     runEventsFor(500);
-    viewerWindow()->aboutAction->trigger(); // does not restart the two seconds
-    viewerWindow()->copyAction->trigger();
+    named<QAction>(viewerWindow(), "aboutAction")->trigger(); // does not restart the two seconds
+    named<QAction>(viewerWindow(), "copyAction")->trigger();
     runEventsFor(1150);
     // The copy's confirmation went after its second; the others stay.
-    EXPECT_FALSE(viewerWindow()->noticeButton->isVisibleTo(viewerWindow()));
-    EXPECT_TRUE(viewerWindow()->versionButton->isVisibleTo(viewerWindow()));
+    EXPECT_FALSE(named<controls::FlatButton>(viewerWindow(), "noticeButton")->isVisibleTo(viewerWindow()));
+    EXPECT_TRUE(named<controls::FlatButton>(viewerWindow(), "versionButton")->isVisibleTo(viewerWindow()));
     runEventsFor(500);
-    for (auto* b : {viewerWindow()->noticeButton, viewerWindow()->versionButton,
-                    viewerWindow()->downloadButton, viewerWindow()->socialButton})
+    for (auto* b : {named<controls::FlatButton>(viewerWindow(), "noticeButton"), named<controls::FlatButton>(viewerWindow(), "versionButton"),
+                    named<controls::FlatButton>(viewerWindow(), "downloadButton"), named<controls::FlatButton>(viewerWindow(), "socialButton")})
         EXPECT_FALSE(b->isVisibleTo(viewerWindow()));
 }
 
 TEST(ViewerAbout, ButtonsOpenTheirPagesOrSayWhichFailed) {
     ViewerProgram program;
-    viewerWindow()->downloadButton->click();
-    viewerWindow()->socialButton->click();
+    named<controls::FlatButton>(viewerWindow(), "downloadButton")->click();
+    named<controls::FlatButton>(viewerWindow(), "socialButton")->click();
     EXPECT_EQ(program.fake.openedUrls.size(), 2);
     EXPECT_TRUE(program.errorBoxes.isEmpty());
 
     program.fake.openFails = true;
-    viewerWindow()->downloadButton->click();
+    named<controls::FlatButton>(viewerWindow(), "downloadButton")->click();
     ASSERT_EQ(program.errorBoxes.size(), 1);
     EXPECT_TRUE(program.errorBoxes[0].contains("„" + program.fake.openedUrls.last() + "“"))
         << program.errorBoxes[0].toStdString();
@@ -103,10 +104,10 @@ TEST(ViewerAbout, ButtonsOpenTheirPagesOrSayWhichFailed) {
 
 TEST(ViewerDoubleClick, CopiesOnlyWhileTheEditPanelIsHidden) {
     ViewerProgram program;
-    viewerWindow()->editFrame->show();
+    named<controls::RingPanel>(viewerWindow(), "editFrame")->show();
     viewerWindow()->onDoubleClick();
     EXPECT_EQ(program.fake.clipboardWrites, 1); // only the capture's own copy
-    viewerWindow()->editFrame->hide();
+    named<controls::RingPanel>(viewerWindow(), "editFrame")->hide();
     viewerWindow()->onDoubleClick();
     EXPECT_EQ(program.fake.clipboardWrites, 2);
 }
@@ -114,11 +115,11 @@ TEST(ViewerDoubleClick, CopiesOnlyWhileTheEditPanelIsHidden) {
 TEST(ViewerExport, PastesTheCurrentPictureIntoThePaintProgram) {
     ViewerProgram program;
     program.fake.windows["kolourpaint"] = 77;
-    viewerWindow()->exportAction->trigger();
+    named<QAction>(viewerWindow(), "exportAction")->trigger();
     EXPECT_EQ(program.fake.startedPrograms, QStringList{"kolourpaint"});
     EXPECT_EQ(program.fake.activated, QVector<platform::WindowId>{77});
     EXPECT_EQ(program.fake.pastes, 1);
-    EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->snippetView->picture().image());
+    EXPECT_EQ(program.fake.clipboardImage(), named<ImageView>(viewerWindow(), "snippetView")->picture().image());
     EXPECT_TRUE(program.errorBoxes.isEmpty());
 }
 
@@ -142,7 +143,7 @@ TEST(ViewerExport, EachFailureIsSaidNamingTheProgram) {
         c.arrange(program.fake);
         QElapsedTimer timer;
         timer.start();
-        viewerWindow()->exportAction->trigger();
+        named<QAction>(viewerWindow(), "exportAction")->trigger();
         EXPECT_LT(timer.elapsed(), 250) << c.what << ": no wait for a window";
         EXPECT_EQ(program.fake.startedPrograms.size(), c.started) << c.what;
         EXPECT_EQ(program.fake.pastes, 0) << c.what;
@@ -150,7 +151,7 @@ TEST(ViewerExport, EachFailureIsSaidNamingTheProgram) {
         EXPECT_TRUE(program.errorBoxes[0].contains("„kolourpaint“")) << c.what;
         EXPECT_TRUE(program.errorBoxes[0].contains(c.said)) << program.errorBoxes[0].toStdString();
         // The picture is on the clipboard all the same, for pasting by hand.
-        EXPECT_EQ(program.fake.clipboardImage(), viewerWindow()->snippetView->picture().image());
+        EXPECT_EQ(program.fake.clipboardImage(), named<ImageView>(viewerWindow(), "snippetView")->picture().image());
     }
 }
 
@@ -158,7 +159,7 @@ TEST(ViewerExport, TheWaitForItsWindowEndsAtItsBoundOrAtQuit) {
     ViewerProgram program;
     QElapsedTimer timer;
     timer.start();
-    viewerWindow()->exportAction->trigger(); // no such window: 300 ms bound in the test
+    named<QAction>(viewerWindow(), "exportAction")->trigger(); // no such window: 300 ms bound in the test
     EXPECT_GE(timer.elapsed(), 300);
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_EQ(program.fake.pastes, 0);
@@ -167,8 +168,8 @@ TEST(ViewerExport, TheWaitForItsWindowEndsAtItsBoundOrAtQuit) {
         << program.errorBoxes[0].toStdString();
 
     timer.restart();
-    QTimer::singleShot(50, [] { viewerWindow()->quitAction->trigger(); });
-    viewerWindow()->exportAction->trigger();
+    QTimer::singleShot(50, [] { named<QAction>(viewerWindow(), "quitAction")->trigger(); });
+    named<QAction>(viewerWindow(), "exportAction")->trigger();
     EXPECT_LT(timer.elapsed(), 250);
     EXPECT_TRUE(platform::programEnding());
     EXPECT_EQ(program.errorBoxes.size(), 1) << "the program's end is no failure";
@@ -178,8 +179,8 @@ TEST(ViewerResize, KeepsThePictureCentredAndHasAMinimumSize) {
     ViewerProgram program;
     viewerWindow()->resize(900, 500);
     QCoreApplication::processEvents();
-    const QSize client = viewerWindow()->clientArea->size();
-    EXPECT_EQ(viewerWindow()->snippetView->pos(),
+    const QSize client = named<QWidget>(viewerWindow(), "clientArea")->size();
+    EXPECT_EQ(named<ImageView>(viewerWindow(), "snippetView")->pos(),
               QPoint(client.width() / 2 - 20, client.height() / 2 - 15));
     viewerWindow()->resize(100, 100);
     EXPECT_EQ(viewerWindow()->frameGeometry().size(), QSize(600, 240));
@@ -191,27 +192,27 @@ TEST(ViewerScroll, APictureLargerThanTheWindowCanBeScrolledToEveryEdge) {
     program.drag({0, 0}, {1900, 900});
     ViewerWindow* viewer = viewerWindow();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(viewer->horizontalBar->isVisibleTo(viewer));
-    ASSERT_TRUE(viewer->verticalBar->isVisibleTo(viewer));
-    const QSize client = viewer->clientArea->size();
-    const QSize picture = viewer->snippetView->size();
+    ASSERT_TRUE(named<QScrollBar>(viewer, "horizontalBar")->isVisibleTo(viewer));
+    ASSERT_TRUE(named<QScrollBar>(viewer, "verticalBar")->isVisibleTo(viewer));
+    const QSize client = named<QWidget>(viewer, "clientArea")->size();
+    const QSize picture = named<ImageView>(viewer, "snippetView")->size();
     // Centred as before, at negative offsets.
-    EXPECT_EQ(viewer->snippetView->pos(),
+    EXPECT_EQ(named<ImageView>(viewer, "snippetView")->pos(),
               QPoint(client.width() / 2 - picture.width() / 2, client.height() / 2 - picture.height() / 2));
-    viewer->horizontalBar->setValue(0);
-    viewer->verticalBar->setValue(0);
-    EXPECT_EQ(viewer->snippetView->pos(), QPoint(0, 0));
-    viewer->horizontalBar->setValue(viewer->horizontalBar->maximum());
-    viewer->verticalBar->setValue(viewer->verticalBar->maximum());
+    named<QScrollBar>(viewer, "horizontalBar")->setValue(0);
+    named<QScrollBar>(viewer, "verticalBar")->setValue(0);
+    EXPECT_EQ(named<ImageView>(viewer, "snippetView")->pos(), QPoint(0, 0));
+    named<QScrollBar>(viewer, "horizontalBar")->setValue(named<QScrollBar>(viewer, "horizontalBar")->maximum());
+    named<QScrollBar>(viewer, "verticalBar")->setValue(named<QScrollBar>(viewer, "verticalBar")->maximum());
     // The last column and row end where the bars begin.
-    EXPECT_EQ(viewer->snippetView->geometry().right() + 1, viewer->verticalBar->x());
-    EXPECT_EQ(viewer->snippetView->geometry().bottom() + 1, viewer->horizontalBar->y());
-    EXPECT_EQ(viewer->previewView->geometry(), viewer->snippetView->geometry());
+    EXPECT_EQ(named<ImageView>(viewer, "snippetView")->geometry().right() + 1, named<QScrollBar>(viewer, "verticalBar")->x());
+    EXPECT_EQ(named<ImageView>(viewer, "snippetView")->geometry().bottom() + 1, named<QScrollBar>(viewer, "horizontalBar")->y());
+    EXPECT_EQ(named<ImageView>(viewer, "previewView")->geometry(), named<ImageView>(viewer, "snippetView")->geometry());
     // Grown until it fits: no bars, centred.
     viewer->resize(1900, 1000);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(viewer->horizontalBar->isVisibleTo(viewer));
-    EXPECT_FALSE(viewer->verticalBar->isVisibleTo(viewer));
+    EXPECT_FALSE(named<QScrollBar>(viewer, "horizontalBar")->isVisibleTo(viewer));
+    EXPECT_FALSE(named<QScrollBar>(viewer, "verticalBar")->isVisibleTo(viewer));
 }
 
 TEST(ScrollRule, BarsWhereThePictureOverhangs) {
@@ -242,12 +243,12 @@ TEST(ScrollRule, BarsWhereThePictureOverhangs) {
 
 TEST(ViewerNew, StartsACaptureAndClosesTheEditPanel) {
     ViewerProgram program;
-    viewerWindow()->editFrame->show();
+    named<controls::RingPanel>(viewerWindow(), "editFrame")->show();
     viewerWindow()->editState.editMode = viewerWindow()->editState.toolActive = viewerWindow()->editState.drawing = true;
-    viewerWindow()->newCaptureAction->trigger();
+    named<QAction>(viewerWindow(), "newCaptureAction")->trigger();
     EXPECT_FALSE(viewerWindow()->isVisible());
     EXPECT_TRUE(captureOverlay()->isVisible());
-    EXPECT_FALSE(viewerWindow()->editFrame->isVisibleTo(viewerWindow()));
+    EXPECT_FALSE(named<controls::RingPanel>(viewerWindow(), "editFrame")->isVisibleTo(viewerWindow()));
     EXPECT_FALSE(viewerWindow()->editState.editMode || viewerWindow()->editState.toolActive || viewerWindow()->editState.drawing);
 }
 
@@ -258,19 +259,19 @@ TEST(ViewerMenu, CaptionsAndShortcuts) {
         const char* caption;
         const char* shortcut;
     } items[] = {
-        {viewerWindow()->saveAsAction, "Speichern unter", ""},
-        {viewerWindow()->fileQuitAction, "Beenden", ""},
-        {viewerWindow()->editAction, "&Bearbeiten", "Ctrl+B"},
-        {viewerWindow()->copyAction, "&Kopieren", "Ctrl+C"},
-        {viewerWindow()->newCaptureAction, "&Neu ausschneiden", "Ctrl+N"},
-        {viewerWindow()->exportAction, "Exportieren (Paint)", "Ctrl+E"},
-        {viewerWindow()->optionsAction, "&Optionen", "Ctrl+O"},
-        {viewerWindow()->quitAction, "&Beenden", "Ctrl+X"},
-        {viewerWindow()->aboutAction, QT_TR_NOOP("Info ©"), ""},
+        {named<QAction>(viewerWindow(), "saveAsAction"), "Speichern unter", ""},
+        {named<QAction>(viewerWindow(), "fileQuitAction"), "Beenden", ""},
+        {named<QAction>(viewerWindow(), "editAction"), "&Bearbeiten", "Ctrl+B"},
+        {named<QAction>(viewerWindow(), "copyAction"), "&Kopieren", "Ctrl+C"},
+        {named<QAction>(viewerWindow(), "newCaptureAction"), "&Neu ausschneiden", "Ctrl+N"},
+        {named<QAction>(viewerWindow(), "exportAction"), "Exportieren (Paint)", "Ctrl+E"},
+        {named<QAction>(viewerWindow(), "optionsAction"), "&Optionen", "Ctrl+O"},
+        {named<QAction>(viewerWindow(), "quitAction"), "&Beenden", "Ctrl+X"},
+        {named<QAction>(viewerWindow(), "aboutAction"), QT_TR_NOOP("Info ©"), ""},
     };
     for (const Item& item : items) {
         EXPECT_EQ(item.action->text(), QString::fromUtf8(item.caption));
         EXPECT_EQ(item.action->shortcut().toString(), item.shortcut);
     }
-    EXPECT_EQ(viewerWindow()->fileMenu->title(), "&Datei");
+    EXPECT_EQ(named<QMenu>(viewerWindow(), "fileMenu")->title(), "&Datei");
 }

@@ -1,4 +1,4 @@
-#include "settings/UploadTargetChooser.h"
+#include "options/UploadTargetChooser.h"
 
 #include "controls/FlatButton.h"
 #include "gfx/Fonts.h"
@@ -41,12 +41,15 @@ UploadTargetChooser::UploadTargetChooser(QWidget* parent, const QRect& place) : 
         gfx::clWhite, kButtonGrey);
     nextButton = controls::newFlatButton(this, {place.width() - arrow, row, arrow, 22},
                                          QStringLiteral(">"), font, kButtonGrey, kButtonGrey);
+    previousButton->setObjectName(QStringLiteral("previousTargetButton"));
+    nameButton->setObjectName(QStringLiteral("targetNameButton"));
+    nextButton->setObjectName(QStringLiteral("nextTargetButton"));
     previousButton->setAccessibleName(QStringLiteral("Voriges Upload-Ziel"));
     nextButton->setAccessibleName(QStringLiteral("Nächstes Upload-Ziel"));
     nameButton->setAccessibleName(QStringLiteral("Upload-Ziel"));
-    previousButton->setOnClick([this](QObject*) { step(-1); });
-    nextButton->setOnClick([this](QObject*) { step(1); });
-    nameButton->setOnClick([this](QObject*) { step(1); });
+    connect(previousButton, &controls::FlatButton::clicked, this, [this] { step(-1); });
+    connect(nextButton, &controls::FlatButton::clicked, this, [this] { step(1); });
+    connect(nameButton, &controls::FlatButton::clicked, this, [this] { step(1); });
     // The folders are read when the panel opens, not while the program starts.
     showChosen();
 }
@@ -75,6 +78,7 @@ void UploadTargetChooser::step(int by) {
     const qsizetype at = all.indexOf(chosen_);
     chosen_ = all.value(((at + by) % all.size() + all.size()) % all.size());
     showChosen();
+    emit chosenChanged(chosen_);
 }
 
 void UploadTargetChooser::showChosen() {

@@ -1,4 +1,4 @@
-#include "settings/FontColorDialog.h"
+#include "controls/FontColorDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace settings {
+namespace controls {
 
 const QVector<FontColorDialog::Choice>& FontColorDialog::choices() {
     static const QVector<Choice> list = {
@@ -75,4 +75,4 @@ gfx::Font FontColorDialog::chosenFont() const {
     return chosen;
 }
 
-} // namespace settings
+} // namespace controls

@@ -8,7 +8,7 @@
 class QComboBox;
 class QFontDialog;
 
-namespace settings {
+namespace controls {
 
 class FontColorDialog : public QDialog {
     Q_OBJECT
@@ -33,4 +33,4 @@ private:
     QComboBox* colors_;
 };
 
-} // namespace settings
+} // namespace controls

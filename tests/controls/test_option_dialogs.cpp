@@ -1,5 +1,5 @@
-#include "settings/FontColorDialog.h"
-#include "settings/OptionDialogs.h"
+#include "controls/FontColorDialog.h"
+#include "controls/OptionDialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -24,7 +24,7 @@ template <typename Dialog> void whenShown(std::function<void(Dialog*)> user) {
 } // namespace
 
 TEST(OptionDialogs, TheColourDialogSpeaksGermanAndOpensWithItsLastAnswer) {
-    settings::ColorDialog dialog;
+    controls::ColorDialog dialog;
     QString title;
     QColor first;
     whenShown<QColorDialog>([&](QColorDialog* d) {
@@ -49,11 +49,11 @@ TEST(OptionDialogs, TheColourDialogSpeaksGermanAndOpensWithItsLastAnswer) {
 }
 
 TEST(OptionDialogs, TheFontDialogOffersColoursAndOpensWithItsLastAnswer) {
-    settings::FontDialog dialog;
+    controls::FontDialog dialog;
     QString title;
     QFont first;
     QString firstColour;
-    whenShown<settings::FontColorDialog>([&](settings::FontColorDialog* d) {
+    whenShown<controls::FontColorDialog>([&](controls::FontColorDialog* d) {
         title = d->windowTitle();
         first = d->fonts()->currentFont();
         firstColour = d->colors()->currentText();
@@ -74,7 +74,7 @@ TEST(OptionDialogs, TheFontDialogOffersColoursAndOpensWithItsLastAnswer) {
 
     QFont second;
     QString secondColour;
-    whenShown<settings::FontColorDialog>([&](settings::FontColorDialog* d) {
+    whenShown<controls::FontColorDialog>([&](controls::FontColorDialog* d) {
         second = d->fonts()->currentFont();
         secondColour = d->colors()->currentText();
         d->reject();

@@ -38,12 +38,16 @@ public:
     // The names in order, the installation's host first (as an empty name).
     QStringList choices() const;
 
+signals:
+    // The user stepped to another target.
+    void chosenChanged(const QString& name);
+
+private:
     QLabel* heading;
     controls::FlatButton* previousButton;
     controls::FlatButton* nameButton; // its caption is the chosen target
     controls::FlatButton* nextButton;
 
-private:
     void step(int by);
     void showChosen();
 

@@ -1,13 +1,13 @@
-#include "settings/OptionDialogs.h"
+#include "controls/OptionDialogs.h"
 
-#include "settings/FontColorDialog.h"
+#include "controls/FontColorDialog.h"
 
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
-namespace settings {
+namespace controls {
 
 void useGermanDialogTexts() {
     static bool done = false;
@@ -53,4 +53,4 @@ bool FontDialog::Execute(QWidget* parent) {
     return result.has_value();
 }
 
-} // namespace settings
+} // namespace controls

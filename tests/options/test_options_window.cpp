@@ -1,17 +1,18 @@
-#include "FileHelpers.h"
+#include "settings/FileHelpers.h"
 #include "controls/ErrorBox.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
 #include "controls/RingPanel.h"
 #include "platform/fake/FakePlatform.h"
-#include "settings/LabeledEdit.h"
-#include "settings/OptionsWindow.h"
+#include "options/LabeledEdit.h"
+#include "options/OptionsWindow.h"
 #include "platform/FileLock.h"
 #include "support/LockHolder.h"
 #include "settings/SecretBox.h"
 #include "settings/UploadTargetChooser.h"
 #include "support/Mounts.h"
 #include "support/TempDir.h"
+#include "support/Named.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -72,25 +73,30 @@ protected:
         QDir().mkpath(QFileInfo(file()).path());
         ASSERT_TRUE(writeBytes(file(), content));
     }
-    std::unique_ptr<OptionsWindow> create() { return std::make_unique<OptionsWindow>(); }
+    // A window on fresh options, as at a start.
+    std::unique_ptr<OptionsWindow> create() {
+        options.setState({});
+        return std::make_unique<OptionsWindow>(options);
+    }
+    settings::Options options;
 
     static void expectNotSavingLook(const OptionsWindow& w, const QString& hint) {
-        EXPECT_TRUE(shown(w.enableSavingBox));
-        EXPECT_TRUE(shown(w.savingQuestion));
-        EXPECT_TRUE(shown(w.savingHint));
-        EXPECT_EQ(w.savingHint->text(), hint);
-        EXPECT_FALSE(shown(w.saveSettingsButton));
-        EXPECT_FALSE(shown(w.showFileButton));
-        EXPECT_FALSE(shown(w.deleteSettingsButton));
+        EXPECT_TRUE(shown(named<controls::FlatCheckBox>(&w, "enableSavingBox")));
+        EXPECT_TRUE(shown(named<QLabel>(&w, "savingQuestion")));
+        EXPECT_TRUE(shown(named<QLabel>(&w, "savingHint")));
+        EXPECT_EQ(named<QLabel>(&w, "savingHint")->text(), hint);
+        EXPECT_FALSE(shown(named<controls::FlatButton>(&w, "saveSettingsButton")));
+        EXPECT_FALSE(shown(named<controls::FlatButton>(&w, "showFileButton")));
+        EXPECT_FALSE(shown(named<controls::FlatButton>(&w, "deleteSettingsButton")));
     }
     static void expectSavingLook(const OptionsWindow& w) {
-        EXPECT_FALSE(shown(w.enableSavingBox));
-        EXPECT_FALSE(w.enableSavingBox->checked());
-        EXPECT_FALSE(shown(w.savingQuestion));
-        EXPECT_FALSE(shown(w.savingHint));
-        EXPECT_TRUE(shown(w.saveSettingsButton));
-        EXPECT_TRUE(shown(w.showFileButton));
-        EXPECT_TRUE(shown(w.deleteSettingsButton));
+        EXPECT_FALSE(shown(named<controls::FlatCheckBox>(&w, "enableSavingBox")));
+        EXPECT_FALSE(named<controls::FlatCheckBox>(&w, "enableSavingBox")->checked());
+        EXPECT_FALSE(shown(named<QLabel>(&w, "savingQuestion")));
+        EXPECT_FALSE(shown(named<QLabel>(&w, "savingHint")));
+        EXPECT_TRUE(shown(named<controls::FlatButton>(&w, "saveSettingsButton")));
+        EXPECT_TRUE(shown(named<controls::FlatButton>(&w, "showFileButton")));
+        EXPECT_TRUE(shown(named<controls::FlatButton>(&w, "deleteSettingsButton")));
     }
 
     TempDir home;
@@ -111,25 +117,25 @@ TEST_F(OptionsWindowTest, AFreshStartHasTheDefaultsAndTheNotSavingLook) {
     EXPECT_EQ(w->productFolderName, "/Bildfang");
     EXPECT_EQ(w->settingsFolderName, "/Settings");
 
-    EXPECT_TRUE(w->clipboardBox->checked());
-    EXPECT_FALSE(w->timestampBox->checked());
-    EXPECT_EQ(w->frameColorButton->color(), gfx::clSilver);
-    EXPECT_EQ(w->frameColorButton->colorBorder(), gfx::clSilver);
-    EXPECT_EQ(w->stampFontName, "Arial");
-    EXPECT_EQ(w->stampFontSize, 10);
-    EXPECT_EQ(w->stampFontColor, "clRed");
-    EXPECT_TRUE(w->keepLocalCopyBox->checked());
-    EXPECT_FALSE(w->openInBrowserBox->checked());
-    EXPECT_EQ(w->proxyPasswordField->text(), "");
-    EXPECT_EQ(w->proxyPasswordField->placeholderText(), "Coming soon ...");
-    EXPECT_TRUE(w->proxyPasswordField->isReadOnly());
+    EXPECT_TRUE(named<controls::FlatCheckBox>(w, "clipboardBox")->checked());
+    EXPECT_FALSE(named<controls::FlatCheckBox>(w, "timestampBox")->checked());
+    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::clSilver);
+    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->colorBorder(), gfx::clSilver);
+    EXPECT_EQ(options.state().stamp.name, "Arial");
+    EXPECT_EQ(options.state().stamp.size, 10);
+    EXPECT_EQ(options.state().stamp.color, "clRed");
+    EXPECT_TRUE(named<controls::FlatCheckBox>(w, "keepLocalCopyBox")->checked());
+    EXPECT_FALSE(named<controls::FlatCheckBox>(w, "openInBrowserBox")->checked());
+    EXPECT_EQ(named<LabeledEdit>(w, "proxyPasswordField")->text(), "");
+    EXPECT_EQ(named<LabeledEdit>(w, "proxyPasswordField")->placeholderText(), "Coming soon ...");
+    EXPECT_TRUE(named<LabeledEdit>(w, "proxyPasswordField")->isReadOnly());
 
     expectNotSavingLook(*w, kNotSaving);
-    EXPECT_FALSE(w->enableSavingBox->checked());
-    EXPECT_FALSE(shown(w->uploadPanel));
-    EXPECT_FALSE(shown(w->proxyPanel));
-    EXPECT_FALSE(shown(w->proxyButton));
-    EXPECT_FALSE(w->savingLookTimer->isActive());
+    EXPECT_FALSE(named<controls::FlatCheckBox>(w, "enableSavingBox")->checked());
+    EXPECT_FALSE(shown(named<controls::RingPanel>(w, "uploadPanel")));
+    EXPECT_FALSE(shown(named<controls::RingPanel>(w, "proxyPanel")));
+    EXPECT_FALSE(shown(named<controls::FlatButton>(w, "proxyButton")));
+    EXPECT_FALSE(named<QTimer>(w, "savingLookTimer")->isActive());
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(tree(home.path()), QStringList{"config"});
 }
@@ -142,15 +148,15 @@ TEST_F(OptionsWindowTest, AStartWithAFileHasTheSavingLookAndTheLoadedValues) {
     putFile(content);
     auto w = create();
     expectSavingLook(*w);
-    EXPECT_FALSE(w->clipboardBox->checked());
-    EXPECT_TRUE(w->timestampBox->checked());
-    EXPECT_EQ(w->frameColorButton->color(), gfx::RGB(18, 52, 86));
-    EXPECT_EQ(w->frameColorButton->colorBorder(), gfx::RGB(18, 52, 86));
-    EXPECT_EQ(w->stampFontName, "Liberation Mono");
-    EXPECT_EQ(w->stampFontColor, "clBlue");
-    EXPECT_EQ(w->stampFontSize, 44);
-    EXPECT_FALSE(w->keepLocalCopyBox->checked());
-    EXPECT_TRUE(w->openInBrowserBox->checked());
+    EXPECT_FALSE(named<controls::FlatCheckBox>(w, "clipboardBox")->checked());
+    EXPECT_TRUE(named<controls::FlatCheckBox>(w, "timestampBox")->checked());
+    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::RGB(18, 52, 86));
+    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->colorBorder(), gfx::RGB(18, 52, 86));
+    EXPECT_EQ(options.state().stamp.name, "Liberation Mono");
+    EXPECT_EQ(options.state().stamp.color, "clBlue");
+    EXPECT_EQ(options.state().stamp.size, 44);
+    EXPECT_FALSE(named<controls::FlatCheckBox>(w, "keepLocalCopyBox")->checked());
+    EXPECT_TRUE(named<controls::FlatCheckBox>(w, "openInBrowserBox")->checked());
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(readBytes(file()), content);
 }
@@ -163,47 +169,47 @@ TEST_F(OptionsWindowTest, ABadFrameColourIsReportedAndEverythingElseStillLoads) 
     EXPECT_TRUE(errors[0].contains("kaputt")) << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains("BorderColor")) << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains(file())) << errors[0].toStdString();
-    EXPECT_EQ(w->frameColorButton->color(), gfx::clSilver);
-    EXPECT_EQ(w->stampFontName, "Arial");
-    EXPECT_EQ(w->stampFontColor, "clRed");
-    EXPECT_EQ(w->stampFontSize, 12);
-    EXPECT_TRUE(w->openInBrowserBox->checked());
+    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::clSilver);
+    EXPECT_EQ(options.state().stamp.name, "Arial");
+    EXPECT_EQ(options.state().stamp.color, "clRed");
+    EXPECT_EQ(options.state().stamp.size, 12);
+    EXPECT_TRUE(named<controls::FlatCheckBox>(w, "openInBrowserBox")->checked());
     expectSavingLook(*w);
 }
 
 TEST_F(OptionsWindowTest, ALeftClickSwitchesSavingOnAndTheButtonsFollowLater) {
     auto w = create();
-    click(w->enableSavingBox);
+    click(named<controls::FlatCheckBox>(w, "enableSavingBox"));
     EXPECT_TRUE(QFileInfo(file()).isFile());
     EXPECT_EQ(QFileInfo(file()).size(), 0);
-    EXPECT_TRUE(w->enableSavingBox->checked());
+    EXPECT_TRUE(named<controls::FlatCheckBox>(w, "enableSavingBox")->checked());
     expectNotSavingLook(*w, "Datei wurde erstellt ...");
-    EXPECT_TRUE(w->savingLookTimer->isActive());
-    EXPECT_EQ(w->savingLookTimer->interval(), 1500);
+    EXPECT_TRUE(named<QTimer>(w, "savingLookTimer")->isActive());
+    EXPECT_EQ(named<QTimer>(w, "savingLookTimer")->interval(), 1500);
 
     QElapsedTimer clock;
     clock.start();
-    while (!shown(w->saveSettingsButton) && clock.elapsed() < 5000)
+    while (!shown(named<controls::FlatButton>(w, "saveSettingsButton")) && clock.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_GE(clock.elapsed(), 1400);
     expectSavingLook(*w);
-    EXPECT_FALSE(w->savingLookTimer->isActive());
+    EXPECT_FALSE(named<QTimer>(w, "savingLookTimer")->isActive());
     EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(OptionsWindowTest, ARightClickOnlyTicksTheBoxAndALaterLeftClickCreatesTheFile) {
     auto w = create();
-    click(w->enableSavingBox, Qt::RightButton);
-    EXPECT_TRUE(w->enableSavingBox->checked());
+    click(named<controls::FlatCheckBox>(w, "enableSavingBox"), Qt::RightButton);
+    EXPECT_TRUE(named<controls::FlatCheckBox>(w, "enableSavingBox")->checked());
     EXPECT_FALSE(QFileInfo::exists(file()));
-    EXPECT_FALSE(w->savingLookTimer->isActive());
+    EXPECT_FALSE(named<QTimer>(w, "savingLookTimer")->isActive());
     expectNotSavingLook(*w, kNotSaving);
 
-    click(w->enableSavingBox);
-    EXPECT_FALSE(w->enableSavingBox->checked());
+    click(named<controls::FlatCheckBox>(w, "enableSavingBox"));
+    EXPECT_FALSE(named<controls::FlatCheckBox>(w, "enableSavingBox")->checked());
     EXPECT_TRUE(QFileInfo(file()).isFile());
-    EXPECT_EQ(w->savingHint->text(), "Datei wurde erstellt ...");
-    EXPECT_TRUE(w->savingLookTimer->isActive());
+    EXPECT_EQ(named<QLabel>(w, "savingHint")->text(), "Datei wurde erstellt ...");
+    EXPECT_TRUE(named<QTimer>(w, "savingLookTimer")->isActive());
 }
 
 TEST_F(OptionsWindowTest, AFolderThatCannotBeMadeIsReportedAndNothingChanges) {
@@ -212,25 +218,25 @@ TEST_F(OptionsWindowTest, AFolderThatCannotBeMadeIsReportedAndNothingChanges) {
         GTEST_SKIP() << "cannot make a read-only folder here";
     fake->appData = locked.path();
     auto w = create();
-    click(w->enableSavingBox);
+    click(named<controls::FlatCheckBox>(w, "enableSavingBox"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(locked.path() + "/Bildfang")) << errors[0].toStdString();
-    EXPECT_EQ(w->savingHint->text(), kNotSaving);
-    EXPECT_FALSE(w->savingLookTimer->isActive());
+    EXPECT_EQ(named<QLabel>(w, "savingHint")->text(), kNotSaving);
+    EXPECT_FALSE(named<QTimer>(w, "savingLookTimer")->isActive());
 }
 
 TEST_F(OptionsWindowTest, SavingWritesTheKeysInOrderHidesTheWindowAndWritesTheProxyKeys) {
     putFile("");
     auto w = create();
     w->show();
-    w->clipboardBox->setChecked(false);
-    w->timestampBox->setChecked(true);
-    w->frameColorButton->setColor(gfx::RGB(18, 52, 86));
-    w->stampFontName = "Liberation Serif";
-    w->stampFontColor = "$00563412";
-    w->stampFontSize = 14;
-    w->openInBrowserBox->setChecked(true); // the upload panel's own button writes this one
-    click(w->saveSettingsButton);
+    options.edit([](settings::OptionState& s) { s.clipboard = false; });
+    options.edit([](settings::OptionState& s) { s.timestamp = true; });
+    options.edit([](settings::OptionState& s) { s.frameColor = gfx::RGB(18, 52, 86); });
+    options.edit([](settings::OptionState& s) {
+        s.stamp = {QStringLiteral("Liberation Serif"), QStringLiteral("$00563412"), 14};
+    });
+    options.edit([](settings::OptionState& s) { s.openInBrowser = true; }); // the upload panel's own button writes this one
+    click(named<controls::FlatButton>(w, "saveSettingsButton"));
 
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_TRUE(w->isHidden());
@@ -255,8 +261,8 @@ TEST_F(OptionsWindowTest, AWriteProtectedFileStopsSavingWithAnErrorNamingIt) {
     disk.makeRefusing();
     auto w = create();
     w->show();
-    w->timestampBox->setChecked(true);
-    click(w->saveSettingsButton);
+    options.edit([](settings::OptionState& s) { s.timestamp = true; });
+    click(named<controls::FlatButton>(w, "saveSettingsButton"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(file())) << errors[0].toStdString();
     EXPECT_FALSE(w->isHidden());
@@ -270,10 +276,10 @@ TEST_F(OptionsWindowTest, ASettingsLockKeptByAnotherProgramIsSaidWithinTheWaitAn
     ASSERT_TRUE(stuck.held());
     auto w = create();
     w->show();
-    w->timestampBox->setChecked(true);
+    options.edit([](settings::OptionState& s) { s.timestamp = true; });
     QElapsedTimer clock;
     clock.start();
-    click(w->saveSettingsButton);
+    click(named<controls::FlatButton>(w, "saveSettingsButton"));
     EXPECT_LT(clock.elapsed(), platform::kLockWait.count() + 1500);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(file())) << errors[0].toStdString();
@@ -283,7 +289,7 @@ TEST_F(OptionsWindowTest, ASettingsLockKeptByAnotherProgramIsSaidWithinTheWaitAn
 
     // The window goes on working: once the other program lets go, saving does.
     stuck.release();
-    click(w->saveSettingsButton);
+    click(named<controls::FlatButton>(w, "saveSettingsButton"));
     EXPECT_EQ(errors.size(), 1);
     EXPECT_TRUE(w->isHidden());
     EXPECT_TRUE(readBytes(file()).contains("cbTimeStamp=1"));
@@ -292,15 +298,15 @@ TEST_F(OptionsWindowTest, ASettingsLockKeptByAnotherProgramIsSaidWithinTheWaitAn
 TEST_F(OptionsWindowTest, WithSavingOffNothingTouchesTheDisk) {
     auto w = create();
     w->show();
-    w->timestampBox->setChecked(true);
+    options.edit([](settings::OptionState& s) { s.timestamp = true; });
     w->frameColorDialog.answer = [](gfx::ColorValue) { return gfx::clRed; };
     w->stampFontDialog.answer = [](const gfx::Font& f) { return f; };
-    click(w->frameColorButton);
-    click(w->stampFontButton);
-    click(w->uploadSettingsButton);
-    EXPECT_EQ(w->uploadSaveButton->caption(), "Ok");
-    click(w->uploadSaveButton);
-    w->saveSettingsButton->click();
+    click(named<controls::FlatButton>(w, "frameColorButton"));
+    click(named<controls::FlatButton>(w, "stampFontButton"));
+    click(named<controls::FlatButton>(w, "uploadSettingsButton"));
+    EXPECT_EQ(named<controls::FlatButton>(w, "uploadSaveButton")->caption(), "Ok");
+    click(named<controls::FlatButton>(w, "uploadSaveButton"));
+    named<controls::FlatButton>(w, "saveSettingsButton")->click();
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_FALSE(w->isHidden()); // only a saved window closes itself
     EXPECT_EQ(tree(home.path()), QStringList{"config"});
@@ -310,17 +316,17 @@ TEST_F(OptionsWindowTest, DeletingRemovesTheProductFolderKeepsTheValuesAndSaving
     putFile("[MainSettings]\r\ncbTimeStamp=1\r\n");
     ASSERT_TRUE(writeBytes(home.file("config/Bildfang/other.txt"), "x"));
     auto w = create();
-    w->openInBrowserBox->setChecked(true);
-    click(w->deleteSettingsButton);
+    options.edit([](settings::OptionState& s) { s.openInBrowser = true; });
+    click(named<controls::FlatButton>(w, "deleteSettingsButton"));
     EXPECT_FALSE(QFileInfo::exists(home.file("config/Bildfang")));
     EXPECT_EQ(fake->deletedPaths, QStringList{home.file("config/Bildfang")});
     expectNotSavingLook(*w, kNotSaving);
-    EXPECT_EQ(w->savingHint->width(), 138);
-    EXPECT_TRUE(w->timestampBox->checked());
-    EXPECT_TRUE(w->openInBrowserBox->checked());
+    EXPECT_EQ(named<QLabel>(w, "savingHint")->width(), 138);
+    EXPECT_TRUE(named<controls::FlatCheckBox>(w, "timestampBox")->checked());
+    EXPECT_TRUE(named<controls::FlatCheckBox>(w, "openInBrowserBox")->checked());
     EXPECT_EQ(w->settingsFolder, home.file("config/Bildfang/Settings"));
 
-    click(w->enableSavingBox);
+    click(named<controls::FlatCheckBox>(w, "enableSavingBox"));
     EXPECT_TRUE(QFileInfo(file()).isFile());
     EXPECT_EQ(QFileInfo(file()).size(), 0);
 }
@@ -328,11 +334,11 @@ TEST_F(OptionsWindowTest, DeletingRemovesTheProductFolderKeepsTheValuesAndSaving
 TEST_F(OptionsWindowTest, DeletingAlsoRemovesTheProxyKeyFile) {
     putFile("[MainSettings]\r\n");
     auto w = create();
-    click(w->saveSettingsButton);
+    click(named<controls::FlatButton>(w, "saveSettingsButton"));
     // The key an earlier version made for the placeholder it stored as a password.
     settings::SecretBox(home.file("data/Bildfang/secret.key")).protect("Coming soon ...");
     ASSERT_TRUE(QFileInfo(home.file("data/Bildfang/secret.key")).isFile());
-    click(w->deleteSettingsButton);
+    click(named<controls::FlatButton>(w, "deleteSettingsButton"));
     EXPECT_FALSE(QFileInfo::exists(home.file("data/Bildfang")));
     EXPECT_TRUE(QFileInfo(home.file("data")).isDir());
 }
@@ -345,7 +351,7 @@ TEST_F(OptionsWindowTest, AnUnreadableFileIsReportedOnceAtStart) {
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(file())) << errors[0].toStdString();
     expectSavingLook(*w);
-    EXPECT_FALSE(w->timestampBox->checked());
+    EXPECT_FALSE(named<controls::FlatCheckBox>(w, "timestampBox")->checked());
 }
 
 TEST_F(OptionsWindowTest, AStartClearsStaleTemporariesOfTheSettingsFile) {
@@ -366,14 +372,14 @@ TEST_F(OptionsWindowTest, AStartClearsStaleTemporariesOfTheSettingsFile) {
 TEST_F(OptionsWindowTest, ShowingTheFileOpensItsFolder) {
     putFile("");
     auto w = create();
-    click(w->showFileButton);
+    click(named<controls::FlatButton>(w, "showFileButton"));
     const QString folder = home.file("config/Bildfang/Settings");
     EXPECT_EQ(fake->openedFolders, QStringList{folder});
     EXPECT_TRUE(errors.isEmpty());
 
     // No file manager answers: said, naming the folder.
     fake->openFails = true;
-    click(w->showFileButton);
+    click(named<controls::FlatButton>(w, "showFileButton"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(folder)) << errors[0].toStdString();
 
@@ -381,7 +387,7 @@ TEST_F(OptionsWindowTest, ShowingTheFileOpensItsFolder) {
     // behind it): said once it has given up.
     fake->openFails = false;
     fake->openRefusedLater = true;
-    click(w->showFileButton);
+    click(named<controls::FlatButton>(w, "showFileButton"));
     EXPECT_EQ(errors.size(), 1);
     QCoreApplication::processEvents();
     ASSERT_EQ(errors.size(), 2);
@@ -390,7 +396,7 @@ TEST_F(OptionsWindowTest, ShowingTheFileOpensItsFolder) {
 
     // The folder is gone: said without asking a file manager.
     QDir(folder).removeRecursively();
-    click(w->showFileButton);
+    click(named<controls::FlatButton>(w, "showFileButton"));
     EXPECT_EQ(fake->openedFolders.size(), 3);
     ASSERT_EQ(errors.size(), 3);
     EXPECT_TRUE(errors[2].contains(folder) && errors[2].contains("existiert nicht"))
@@ -399,20 +405,20 @@ TEST_F(OptionsWindowTest, ShowingTheFileOpensItsFolder) {
 
 TEST_F(OptionsWindowTest, TheUploadPanelSavesWithAFileAndItsCancelKeepsTheBoxes) {
     auto w = create();
-    click(w->uploadSettingsButton);
-    EXPECT_TRUE(shown(w->uploadPanel));
-    click(w->keepLocalCopyBox);
-    click(w->openInBrowserBox);
-    click(w->uploadCancelButton);
-    EXPECT_FALSE(shown(w->uploadPanel));
-    EXPECT_FALSE(w->keepLocalCopyBox->checked());
-    EXPECT_TRUE(w->openInBrowserBox->checked());
+    click(named<controls::FlatButton>(w, "uploadSettingsButton"));
+    EXPECT_TRUE(shown(named<controls::RingPanel>(w, "uploadPanel")));
+    click(named<controls::FlatCheckBox>(w, "keepLocalCopyBox"));
+    click(named<controls::FlatCheckBox>(w, "openInBrowserBox"));
+    click(named<controls::FlatButton>(w, "uploadCancelButton"));
+    EXPECT_FALSE(shown(named<controls::RingPanel>(w, "uploadPanel")));
+    EXPECT_FALSE(named<controls::FlatCheckBox>(w, "keepLocalCopyBox")->checked());
+    EXPECT_TRUE(named<controls::FlatCheckBox>(w, "openInBrowserBox")->checked());
 
     putFile("");
-    click(w->uploadSettingsButton);
-    EXPECT_EQ(w->uploadSaveButton->caption(), "Speichern");
-    click(w->uploadSaveButton);
-    EXPECT_FALSE(shown(w->uploadPanel));
+    click(named<controls::FlatButton>(w, "uploadSettingsButton"));
+    EXPECT_EQ(named<controls::FlatButton>(w, "uploadSaveButton")->caption(), "Speichern");
+    click(named<controls::FlatButton>(w, "uploadSaveButton"));
+    EXPECT_FALSE(shown(named<controls::RingPanel>(w, "uploadPanel")));
     EXPECT_EQ(readBytes(file()), "[PickHostSettings]\r\ncbShare=0\r\ncbBrowser=1\r\n");
     EXPECT_TRUE(errors.isEmpty());
 }
@@ -425,15 +431,15 @@ TEST_F(OptionsWindowTest, TheFrameColourDialogOpensWithWhatItLastReturned) {
         shownColours << c;
         return reply;
     };
-    click(w->frameColorButton);
-    EXPECT_EQ(w->frameColorButton->color(), gfx::RGB(1, 2, 3));
-    EXPECT_EQ(w->frameColorButton->colorBorder(), gfx::RGB(1, 2, 3));
+    click(named<controls::FlatButton>(w, "frameColorButton"));
+    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::RGB(1, 2, 3));
+    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->colorBorder(), gfx::RGB(1, 2, 3));
 
-    w->frameColorButton->setColor(gfx::clLime); // not what the dialog shows next
+    options.edit([](settings::OptionState& s) { s.frameColor = gfx::clLime; }); // not what the dialog shows next
     reply.reset();
-    click(w->frameColorButton);
-    EXPECT_EQ(w->frameColorButton->color(), gfx::clLime);
-    click(w->frameColorButton);
+    click(named<controls::FlatButton>(w, "frameColorButton"));
+    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::clLime);
+    click(named<controls::FlatButton>(w, "frameColorButton"));
     EXPECT_EQ(shownColours,
               (QVector<gfx::ColorValue>{gfx::clBlack, gfx::RGB(1, 2, 3), gfx::RGB(1, 2, 3)}));
 }
@@ -451,18 +457,18 @@ TEST_F(OptionsWindowTest, TheFontDialogSetsTheStampFontAndGivesItToTheSnippetCan
     QObject::connect(w.get(), &OptionsWindow::snippetFontChosen,
                      [&](const gfx::Font& f) { canvas << f; });
 
-    click(w->stampFontButton);
-    EXPECT_EQ(w->stampFontName, "Liberation Serif");
-    EXPECT_EQ(w->stampFontSize, 24); // 32 pixels are 24 points
-    EXPECT_EQ(w->stampFontColor, "clBlue");
+    click(named<controls::FlatButton>(w, "stampFontButton"));
+    EXPECT_EQ(options.state().stamp.name, "Liberation Serif");
+    EXPECT_EQ(options.state().stamp.size, 24); // 32 pixels are 24 points
+    EXPECT_EQ(options.state().stamp.color, "clBlue");
     ASSERT_EQ(canvas.size(), 1);
     EXPECT_EQ(canvas[0].name, "Liberation Serif");
     EXPECT_EQ(canvas[0].height, 32);
     EXPECT_EQ(canvas[0].color, gfx::clBlue);
 
     reply.reset();
-    click(w->stampFontButton);
-    EXPECT_EQ(w->stampFontName, "Liberation Serif");
+    click(named<controls::FlatButton>(w, "stampFontButton"));
+    EXPECT_EQ(options.state().stamp.name, "Liberation Serif");
     EXPECT_EQ(canvas.size(), 1);
     ASSERT_EQ(shownFonts.size(), 2);
     // First the designed font, not the stored stamp font; then the last answer.

@@ -4,8 +4,6 @@
 
 class QLabel;
 
-namespace settings {
-
 class LabeledEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -16,4 +14,3 @@ public:
     QLabel* EditLabel;
 };
 
-} // namespace settings

@@ -1,6 +1,7 @@
 #pragma once
-// The options window's colour and font dialogs. Each opens with what it last
-// returned, not with the value currently in use, and keeps it when cancelled.
+// The colour and font dialogs of the options window and the edit panel. Each
+// opens with what it last returned, not with the value currently in use, and
+// keeps it when cancelled.
 #include "gfx/Fonts.h"
 
 #include <QWidget>
@@ -8,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace settings {
+namespace controls {
 
 // Qt's own dialog texts in German, loaded once for the whole program.
 void useGermanDialogTexts();
@@ -29,4 +30,4 @@ public:
     std::function<std::optional<gfx::Font>(const gfx::Font& shown)> answer;
 };
 
-} // namespace settings
+} // namespace controls

@@ -1,10 +1,8 @@
-#include "settings/LabeledEdit.h"
+#include "options/LabeledEdit.h"
 
 #include "gfx/Fonts.h"
 
 #include <QLabel>
-
-namespace settings {
 
 LabeledEdit::LabeledEdit(const QString& label, const QRect& geometry, QWidget* parent)
     : QLineEdit(parent), EditLabel(new QLabel(label, parent)) {
@@ -24,4 +22,3 @@ LabeledEdit::LabeledEdit(const QString& label, const QRect& geometry, QWidget* p
     EditLabel->setBuddy(this);
 }
 
-} // namespace settings
