@@ -9,7 +9,7 @@
 #include "platform/FileLock.h"
 #include "support/LockHolder.h"
 #include "settings/SecretBox.h"
-#include "settings/UploadTargetChooser.h"
+#include "options/UploadTargetChooser.h"
 #include "support/Mounts.h"
 #include "support/TempDir.h"
 #include "support/Named.h"
@@ -486,35 +486,38 @@ TEST_F(OptionsWindowTest, TheUploadTargetIsChosenStoredAndReadBack) {
     QStringList others{"Chevereto", "Zipline"};
     settings::setUploadTargetSource([&] { return settings::UploadTargetNames{"host.example", others}; });
     putFile("");
+    auto caption = [](const std::unique_ptr<OptionsWindow>& w) {
+        return named<controls::FlatButton>(w, "targetNameButton")->caption();
+    };
     {
         auto w = create();
-        click(w->uploadSettingsButton);
-        settings::UploadTargetChooser* chooser = w->uploadTargetChooser;
-        EXPECT_TRUE(shown(chooser));
-        EXPECT_FALSE(shown(w->uploadUserField));
-        EXPECT_EQ(chooser->nameButton->caption(), "host.example");
-        click(chooser->nextButton);
-        click(chooser->nextButton);
-        EXPECT_EQ(chooser->nameButton->caption(), "Zipline");
-        click(chooser->nextButton); // round to the start
-        EXPECT_EQ(chooser->nameButton->caption(), "host.example");
-        click(chooser->previousButton);
-        EXPECT_EQ(w->optionState().uploadTarget, "Zipline");
-        click(w->uploadSaveButton);
+        click(named<controls::FlatButton>(w, "uploadSettingsButton"));
+        EXPECT_TRUE(shown(named<settings::UploadTargetChooser>(w, "uploadTargetChooser")));
+        EXPECT_FALSE(shown(named<QWidget>(w, "uploadUserField")));
+        EXPECT_EQ(caption(w), "host.example");
+        auto* next = named<controls::FlatButton>(w, "nextTargetButton");
+        click(next);
+        click(next);
+        EXPECT_EQ(caption(w), "Zipline");
+        click(next); // round to the start
+        EXPECT_EQ(caption(w), "host.example");
+        click(named<controls::FlatButton>(w, "previousTargetButton"));
+        EXPECT_EQ(options.state().uploadTarget, "Zipline");
+        click(named<controls::FlatButton>(w, "uploadSaveButton"));
         EXPECT_EQ(readBytes(file()),
                   "[PickHostSettings]\r\ncbShare=1\r\ncbBrowser=0\r\nUploader=Zipline\r\n");
     }
     others = {"Chevereto"};
     {
         auto w = create();
-        EXPECT_EQ(w->optionState().uploadTarget, "Zipline");
-        click(w->uploadSettingsButton);
-        EXPECT_EQ(w->uploadTargetChooser->nameButton->caption(), "Zipline (fehlt)");
-        click(w->uploadTargetChooser->nextButton); // back to the installation's host
-        click(w->uploadSaveButton);
+        EXPECT_EQ(options.state().uploadTarget, "Zipline");
+        click(named<controls::FlatButton>(w, "uploadSettingsButton"));
+        EXPECT_EQ(caption(w), "Zipline (fehlt)");
+        click(named<controls::FlatButton>(w, "nextTargetButton")); // back to the installation's host
+        click(named<controls::FlatButton>(w, "uploadSaveButton"));
         EXPECT_EQ(readBytes(file()),
                   "[PickHostSettings]\r\ncbShare=1\r\ncbBrowser=0\r\nUploader=\r\n");
-        EXPECT_EQ(w->optionState().uploadTarget, "");
+        EXPECT_EQ(options.state().uploadTarget, "");
     }
     settings::setUploadTargetSource({});
 }

@@ -14,7 +14,6 @@
 #include "save/UploadTargets.h"
 #include "settings/InstallSettings.h"
 #include "options/OptionsWindow.h"
-#include "options/UploadTargetChooser.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
 #include "support/Named.h"
@@ -504,17 +503,17 @@ TEST_F(UploadTest, AChosenTargetSendsAsItsDefinitionSays) {
     addTarget("Falscher Schluessel", "falsch-456");
 
     Session s(host, caFile(), QString()); // the built-in host's key is not needed
-    optionsWindow()->keepLocalCopyBox->setChecked(false);
-    optionsWindow()->uploadTargetChooser->setChosen("Eigener Host");
+    setOption(&settings::OptionState::keepLocalCopy, false);
+    setUploadTarget("Eigener Host");
     ASSERT_TRUE(s.saveAndWait());
     EXPECT_TRUE(s.errorBoxes.isEmpty()) << s.errorBoxes.join("\n").toStdString();
     const QString link = "https://bilder.test/t/Snippet.jpg";
-    EXPECT_EQ(saveWindow()->linkField->caption(), link);
+    EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), link);
     EXPECT_EQ(s.fake.clipboardText(), link);
     EXPECT_FALSE(QFileInfo::exists(s.file())); // only online was wanted
     EXPECT_TRUE(readAll(record_.file("headers.txt")).startsWith("POST /upload.php\n"));
 
-    optionsWindow()->uploadTargetChooser->setChosen("Falscher Schluessel");
+    setUploadTarget("Falscher Schluessel");
     s.fake.setClipboardText("vorher");
     ASSERT_TRUE(s.saveAndWait());
     ASSERT_EQ(s.errorBoxes.size(), 1);
@@ -522,7 +521,7 @@ TEST_F(UploadTest, AChosenTargetSendsAsItsDefinitionSays) {
     EXPECT_FALSE(s.errorBoxes[0].contains("falsch-456"));
     EXPECT_TRUE(QFileInfo(s.file()).isFile());
     EXPECT_EQ(s.fake.clipboardText(), "vorher");
-    EXPECT_EQ(saveWindow()->linkField->caption(), link);
+    EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), link);
 
     // A host on this machine may take plain HTTP.
     {
@@ -541,17 +540,17 @@ TEST_F(UploadTest, AChosenTargetSendsAsItsDefinitionSays) {
                     .toUtf8());
         f.close();
         ASSERT_TRUE(upload::addDefinition(f.fileName()).ok());
-        optionsWindow()->uploadTargetChooser->setChosen("Lokal");
+        setUploadTarget("Lokal");
         ASSERT_TRUE(s.saveAndWait());
         EXPECT_EQ(s.errorBoxes.size(), 1) << s.errorBoxes.join("\n").toStdString();
-        EXPECT_EQ(saveWindow()->linkField->caption(), link);
+        EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), link);
         plain.kill();
         plain.waitForFinished();
         s.errorBoxes.clear();
     }
 
     // A chosen target whose definition is gone is said, not replaced by another.
-    optionsWindow()->uploadTargetChooser->setChosen("Verschwunden");
+    setUploadTarget("Verschwunden");
     ASSERT_TRUE(s.saveAndWait());
     ASSERT_EQ(s.errorBoxes.size(), 1);
     EXPECT_TRUE(s.errorBoxes[0].contains("„Verschwunden“")) << s.errorBoxes[0].toStdString();

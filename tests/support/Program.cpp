@@ -50,6 +50,10 @@ void setOption(bool settings::OptionState::*option, bool on) {
     running->options().edit([&](settings::OptionState& s) { s.*option = on; });
 }
 
+void setUploadTarget(const QString& name) {
+    running->options().edit([&](settings::OptionState& s) { s.uploadTarget = name; });
+}
+
 MainWindow* mainWindow() {
     return running->mainWindow();
 }

@@ -53,6 +53,8 @@ SaveWindow* saveWindow();
 
 // Sets one of the running program's options, as its box in the options window would.
 void setOption(bool settings::OptionState::*option, bool on);
+// The upload target by name, as the options window's chooser sets it.
+void setUploadTarget(const QString& name);
 
 // Lets the event loop run for `ms` milliseconds (timers fire).
 void runEventsFor(int ms);
