@@ -4,7 +4,7 @@
 #include "controls/FlatButton.h"
 #include "controls/RingPanel.h"
 #include "controls/WindowFrame.h"
-#include "platform/AtomicFile.h"
+#include "platform/posix/AtomicFile.h"
 #include "platform/Platform.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "controls/QuestionBox.h"
 #include "controls/RingPanel.h"
 #include "controls/WindowFrame.h"
-#include "platform/FileIdentity.h"
+#include "platform/posix/FileIdentity.h"
 #include "platform/Platform.h"
 #include "save/FolderTree.h"
 #include "save/ImageWriter.h"

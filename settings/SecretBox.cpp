@@ -1,9 +1,9 @@
 #include "settings/SecretBox.h"
 
-#include "platform/SystemError.h"
+#include "platform/posix/SystemError.h"
 
 #include "base/Errors.h"
-#include "platform/UserFolders.h"
+#include "platform/posix/UserFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "base/Errors.h"
 #include "platform/DesktopOpener.h"
-#include "platform/UserFolders.h"
+#include "platform/posix/UserFolders.h"
 #include "platform/wayland/ClipboardKeeper.h"
 #include "platform/wayland/KWinScreenshot.h"
 #include "platform/wayland/PortalScreenshot.h"

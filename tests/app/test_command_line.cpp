@@ -1,5 +1,5 @@
 #include "app/CommandLine.h"
-#include "platform/SingleInstance.h"
+#include "platform/posix/SingleInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/DesktopOpener.h"
 #include "platform/Platform.h"
 #include "platform/Taskbar.h"
-#include "platform/fake/FakePlatform.h"
+#include "tests/support/fake/FakePlatform.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
