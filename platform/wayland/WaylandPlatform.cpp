@@ -50,7 +50,7 @@ double highestScale() {
 QString handOverFolder() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty()) {
-        const QString folder = runtime + QStringLiteral("/bildfang");
+        QString folder = runtime + QStringLiteral("/bildfang");
         if (QDir().mkpath(folder)) {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             return folder;
