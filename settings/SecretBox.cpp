@@ -93,8 +93,9 @@ void createKey(const QString& keyFile) {
     if (fd < 0)
         fail(keyFile, systemMessage(errno));
     int error = 0;
+    // Whichever call fails leaves its own errno: the same body is right twice.
     if (::fchmod(fd, 0600) != 0)
-        error = errno;
+        error = errno; // NOLINT(bugprone-branch-clone)
     else if (const ssize_t n = ::write(fd, key.bytes.constData(), SecretBox::kKeySize); n < 0)
         error = errno;
     else if (n != SecretBox::kKeySize)
