@@ -126,7 +126,7 @@ QString outputType(const QString& output) {
     const QString suffix = output.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), -1);
     if (!output.section(QLatin1Char('/'), -1).contains(QLatin1Char('.')))
         return {};
-    const QString lower = suffix.toLower();
+    QString lower = suffix.toLower();
     if (lower == QLatin1String("png") || lower == QLatin1String("bmp"))
         return lower;
     if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg"))

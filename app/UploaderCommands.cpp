@@ -4,7 +4,7 @@
 #include "controls/ErrorBox.h"
 #include "platform/Platform.h"
 #include "platform/Session.h"
-#include "platform/UserFolders.h"
+#include "platform/posix/UserFolders.h"
 #include "save/UploadChoice.h"
 #include "save/UploadTargets.h"
 #include "settings/IniFile.h"

@@ -5,10 +5,10 @@
 #include "app/WindowlessCapture.h"
 #include "base/Errors.h"
 #include "controls/ErrorBox.h"
-#include "platform/FileLock.h"
+#include "platform/posix/FileLock.h"
 #include "platform/Platform.h"
 #include "platform/Session.h"
-#include "platform/SingleInstance.h"
+#include "platform/posix/SingleInstance.h"
 #include "platform/StartupCopy.h"
 #include "controls/OptionDialogs.h"
 

@@ -5,7 +5,7 @@
 #include "capture/CaptureOverlay.h"
 #include "capture/MaskSurface.h"
 #include "controls/ImageView.h"
-#include "platform/fake/FakePlatform.h"
+#include "tests/support/fake/FakePlatform.h"
 #include "settings/InstallSettings.h"
 #include "view/ViewerWindow.h"
 

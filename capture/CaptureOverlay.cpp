@@ -10,7 +10,7 @@
 #include "controls/FlatButton.h"
 #include "gfx/Canvas.h"
 #include "platform/Platform.h"
-#include "platform/Poll.h"
+#include "platform/posix/Poll.h"
 #include "platform/ProgramEnd.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "capture/LastRegion.h"
 
 #include "capture/CaptureModes.h"
-#include "platform/AtomicFile.h"
+#include "platform/posix/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

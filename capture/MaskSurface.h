@@ -32,7 +32,6 @@ public:
     // `frame`. Repaints only what changed.
     void setSelection(const QRect& selection, gfx::ColorValue frame);
     QRect selection() const { return selection_; }
-    bool sheetShown() const { return sheetShown_; }
 
     // Paints `area` as the screen would show it into `target` (for tests and
     // benchmarks; `target` covers the widget at the screen's pixel ratio).

@@ -46,10 +46,7 @@ public:
     void setExclusive(bool on);
     bool isSwitch() const { return switch_; }
     void setSwitch(bool on);
-    // Only the user's releases switch a button on or off; code cannot, so
-    // setActive is accepted and ignored.
     bool active() const { return active_; }
-    void setActive(bool) {}
     // Puts a switch in, and the others of its exclusive group out, as a click
     // on it would (without running its handler); or puts it out.
     void setSwitchedIn(bool in);

@@ -25,18 +25,14 @@ public:
     // Kept for the windows that set it; the outline is always black.
     gfx::ColorValue colorBorder() const { return colorBorder_; }
     void setColorBorder(gfx::ColorValue c);
-    gfx::ColorValue colorChecked() const { return colorChecked_; }
     void setColorChecked(gfx::ColorValue c);
-    gfx::ColorValue fontHoverColor() const { return fontHoverColor_; }
     void setFontHoverColor(gfx::ColorValue c);
     // Brightness added to the box while the mouse is over it (clamped to -128..127).
     std::int8_t hoverEffect() const { return hoverEffect_; }
     void setHoverEffect(int value);
 
     // The glyph in the symbol font, as a Latin-1 character ('a' is the tick in Webdings).
-    char character() const { return char_; }
     void setChar(char c);
-    SymbolSet charSet() const { return charSet_; }
     void setCharSet(SymbolSet set);
 
     bool checked() const { return checked_; }

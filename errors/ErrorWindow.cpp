@@ -6,7 +6,7 @@
 #include "controls/ObjectNames.h"
 #include "controls/RingPanel.h"
 #include "controls/WindowFrame.h"
-#include "platform/AtomicFile.h"
+#include "platform/posix/AtomicFile.h"
 #include "platform/Platform.h"
 
 #include <QDir>

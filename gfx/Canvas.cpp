@@ -176,12 +176,6 @@ void Canvas::Draw(int x, int y, const Bitmap& picture) {
         }
 }
 
-void Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect) {
-    QPainter painter(&target_);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(dest, source, sourceRect);
-}
-
 ColorValue Canvas::pixel(int x, int y) const {
     return fromQColor(QColor(target_.pixel(x, y)));
 }

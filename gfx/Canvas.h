@@ -51,11 +51,9 @@ public:
     int TextHeight(const QString& text) const;
     // Draws a picture; a transparent bitmap leaves out its transparent colour.
     void Draw(int x, int y, const Bitmap& picture);
-    void CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect);
 
     ColorValue pixel(int x, int y) const;
     void setPixel(int x, int y, ColorValue color);
-    QRect clipRect() const { return target_.rect(); }
 
 private:
     void plot(int x, int y, QRgb rgb);

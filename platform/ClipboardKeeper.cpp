@@ -1,6 +1,6 @@
 #include "platform/ClipboardKeeper.h"
 
-#include "platform/SingleInstance.h"
+#include "platform/posix/SingleInstance.h"
 
 #include <QBuffer>
 #include <QClipboard>

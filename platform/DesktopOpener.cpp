@@ -23,7 +23,7 @@ bool openFolderWithDesktop(const QString& path, std::function<void()> refused) {
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process,
-                     [process, refused](int code, QProcess::ExitStatus status) {
+                     [process, refused = std::move(refused)](int code, QProcess::ExitStatus status) {
                          if (status == QProcess::NormalExit && openerRefused(code) && refused)
                              refused();
                          process->deleteLater();

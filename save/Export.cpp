@@ -1,7 +1,7 @@
 #include "save/Export.h"
 
 #include "controls/ErrorBox.h"
-#include "platform/FileIdentity.h"
+#include "platform/posix/FileIdentity.h"
 #include "platform/Platform.h"
 #include "save/ImageWriter.h"
 

@@ -4,7 +4,7 @@
 // one error naming the format, the path and the cause. A stream (standard
 // output into a pipe) takes the bytes as they come: nothing there can be
 // replaced whole, and a failure says so all the same.
-#include "platform/AtomicFile.h"
+#include "platform/posix/AtomicFile.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "save/MultipartBody.h"
 
 #include "base/Errors.h"
-#include "platform/SystemError.h"
+#include "platform/posix/SystemError.h"
 
 #include <QDir>
 #include <QFile>

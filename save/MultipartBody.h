@@ -12,7 +12,7 @@
 //
 // Text goes in as UTF-8. Values and file bytes are written unchanged; only
 // the names in the headers are guarded (see appendField).
-#include "platform/FileIdentity.h"
+#include "platform/posix/FileIdentity.h"
 
 #include <QByteArray>
 #include <QDateTime>

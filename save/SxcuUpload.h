@@ -3,7 +3,7 @@
 // definition and the file, sent with the built-in upload's safety, and the
 // link and deletion link read from the reply. Blocks and touches no window:
 // the save window runs it on a worker thread, --upload on its own.
-#include "platform/FileIdentity.h"
+#include "platform/posix/FileIdentity.h"
 #include "save/SxcuDefinition.h"
 #include "save/Upload.h"
 #include "settings/InstallSettings.h"

@@ -12,7 +12,7 @@
 namespace upload {
 
 QStringList tlsLibraryFiles(const InstallSettings& install) {
-    const QStringList listed = install.tlsLibraries;
+    QStringList listed = install.tlsLibraries;
     if (!listed.isEmpty())
         return listed;
     // The objects holding these two functions are the ones an upload will

@@ -58,7 +58,7 @@ CURLcode onSslContext(CURL*, void* sslContext, void* user) {
 }
 
 QString decodeReply(const QByteArray& body, const QByteArray& contentType) {
-    const int at = contentType.toLower().indexOf("charset=");
+    const qsizetype at = contentType.toLower().indexOf("charset=");
     if (at >= 0) {
         QByteArray name = contentType.mid(at + 8);
         name = name.left(name.indexOf(';') < 0 ? name.size() : name.indexOf(';')).trimmed();

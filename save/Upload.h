@@ -3,7 +3,7 @@
 // with the API key, the reply format and the file) and the link cut out of
 // the host's JSON reply. postUpload blocks and touches no window, so it runs
 // on a worker thread; the save window handles its outcome.
-#include "platform/FileIdentity.h"
+#include "platform/posix/FileIdentity.h"
 #include "save/ReplyTemplate.h"
 
 #include <QByteArray>

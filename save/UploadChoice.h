@@ -2,7 +2,7 @@
 // The upload target the user chose, by name: the installation's own host or
 // one of the definitions found, and a file sent to it. Used alike by the
 // save window (on a worker thread) and by --upload.
-#include "platform/FileIdentity.h"
+#include "platform/posix/FileIdentity.h"
 #include "save/UploadTargets.h"
 #include "settings/InstallSettings.h"
 

@@ -1,6 +1,6 @@
 #include "save/UploadLog.h"
 
-#include "platform/UserFolders.h"
+#include "platform/posix/UserFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "save/UploadTargets.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/UserFolders.h"
+#include "platform/posix/AtomicFile.h"
+#include "platform/posix/UserFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "settings/IniFile.h"
 
 #include "base/Errors.h"
-#include "platform/SystemError.h"
-#include "platform/AtomicFile.h"
-#include "platform/FileLock.h"
+#include "platform/posix/SystemError.h"
+#include "platform/posix/AtomicFile.h"
+#include "platform/posix/FileLock.h"
 #include "settings/ValueForms.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "settings/SecretBox.h"
 
-#include "platform/SystemError.h"
+#include "platform/posix/SystemError.h"
 
 #include "base/Errors.h"
-#include "platform/UserFolders.h"
+#include "platform/posix/UserFolders.h"
 #include "settings/CryptoLibrary.h"
 
 #include <QDir>
@@ -97,8 +97,9 @@ void createKey(const QString& keyFile, const CryptoLibrary& crypto) {
     if (fd < 0)
         fail(keyFile, systemMessage(errno));
     int error = 0;
+    // Whichever call fails leaves its own errno: the same body is right twice.
     if (::fchmod(fd, 0600) != 0)
-        error = errno;
+        error = errno; // NOLINT(bugprone-branch-clone)
     else if (const ssize_t n = ::write(fd, key.bytes.constData(), SecretBox::kKeySize); n < 0)
         error = errno;
     else if (n != SecretBox::kKeySize)

@@ -1,8 +1,8 @@
 #include "settings/SettingsFile.h"
 
 #include "base/Errors.h"
-#include "platform/SystemError.h"
-#include "platform/AtomicFile.h"
+#include "platform/posix/SystemError.h"
+#include "platform/posix/AtomicFile.h"
 
 #include <QDir>
 

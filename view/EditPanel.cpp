@@ -337,7 +337,7 @@ void copyPixels(QImage& to, const QImage& from, const QRect& area) {
     for (int y = part.top(); y <= part.bottom(); ++y)
         std::memcpy(to.scanLine(y) + part.left() * pixelBytes,
                     from.constScanLine(y) + part.left() * pixelBytes,
-                    static_cast<std::size_t>(part.width() * pixelBytes));
+                    static_cast<std::size_t>(part.width()) * pixelBytes);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ QAction* command(QWidget* owner, const QString& caption, const QKeySequence& sho
         action->setShortcut(shortcut);
     // Whichever way the command comes (menu, shortcut, code), a failure goes to the error box.
     QObject::connect(action, &QAction::triggered, owner,
-                     [handler] { bildfang::runGuarded(handler); });
+                     [handler = std::move(handler)] { bildfang::runGuarded(handler); });
     return action;
 }
 

@@ -1,6 +1,6 @@
 // Benchmarks run with Qt's offscreen platform and the fake desktop unless
 // BILDFANG_BENCH_X11 is set, which keeps the real display and platform.
-#include "platform/fake/FakePlatform.h"
+#include "tests/support/fake/FakePlatform.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

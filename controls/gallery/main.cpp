@@ -20,7 +20,7 @@ using namespace controls;
 namespace {
 
 void send(QWidget* w, QEvent::Type type, Qt::MouseButton button = Qt::LeftButton) {
-    const QPointF at(w->width() / 2, w->height() / 2);
+    const QPointF at(QPoint(w->width() / 2, w->height() / 2)); // a whole pixel
     if (type == QEvent::Enter) {
         QEnterEvent e(at, at, at);
         QCoreApplication::sendEvent(w, &e);

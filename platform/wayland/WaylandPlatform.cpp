@@ -2,7 +2,7 @@
 
 #include "base/Errors.h"
 #include "platform/DesktopOpener.h"
-#include "platform/UserFolders.h"
+#include "platform/posix/UserFolders.h"
 #include "platform/wayland/ClipboardKeeper.h"
 #include "platform/wayland/KWinScreenshot.h"
 #include "platform/wayland/PortalScreenshot.h"
@@ -50,7 +50,7 @@ double highestScale() {
 QString handOverFolder() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty()) {
-        const QString folder = runtime + QStringLiteral("/bildfang");
+        QString folder = runtime + QStringLiteral("/bildfang");
         if (QDir().mkpath(folder)) {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             return folder;

@@ -10,6 +10,7 @@
 #include <xcb/shm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -86,7 +87,7 @@ bool ScreenGrabber::ensureSegment() {
     segment->info.shmaddr = static_cast<char*>(shmat(segment->info.shmid, nullptr, 0));
     // Marked for removal now, so the segment goes away with us even after a crash.
     shmctl(segment->info.shmid, IPC_RMID, nullptr);
-    if (segment->info.shmaddr == reinterpret_cast<char*>(-1))
+    if (reinterpret_cast<std::intptr_t>(segment->info.shmaddr) == -1) // shmat failed
         return false;
 #ifdef MADV_POPULATE_WRITE
     // All its pages in one call rather than a fault for each.

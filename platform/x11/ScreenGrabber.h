@@ -27,7 +27,6 @@ public:
     ScreenGrabber(const ScreenGrabber&) = delete;
     ScreenGrabber& operator=(const ScreenGrabber&) = delete;
 
-    bool shmAvailable() const { return shmAvailable_; }
     // The X connection has gone (the application ended before us).
     void forgetDisplay();
     // rect is in device pixels of the root window; it is clipped to the root.

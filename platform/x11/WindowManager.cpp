@@ -1,6 +1,6 @@
 #include "platform/x11/WindowManager.h"
 
-#include "platform/Poll.h"
+#include "platform/posix/Poll.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
 #include "platform/x11/X11Platform.h"
 
 #include "platform/ClipboardKeeper.h"
-#include "platform/Poll.h"
+#include "platform/posix/Poll.h"
 #include "platform/DesktopOpener.h"
-#include "platform/UserFolders.h"
+#include "platform/posix/UserFolders.h"
 #include "platform/x11/EarlyScreenCopy.h"
 #include "platform/x11/WindowManager.h"
 

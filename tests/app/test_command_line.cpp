@@ -1,5 +1,5 @@
 #include "app/CommandLine.h"
-#include "platform/SingleInstance.h"
+#include "platform/posix/SingleInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +74,8 @@ TEST(CommandLine, CaptureModesAndWhereThePictureGoes) {
         std::optional<QString> output;
         bool clipboard;
     };
+    // One case a row.
+    // clang-format off
     const Case cases[] = {
         {{"--full"}, CaptureMode::Full, true, {}, std::nullopt, false},
         {{"--screen", "--clipboard"}, CaptureMode::Screen, true, {}, std::nullopt, true},
@@ -88,6 +90,7 @@ TEST(CommandLine, CaptureModesAndWhereThePictureGoes) {
          {}, "a/b.PNG", true},
         {{"--full", "--full"}, CaptureMode::Full, true, {}, std::nullopt, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const Request r = cli::parse(c.args);
         const std::string args = c.args.join(' ').toStdString();

@@ -139,13 +139,6 @@ TEST(ButtonClick, ClickRunsTheHandlerAndChangesNothingElse) {
     EXPECT_NO_THROW(bare.click());
 }
 
-TEST(ButtonClick, ActiveCannotBeSetFromCode) {
-    FlatButton button;
-    button.setSwitch(true);
-    button.setActive(true);
-    EXPECT_FALSE(button.active());
-}
-
 TEST(ButtonClick, AFailingGuardedSlotIsReportedAndTheReleaseStillCompletes) {
     std::vector<QString> reported;
     bildfang::setErrorBoxSink([&](const QString& m) { reported.push_back(m); });

@@ -53,6 +53,8 @@ TEST(CaptureModes, EachModeGivesTheScreensDevicePixels) {
         QRect device;
         QString file = "shot.png";
     };
+    // One case a row.
+    // clang-format off
     const Case cases[] = {
         {"whole desktop", {"--full"}, {}, QRect(0, 0, 1920, 1080)},
         {"whole desktop at scale 2", {"--full"}, {"QT_SCALE_FACTOR=2"}, QRect(0, 0, 1920, 1080)},
@@ -64,6 +66,7 @@ TEST(CaptureModes, EachModeGivesTheScreensDevicePixels) {
         {"screen", {"--screen"}, {}, QRect(0, 0, 1920, 1080)},
         {"as BMP", {"--region", "64x48+1000+900"}, {}, QRect(1000, 900, 64, 48), "shot.bmp"},
     };
+    // clang-format on
     XServer x;
     ASSERT_TRUE(x.ok());
     x.paintPattern();
@@ -187,6 +190,8 @@ TEST(CaptureModes, BadRequestsExitWithTheirCodeAndReason) {
         int code;
         QString said;
     };
+    // One case a row.
+    // clang-format off
     const Case cases[] = {
         {{"--region", "200x150"}, 2, "'200x150' is not a rectangle WxH+X+Y"},
         {{"--region", "0x5+1+1", "--output", "a.png"}, 2, "'0x5+1+1' is not a rectangle"},
@@ -195,6 +200,7 @@ TEST(CaptureModes, BadRequestsExitWithTheirCodeAndReason) {
          "the rectangle 10x10+1915+0 does not lie on the desktop whole"},
         {{"--full", "--output", "/nonexistent/folder/a.png"}, 1, "could not be written"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const XServer::Result r =
             x.run(builtProgram("bildfang"), c.args, 20000, user.env() + QStringList{"LANG=C"});

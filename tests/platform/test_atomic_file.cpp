@@ -1,4 +1,4 @@
-#include "platform/AtomicFile.h"
+#include "platform/posix/AtomicFile.h"
 #include "support/TempDir.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/FileLock.h"
+#include "platform/posix/FileLock.h"
 #include "support/LockHolder.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 #include "platform/DesktopOpener.h"
 #include "platform/Platform.h"
 #include "platform/Taskbar.h"
-#include "platform/fake/FakePlatform.h"
+#include "tests/support/fake/FakePlatform.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -104,7 +106,7 @@ TEST(DesktopOpener, ReportsTheOpenerGivingUpAfterItStarted) {
         TempDir bin;
         const QString marker = bin.file("ran");
         writeFile(bin.file("xdg-open"),
-                  QStringLiteral("#!/bin/sh\n[ \"$1\" = \"%1\" ] && touch %2\nexit %3\n")
+                  QStringLiteral("#!/bin/sh\n[ \"$1\" = \"%1\" ] && echo $$ > %2\nexit %3\n")
                       .arg(bin.path(), marker)
                       .arg(code)
                       .toUtf8());
@@ -113,10 +115,18 @@ TEST(DesktopOpener, ReportsTheOpenerGivingUpAfterItStarted) {
         bool refused = false;
         EXPECT_TRUE(platform::openFolderWithDesktop(bin.path(), [&] { refused = true; }));
         qputenv("PATH", path);
-        // Until the stand-in has run and its end has been handled.
+        // Until the stand-in has run and its end has been handled: once it is
+        // reaped, the opener has seen it end and let go of its process.
+        const auto ended = [&] {
+            QFile ran(marker);
+            if (!ran.open(QIODevice::ReadOnly))
+                return false;
+            const pid_t pid = ran.readAll().trimmed().toInt();
+            return pid > 0 && ::kill(pid, 0) != 0;
+        };
         QElapsedTimer clock;
         clock.start();
-        while (!(QFileInfo::exists(marker) && (refused || code == 0)) && clock.elapsed() < 10000)
+        while (!(ended() && (refused || code == 0)) && clock.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(QFileInfo::exists(marker)) << code;

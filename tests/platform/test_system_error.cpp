@@ -1,5 +1,5 @@
 // Failed system calls in the user's language, the system's words kept.
-#include "platform/SystemError.h"
+#include "platform/posix/SystemError.h"
 
 #include <gtest/gtest.h>
 

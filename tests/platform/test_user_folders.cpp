@@ -1,4 +1,4 @@
-#include "platform/UserFolders.h"
+#include "platform/posix/UserFolders.h"
 #include "support/TempDir.h"
 
 #include <QDir>

@@ -14,9 +14,12 @@ CLEAN = {
     "base/Errors.h": "",
     "gfx/Color.h": '#include "base/Errors.h"\n',
     "platform/Platform.h": '#include "gfx/Color.h"\n',
+    "platform/posix/FileLock.h": '#include "base/Errors.h"\n',
+    "platform/posix/AtomicFile.cpp": '#include "platform/posix/FileLock.h"\n',
+    "platform/x11/X11Platform.cpp": '#include "platform/posix/FileLock.h"\n',
     "controls/FlatButton.cpp": '#include "gfx/Color.h"\n#include <QWidget>\n',
     "options/OptionsWindow.h": '#include "controls/FlatButton.h"\n\n#include "settings/IniFile.h"\n',
-    "settings/IniFile.h": "",
+    "settings/IniFile.h": '#include "platform/posix/AtomicFile.h"\n',
     "view/ViewerWindow.cpp": '#include "view/ViewerWindow.h"\n#include "settings/IniFile.h"\n',
     "app/AppWindows.cpp": '#include "view/ViewerWindow.h"\n#include "options/OptionsWindow.h"\n',
     "tests/view/test_viewer.cpp": '#include "app/AppWindows.h"\n',
@@ -49,6 +52,11 @@ class CheckLayers(unittest.TestCase):
              "view/EditPanel.cpp:3:"),
             ("a file in a subfolder", "platform/x11/X11.cpp", '#include "app/AppWindows.h"\n',
              "platform/x11/X11.cpp:1:"),
+            ("a POSIX helper using a desktop's code", "platform/posix/FileLock.cpp",
+             '#include "platform/posix/FileLock.h"\n#include "platform/Platform.h"\n',
+             "platform/posix/FileLock.cpp:2:"),
+            ("a POSIX helper drawing", "platform/posix/UserFolders.cpp", '#include "gfx/Color.h"\n',
+             "platform/posix/UserFolders.cpp:1:"),
         ]
         for name, rel, text, where in cases:
             with self.subTest(name):

@@ -1,10 +1,10 @@
 #include "FileHelpers.h"
 #include "WriterRounds.h"
 #include "base/Errors.h"
-#include "platform/AtomicFile.h"
+#include "platform/posix/AtomicFile.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
-#include "platform/FileLock.h"
+#include "platform/posix/FileLock.h"
 #include "support/LockHolder.h"
 #include "support/TempDir.h"
 

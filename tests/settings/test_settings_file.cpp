@@ -1,5 +1,5 @@
 #include "base/Errors.h"
-#include "platform/AtomicFile.h"
+#include "platform/posix/AtomicFile.h"
 #include "settings/SettingsFile.h"
 #include "support/Mounts.h"
 #include "support/TempDir.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The program as it starts: all six windows on a fake desktop. Mouse and
 // timer helpers drive it as a user would.
-#include "platform/fake/FakePlatform.h"
+#include "tests/support/fake/FakePlatform.h"
 #include "settings/OptionState.h"
 
 #include <QPoint>

@@ -1,5 +1,5 @@
 // Every unit test runs with Qt's offscreen platform and the fake desktop.
-#include "platform/fake/FakePlatform.h"
+#include "tests/support/fake/FakePlatform.h"
 
 #include "app/Application.h"
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "platform/FileLock.h"
+#include "platform/posix/FileLock.h"
 
 #include <QCoreApplication>
 #include <QDir>

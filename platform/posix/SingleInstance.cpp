@@ -1,4 +1,4 @@
-#include "platform/SingleInstance.h"
+#include "platform/posix/SingleInstance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -203,7 +203,7 @@ QString instanceSocketPath(const QString& runtimeFolder, const QString& display)
 }
 
 QString instanceRuntimeFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (runtime.startsWith(QLatin1Char('/')) && isPrivateFolder(QFile::encodeName(runtime)))
         return runtime;
     // Without one, a folder in /tmp that only we can enter; one that someone

@@ -1,7 +1,7 @@
-#include "platform/AtomicFile.h"
+#include "platform/posix/AtomicFile.h"
 
-#include "platform/FileLock.h"
-#include "platform/SystemError.h"
+#include "platform/posix/FileLock.h"
+#include "platform/posix/SystemError.h"
 
 #include <QDirIterator>
 #include <QFile>

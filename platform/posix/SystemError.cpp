@@ -1,4 +1,4 @@
-#include "platform/SystemError.h"
+#include "platform/posix/SystemError.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/FileIdentity.h"
+#include "platform/posix/FileIdentity.h"
 
 #include <QFile>
 
