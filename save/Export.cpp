@@ -89,17 +89,7 @@ void Export::upload(const QString& file, FileType type) {
         uploadToChosen(upload::chooseTarget(target, install_), file);
         return;
     }
-    upload::Request request;
-    request.host = install_.uploadHost;
-    request.path = install_.uploadPath;
-    request.apiKey = install_.apiKey;
-    request.extraCaFile = install_.extraCaFile;
-    request.connectTimeoutSeconds = install_.connectTimeoutSeconds;
-    request.lowSpeedSeconds = install_.lowSpeedSeconds;
-    request.lowSpeedBytes = install_.lowSpeedBytes;
-    request.totalTimeoutSeconds = install_.totalTimeoutSeconds;
-    request.file = file;
-    request.type = extensionOf(type);
+    const upload::Request request = upload::builtInRequest(install_, file, extensionOf(type));
 
     auto* watcher = new QFutureWatcher<upload::Outcome>(this);
     connect(watcher, &QFutureWatcher<upload::Outcome>::finished, this, [this, watcher, file, type] {

@@ -9,6 +9,21 @@
 
 namespace upload {
 
+Request builtInRequest(const InstallSettings& install, const QString& file, const QString& type) {
+    Request request;
+    request.host = install.uploadHost;
+    request.path = install.uploadPath;
+    request.apiKey = install.apiKey;
+    request.extraCaFile = install.extraCaFile;
+    request.connectTimeoutSeconds = install.connectTimeoutSeconds;
+    request.lowSpeedSeconds = install.lowSpeedSeconds;
+    request.lowSpeedBytes = install.lowSpeedBytes;
+    request.totalTimeoutSeconds = install.totalTimeoutSeconds;
+    request.file = file;
+    request.type = type;
+    return request;
+}
+
 namespace {
 
 // The built-in host's reply names the link by the picture's type.
@@ -25,17 +40,7 @@ QString typeOf(const QString& file) {
 UploadResult uploadToBuiltInHost(const QString& file, const InstallSettings& install,
                                  const std::atomic_bool& cancel) {
     UploadResult result;
-    Request request;
-    request.host = install.uploadHost;
-    request.path = install.uploadPath;
-    request.apiKey = install.apiKey;
-    request.extraCaFile = install.extraCaFile;
-    request.connectTimeoutSeconds = install.connectTimeoutSeconds;
-    request.lowSpeedSeconds = install.lowSpeedSeconds;
-    request.lowSpeedBytes = install.lowSpeedBytes;
-    request.totalTimeoutSeconds = install.totalTimeoutSeconds;
-    request.file = file;
-    request.type = typeOf(file);
+    const Request request = builtInRequest(install, file, typeOf(file));
     if (request.type.isEmpty()) {
         result.error = QStringLiteral("„%1“ ist kein Bild, das %2 annimmt (.png, .jpg, .bmp)")
                            .arg(QFileInfo(file).fileName(), install.uploadHost);

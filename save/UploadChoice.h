@@ -3,6 +3,7 @@
 // one of the definitions found, and a file sent to it. Used alike by the
 // save window (on a worker thread) and by --upload.
 #include "platform/posix/FileIdentity.h"
+#include "save/Upload.h"
 #include "save/UploadTargets.h"
 #include "settings/InstallSettings.h"
 
@@ -15,6 +16,9 @@ namespace upload {
 
 // The installation's host as lists and --uploader name it.
 QString builtInTargetName(const InstallSettings& install);
+
+// The installation's host: the request for `file` of `type` ("png", "jpg", "bmp").
+Request builtInRequest(const InstallSettings& install, const QString& file, const QString& type);
 
 struct ChosenTarget {
     std::optional<UploadTarget> definition; // none: the installation's host

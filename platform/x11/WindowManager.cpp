@@ -136,11 +136,12 @@ QByteArray managerName(Display* display) {
 
 } // namespace
 
-bool raisesFullScreenWithActiveDialog(Display* display) {
-    // KWin 5 names itself "KWin"; mutter "Mutter (X11)" or, as GNOME's
-    // shell, "GNOME Shell".
+bool fullScreenAbovePanelsOnlyWhileActive(Display* display) {
+    // By the names they give their check windows: "Xfwm4", "IceWM 3.3.1 (…)",
+    // "i3", "Fluxbox". KWin, mutter, marco and openbox keep a full-screen
+    // window up while its dialog is active.
     const QByteArray name = managerName(display);
-    return name == "KWin" || name.startsWith("Mutter") || name == "GNOME Shell";
+    return name == "Xfwm4" || name.startsWith("IceWM") || name == "i3" || name == "Fluxbox";
 }
 
 bool supports(Display* display, const char* name) {

@@ -17,10 +17,10 @@ bool windowManagerRunning(Display* display);
 bool supports(Display* display, const char* name);
 // No manager, or one that answers the request for a frame before the map.
 bool framesToldBeforeMap(Display* display);
-// The manager keeps a full-screen window above its panels while a dialog of
-// it is the active window (KWin, mutter); the others do so only while the
-// full-screen window itself is active, or not at all. False without one.
-bool raisesFullScreenWithActiveDialog(Display* display);
+// The manager keeps a full-screen window above its panels only while that
+// window itself is active, and drops it beneath them as another, even its
+// own dialog, is activated (xfwm4, IceWM, i3, fluxbox). False without one.
+bool fullScreenAbovePanelsOnlyWhileActive(Display* display);
 // The frame around `window` in device pixels: none without a window
 // manager; asked for before the window is mapped where the manager offers it.
 std::optional<QMargins> frameExtents(Display* display, unsigned long window);

@@ -286,8 +286,7 @@ bool X11Platform::framesKnownBeforeMap() const {
 }
 
 bool X11Platform::overlayKeepsFocus() const {
-    return display_ && x11::windowManagerRunning(display_) &&
-           !x11::raisesFullScreenWithActiveDialog(display_);
+    return display_ && x11::fullScreenAbovePanelsOnlyWhileActive(display_);
 }
 
 void X11Platform::keepAbove(WindowId window, WindowId other) {

@@ -233,10 +233,11 @@ TEST_F(ViewerStrokes, CtrlZUndoesAStrokeAndCtrlYAndCtrlShiftZRedoIt) {
     }
 }
 
-// At start the overlay has the keyboard focus (a manager keeps a full-screen
-// window above its panels only while it is active), under a window manager
-// as a user meets it: Esc puts the capture away, and Tab and Space reach and
-// press the main window's buttons, over the overlay and without it.
+// At start one of our windows has the keyboard focus under a window manager
+// as a user meets it (the main window, or the overlay where the manager keeps
+// a full-screen window above its panels only while it is active): Esc puts
+// the capture away, and Tab and Space reach and press the main window's
+// buttons, over the overlay and without it.
 TEST(KeyboardOnly, EscAtStartCancelsAndTabAndSpacePressOptionen) {
     XServer x;
     ASSERT_TRUE(x.ok());
@@ -246,7 +247,8 @@ TEST(KeyboardOnly, EscAtStartCancelsAndTabAndSpacePressOptionen) {
     ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
     const QString overlay = app.windows("^Bildfang - Ausschnitt").value(0);
     auto focused = [&] { return x.run("xdotool", {"getwindowfocus", "-f"}).out.trimmed(); };
-    ASSERT_TRUE(waitFor([&] { return focused() == overlay; })) << "the overlay never had the focus";
+    ASSERT_TRUE(waitFor([&] { return focused() == overlay || focused() == app.mainWindow(); }))
+        << "none of our windows had the focus";
 
     // "Neu" has the focus as the window comes up; "Optionen" is two Tabs on.
     app.xdo({"key", "Tab", "Tab", "space"});
