@@ -40,7 +40,7 @@ AppWindows::AppWindows(InstallSettings install, bool overlayAtStart)
     // Over the overlay it is shown without taking the focus from it where
     // the overlay must keep it (see raiseMainAboveOverlay), and activated
     // where it is shown otherwise.
-    if (!platform::current().overlayPerScreen())
+    if (platform::current().overlayKeepsFocus())
         main_->setAttribute(Qt::WA_ShowWithoutActivating);
     errors_ = std::make_unique<ErrorWindow>(install_);
     settings::setUploadTargetSource([host = upload::builtInTargetName(install_)] {
@@ -294,12 +294,15 @@ void AppWindows::startCapture() {
         main_->hide();
         main_->windowHandle()->setTransientParent(overlay_->windowOn(working)->windowHandle());
         main_->show();
-    } else {
+    } else if (p.overlayKeepsFocus()) {
         // The overlay first, as at the start: mapped last, the main window is
-        // put above it by every manager, also those that do not restack a
-        // window on request (fluxbox) or lift the overlay as it is activated.
+        // put above it also by managers that do not restack a window on
+        // request (fluxbox) or lift the overlay as it is activated.
         overlay_->showForCapture();
         main_->show();
+    } else {
+        main_->show();
+        overlay_->showForCapture();
     }
     viewer_->hidePreview();
     raiseMainAboveOverlay();

@@ -85,7 +85,7 @@ void SaveWindow::connectExport() {
                                        : QStringLiteral("Speichern"));
     });
     connect(&export_, &Export::saved, this,
-            bildfang::guarded([this](const QString& file, FileType type) { saved(file, type); }));
+            bildfang::guarded([this](const QString& file, FileType type) { onSaved(file, type); }));
     connect(&export_, &Export::failed, this, [](const QString& message) {
         bildfang::showErrorBox(message);
     });
@@ -220,7 +220,7 @@ void SaveWindow::buildControls() {
     connect(saveButton_, &FlatButton::clicked, this, guarded([this] { onSaveClicked(); }));
     connect(cancelButton_, &FlatButton::clicked, this, guarded([this] { onCancelClicked(); }));
     connect(newCaptureButton_, &FlatButton::clicked, this, &SaveWindow::newCaptureRequested);
-    connect(openLinkButton_, &FlatButton::clicked, this, guarded([this] { openLink(); }));
+    connect(openLinkButton_, &FlatButton::clicked, this, guarded([this] { onOpenLinkClicked(); }));
     connect(chooseFolderButton_, &FlatButton::clicked, this,
             guarded([this] { openFolderChooser(); }));
     connect(pathField_, &FlatButton::clicked, this, guarded([this] { storeChosenFolder(); }));
@@ -392,7 +392,7 @@ bool SaveWindow::writePicture(bool thenUpload) {
     return true;
 }
 
-void SaveWindow::saved(const QString& file, FileType type) {
+void SaveWindow::onSaved(const QString& file, FileType type) {
     writtenBySnippet_.insert(QFileInfo(file).absoluteFilePath());
     // Seen however the save was started: by Enter or by a click.
     setTextColor(fileNameField_, kGreen);
@@ -411,7 +411,7 @@ void SaveWindow::endSavedFlash() {
     savedFlashTimer_->stop();
 }
 
-void SaveWindow::openLink() {
+void SaveWindow::onOpenLinkClicked() {
     export_.openLink(linkField_->caption());
 }
 

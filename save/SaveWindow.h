@@ -83,7 +83,7 @@ public:
     void onFileNameEntered();
     void onFileTypeChanged();
     void onCancelClicked();
-    void openLink();
+    void onOpenLinkClicked();
     void endSavedFlash();
     void openFolderChooser();
     void hideTargetRows();
@@ -113,7 +113,7 @@ private:
     void setTarget(const QString& path);
     QString settingsFile() const;
     void connectExport();
-    void saved(const QString& file, FileType type);
+    void onSaved(const QString& file, FileType type);
     void startUpload(const QString& file, FileType type);
 
     const InstallSettings& install_;

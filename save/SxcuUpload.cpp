@@ -69,11 +69,7 @@ BuiltRequest buildHostRequest(const SxcuDefinition& definition, const QString& f
         return built;
     }
     r.method = definition.method.toLatin1();
-    r.extraCaFile = install.extraCaFile;
-    r.connectTimeoutSeconds = install.connectTimeoutSeconds;
-    r.lowSpeedSeconds = install.lowSpeedSeconds;
-    r.lowSpeedBytes = install.lowSpeedBytes;
-    r.totalTimeoutSeconds = install.totalTimeoutSeconds;
+    static_cast<TransferLimits&>(r) = install;
     const QByteArray type = contentTypeOf(file);
     try {
         if (definition.body == SxcuDefinition::Body::Binary) {

@@ -188,17 +188,12 @@ bool isWebLink(const QString& link) {
 namespace {
 
 // What one exchange needs, whichever request it carries.
-struct Exchange {
+struct Exchange : TransferLimits {
     QByteArray url;
     const char* protocols = "https";
     QByteArray customMethod; // empty: POST
     QList<QByteArray> headerLines;
     const QByteArray* body = nullptr;
-    QString extraCaFile;
-    int connectTimeoutSeconds = 15;
-    int lowSpeedSeconds = 30;
-    int lowSpeedBytes = 1024;
-    int totalTimeoutSeconds = 60;
 };
 
 struct Exchanged {
@@ -352,11 +347,7 @@ Outcome postUpload(const Request& request, const std::atomic_bool& cancel) {
                      // The host has never answered 100 Continue; waiting for it only costs time.
                      "Expect:"};
     e.body = &body.bytes();
-    e.extraCaFile = request.extraCaFile;
-    e.connectTimeoutSeconds = request.connectTimeoutSeconds;
-    e.lowSpeedSeconds = request.lowSpeedSeconds;
-    e.lowSpeedBytes = request.lowSpeedBytes;
-    e.totalTimeoutSeconds = request.totalTimeoutSeconds;
+    static_cast<TransferLimits&>(e) = request;
     const Exchanged x = perform(e, cancel);
     if (!x.sent) {
         outcome.error = x.error;
@@ -389,11 +380,7 @@ HostOutcome sendToHost(const HostRequest& request, const std::atomic_bool& cance
         e.headerLines.prepend("Content-Type: " + request.contentType);
     e.headerLines.append("Expect:");
     e.body = &request.body;
-    e.extraCaFile = request.extraCaFile;
-    e.connectTimeoutSeconds = request.connectTimeoutSeconds;
-    e.lowSpeedSeconds = request.lowSpeedSeconds;
-    e.lowSpeedBytes = request.lowSpeedBytes;
-    e.totalTimeoutSeconds = request.totalTimeoutSeconds;
+    static_cast<TransferLimits&>(e) = request;
     const Exchanged x = perform(e, cancel);
     if (!x.sent) {
         outcome.error = x.error;

@@ -5,6 +5,7 @@
 // on a worker thread; the save window handles its outcome.
 #include "platform/posix/FileIdentity.h"
 #include "save/ReplyTemplate.h"
+#include "settings/TransferLimits.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,15 +17,10 @@
 
 namespace upload {
 
-struct Request {
+struct Request : TransferLimits {
     QString host; // may carry a port: "127.0.0.1:8443"
     QString path; // "/upload_api.php"
     QString apiKey;
-    QString extraCaFile; // trusted besides the system's authorities; empty for none
-    int connectTimeoutSeconds = 15;
-    int lowSpeedSeconds = 30; // abort when under lowSpeedBytes a second for this long
-    int lowSpeedBytes = 1024;
-    int totalTimeoutSeconds = 60; // however it trickles, no upload takes longer
     QString file;
     QString type; // "bmp", "jpg" or "png"
 };
@@ -68,17 +64,12 @@ QString describeTransferFailure(int curlCode, long osError, long verifyResult, T
 // the definition's check let through, its method, headers and body. Sent
 // with the same care as the built-in one; a 3xx reply is an answer, not
 // followed, so its Location can be read.
-struct HostRequest {
+struct HostRequest : TransferLimits {
     QByteArray method = "POST"; // "POST" or "PUT"
     QString url;                // https://, or http:// to this machine only
     QList<QPair<QByteArray, QByteArray>> headers; // besides Content-Type; never logged
     QByteArray contentType;
     QByteArray body;
-    QString extraCaFile;
-    int connectTimeoutSeconds = 15;
-    int lowSpeedSeconds = 30;
-    int lowSpeedBytes = 1024;
-    int totalTimeoutSeconds = 60;
 };
 
 struct HostOutcome {

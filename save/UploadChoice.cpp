@@ -14,11 +14,7 @@ Request builtInRequest(const InstallSettings& install, const QString& file, cons
     request.host = install.uploadHost;
     request.path = install.uploadPath;
     request.apiKey = install.apiKey;
-    request.extraCaFile = install.extraCaFile;
-    request.connectTimeoutSeconds = install.connectTimeoutSeconds;
-    request.lowSpeedSeconds = install.lowSpeedSeconds;
-    request.lowSpeedBytes = install.lowSpeedBytes;
-    request.totalTimeoutSeconds = install.totalTimeoutSeconds;
+    static_cast<TransferLimits&>(request) = install;
     request.file = file;
     request.type = type;
     return request;

@@ -2,20 +2,16 @@
 // What the program needs from its installation, not from the user: read from
 // install.ini beside the executable (else ../share/bildfang/install.ini); a
 // missing file or key gives the built-in default.
+#include "settings/TransferLimits.h"
+
 #include <QString>
 #include <QStringList>
 
-struct InstallSettings {
+// The upload's limits are its base (TransferLimits).
+struct InstallSettings : TransferLimits {
     QString uploadHost = QStringLiteral("post.imageshack.us");
     QString uploadPath = QStringLiteral("/upload_api.php");
     QString apiKey; // no default: an upload without a key fails
-    QString extraCaFile;
-    int connectTimeoutSeconds = 15;
-    // An upload slower than lowSpeedBytes a second for lowSpeedSeconds is
-    // given up; none may take longer than totalTimeoutSeconds, however it trickles.
-    int lowSpeedSeconds = 30;
-    int lowSpeedBytes = 1024;
-    int totalTimeoutSeconds = 60;
     QString paintProgram = QStringLiteral("kolourpaint");
     QString paintWindowClass = QStringLiteral("kolourpaint");
     int paintWaitMs = 10000;

@@ -142,10 +142,9 @@ TEST(OneInstance, AStartWhileAnotherKeepsTheTurnSaysSoAndRunsAlone) {
     ASSERT_TRUE(waitFor([&] { return program.overlayUp() && program.mainUp(); }, 15000));
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_EQ(program.process().state(), QProcess::Running);
-    program.process().setReadChannel(QProcess::StandardError);
-    program.process().waitForReadyRead(5000);
-    const QString err = QString::fromLocal8Bit(program.process().readAllStandardError());
-    EXPECT_TRUE(err.contains(lockFile)) << err.toStdString();
+    EXPECT_TRUE(waitFor([&] { return QString::fromStdString(program.said()).contains(lockFile); },
+                        5000))
+        << program.said();
     EXPECT_TRUE(QDir(runtime.path()).entryList({"bildfang-*.socket"}, QDir::System).isEmpty());
     holder.closeWriteChannel();
     holder.waitForFinished();
@@ -196,7 +195,7 @@ TEST(ClipboardAfterQuit, ARunningClipboardManagerTakesThePictureOver) {
     XServer x;
     ASSERT_TRUE(x.ok());
     x.paintPattern();
-    QProcess* manager = x.start(builtProgram("bildfang-test-clipboard-manager"), {});
+    QProcess* manager = x.start(builtProgram("bildfang-test-clipboard-manager"), {}, {}, true);
     ASSERT_TRUE(manager->waitForReadyRead(5000));
     ASSERT_EQ(manager->readLine(), "ready\n");
 
@@ -209,7 +208,7 @@ TEST(ClipboardAfterQuit, ARunningClipboardManagerTakesThePictureOver) {
     ASSERT_TRUE(program.ended(10000));
 
     ASSERT_TRUE(manager->canReadLine() || manager->waitForReadyRead(5000))
-        << program.process().readAllStandardError().toStdString();
+        << program.said();
     EXPECT_TRUE(manager->readLine().startsWith("saved "));
     EXPECT_TRUE(processesOf(builtProgram("bildfang-clipboard"), x).isEmpty())
         << "no helper where a manager keeps the picture";

@@ -190,6 +190,7 @@ TEST(WaylandFallback, ComesUpOnX11WithAGermanNotice) {
     Bildfang app(x, {"WAYLAND_DISPLAY=wayland-nobody", "XDG_RUNTIME_DIR=" + runtime.path()});
     ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
     EXPECT_FALSE(app.ended(0));
-    const QString err = QString::fromUtf8(app.process().readAllStandardError());
-    EXPECT_TRUE(err.contains("läuft über X11")) << err.toStdString();
+    EXPECT_TRUE(waitFor([&] { return QString::fromStdString(app.said()).contains("läuft über X11"); },
+                        5000))
+        << app.said();
 }

@@ -13,7 +13,7 @@ namespace {
 class Windows {
 public:
     Windows(XServer& x, const QString& home)
-        : process_(x.start(builtProgram("bildfang-probe"), {"windows"}, {"HOME=" + home})) {}
+        : process_(x.start(builtProgram("bildfang-probe"), {"windows"}, {"HOME=" + home}, true)) {}
 
     // Sends a command and waits for its "ok"; returns everything it printed.
     QString run(const QString& command) {

@@ -38,6 +38,15 @@ int modeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
+// The address of the target named `name`; empty when none has that name, so
+// a missing target fails the comparison instead of skipping it.
+QString urlOf(const std::vector<upload::UploadTarget>& targets, const QString& name) {
+    for (const upload::UploadTarget& t : targets)
+        if (t.name == name)
+            return t.definition.requestUrl;
+    return {};
+}
+
 } // namespace
 
 // Files as hosts publish them, old and new spelling.
@@ -145,17 +154,14 @@ TEST(UploadTargets, AddsEveryPublishedExampleForTheUserAlone) {
     EXPECT_FALSE(upload::addDefinition(bad, folder).ok());
     const std::vector<upload::UploadTarget> after = upload::findTargets({folder});
     EXPECT_EQ(after.size(), targets.size());
-    for (const upload::UploadTarget& t : after)
-        if (t.name == "Zipline")
-            EXPECT_EQ(t.definition.requestUrl, "https://z2.example/u");
+    EXPECT_EQ(urlOf(after, "Zipline"), "https://z2.example/u");
 
     // A user's definition hides an installed one of the same name.
     TempDir installed;
     write(installed, "z.sxcu", R"({"Name":"Zipline","RequestURL":"https://inst.example/u",)"
                                R"("FileFormName":"f"})");
-    for (const upload::UploadTarget& t : upload::findTargets({folder, installed.path()}))
-        if (t.name == "Zipline")
-            EXPECT_EQ(t.definition.requestUrl, "https://z2.example/u");
+    EXPECT_EQ(urlOf(upload::findTargets({folder, installed.path()}), "Zipline"),
+              "https://z2.example/u");
 }
 
 // The request as the definition says: query, headers, arguments, the file

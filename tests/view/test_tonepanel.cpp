@@ -35,16 +35,20 @@ struct ToneProgram : Program {
 
 enum Mode { B, I, G };
 
-Mode modeOf(const TonePanel& t) {
-    EXPECT_EQ(named<controls::FlatCheckBox>(viewerWindow(), "brightnessBox")->checked() + named<controls::FlatCheckBox>(viewerWindow(), "intensityBox")->checked() + named<controls::FlatCheckBox>(viewerWindow(), "gammaBox")->checked(), 1);
-    return named<controls::FlatCheckBox>(viewerWindow(), "intensityBox")->checked() ? I : named<controls::FlatCheckBox>(viewerWindow(), "gammaBox")->checked() ? G : B;
+// The tone panel's boxes are the viewer's widgets, found there.
+Mode shownMode() {
+    const bool brightness = named<controls::FlatCheckBox>(viewerWindow(), "brightnessBox")->checked();
+    const bool intensity = named<controls::FlatCheckBox>(viewerWindow(), "intensityBox")->checked();
+    const bool gamma = named<controls::FlatCheckBox>(viewerWindow(), "gammaBox")->checked();
+    EXPECT_EQ(brightness + intensity + gamma, 1);
+    return intensity ? I : gamma ? G : B;
 }
 
 } // namespace
 
 TEST(ToneModes, StartInBrightnessAtOneWithNeutral) {
     ToneProgram program;
-    EXPECT_EQ(modeOf(*program.t), B);
+    EXPECT_EQ(shownMode(), B);
     EXPECT_EQ(named<controls::FlatSlider>(viewerWindow(), "slider")->position(), 1);
     EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "valueLabel")->caption(), "Neutral");
 }
@@ -60,14 +64,13 @@ TEST(ToneModes, ALeftClickOnEachBoxFromEachMode) {
     };
     for (const Case& c : cases) {
         ToneProgram program;
-        TonePanel& t = *program.t;
         controls::FlatCheckBox* boxes[] = {named<controls::FlatCheckBox>(viewerWindow(), "brightnessBox"), named<controls::FlatCheckBox>(viewerWindow(), "intensityBox"), named<controls::FlatCheckBox>(viewerWindow(), "gammaBox")};
         if (c.before != B)
             program.click(boxes[c.before]);
-        ASSERT_EQ(modeOf(t), c.before);
+        ASSERT_EQ(shownMode(), c.before);
         named<controls::FlatButton>(viewerWindow(), "valueLabel")->setCaption("12%");
         program.click(boxes[c.box]);
-        EXPECT_EQ(modeOf(t), c.after) << c.before << " " << c.box;
+        EXPECT_EQ(shownMode(), c.after) << c.before << " " << c.box;
         const bool brightness = c.after == B;
         EXPECT_EQ(named<controls::FlatSlider>(viewerWindow(), "slider")->low(), brightness ? -255 : 0);
         EXPECT_EQ(named<controls::FlatSlider>(viewerWindow(), "slider")->high(), brightness ? 255 : 1000);
@@ -81,7 +84,7 @@ TEST(ToneModes, ARightClickTickingBrightnessLeavesTheLabel) {
     program.click(named<controls::FlatCheckBox>(viewerWindow(), "gammaBox"));
     named<controls::FlatButton>(viewerWindow(), "valueLabel")->setCaption("12%");
     program.click(named<controls::FlatCheckBox>(viewerWindow(), "brightnessBox"), Qt::RightButton);
-    EXPECT_EQ(modeOf(*program.t), B);
+    EXPECT_EQ(shownMode(), B);
     EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "valueLabel")->caption(), "12%");
 }
 

@@ -118,8 +118,7 @@ public:
     // What the program has written to standard error so far, its error
     // boxes among it: the reason when a cut gave no viewer.
     std::string said() const {
-        said_ += QString::fromLocal8Bit(process_->readAllStandardError());
-        return said_.toStdString();
+        return x_.errorLog(process_).toStdString();
     }
 
     // Waits for the program to come up, drags over `region` and returns the
@@ -139,7 +138,6 @@ private:
     QTemporaryDir home_;
     QTemporaryDir runtime_;
     QProcess* process_;
-    mutable QString said_;
 };
 
 // Pixels of `image` that differ from the pattern on the screen area `screen`.

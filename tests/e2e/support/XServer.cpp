@@ -1,6 +1,8 @@
 #include "support/XServer.h"
 
+
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
@@ -382,11 +384,25 @@ XServer::Result XServer::run(const QString& program, const QStringList& args, in
 }
 
 QProcess* XServer::start(const QString& program, const QStringList& args,
-                         const QStringList& extraEnv) {
+                         const QStringList& extraEnv, bool piped) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment(extraEnv));
+    if (!piped) {
+        const QString log = logs_.filePath(QString::number(children_.size()));
+        process->setStandardOutputFile(log + ".out");
+        process->setStandardErrorFile(log + ".err");
+    }
     process->start(program, args);
     process->waitForStarted();
     children_.push_back(std::move(process));
     return children_.back().get();
+}
+
+QString XServer::errorLog(const QProcess* process) const {
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == process) {
+            QFile log(logs_.filePath(QString::number(i) + ".err"));
+            return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+        }
+    return {};
 }

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include <functional>
@@ -66,15 +67,21 @@ public:
     };
     Result run(const QString& program, const QStringList& args, int timeoutMs = 20000,
                const QStringList& extraEnv = {}) const;
-    // Starts a program on this display and leaves it running until the server goes.
+    // Starts a program on this display and leaves it running until the server
+    // goes. Its output goes to files (errorLog) unless `piped`: a pipe nobody
+    // reads fills up, and the program (xcompmgr reporting each BadWindow)
+    // then stops in its next write.
     QProcess* start(const QString& program, const QStringList& args,
-                    const QStringList& extraEnv = {});
+                    const QStringList& extraEnv = {}, bool piped = false);
+    // What a program started without `piped` has written to standard error so far.
+    QString errorLog(const QProcess* process) const;
     QProcessEnvironment environment(const QStringList& extraEnv = {}) const;
 
 private:
     int number_ = -1;
     QProcess server_;
     std::vector<std::unique_ptr<QProcess>> children_;
+    QTemporaryDir logs_;
     Display* display_ = nullptr;
 };
 

@@ -20,7 +20,7 @@ Bildfang::Bildfang(WaylandDesktop& desktop, const QStringList& env, const QStrin
     pointer_ = desktop_.start(builtProgram(desktop.kind() == DesktopKind::Kde
                                                ? "bildfang-wl-fakeinput"
                                                : "bildfang-wl-pointer"),
-                              {});
+                              {}, {}, true);
     pointer_->waitForReadyRead(5000);
     pointer_->readLine(); // "ready"
 }
@@ -176,13 +176,8 @@ bool Bildfang::ended(int ms) {
            process_->state() == QProcess::NotRunning;
 }
 
-QString Bildfang::errorOutput() {
-    // Without an event loop the pipe is read only when asked to wait for it.
-    process_->setReadChannel(QProcess::StandardError);
-    while (process_->waitForReadyRead(20))
-        ;
-    errors_ += QString::fromLocal8Bit(process_->readAllStandardError());
-    return errors_;
+QString Bildfang::errorOutput() const {
+    return desktop_.errorLog(process_);
 }
 
 long mismatches(const QImage& image, int output, const QPoint& at) {

@@ -49,7 +49,7 @@ public:
     bool ended(int ms = 10000);
     // The program's own home folder.
     QString home() const { return home_.path(); }
-    QString errorOutput();
+    QString errorOutput() const;
 
 private:
     bool command(const QString& line);
@@ -61,7 +61,6 @@ private:
     QProcess* process_;
     QProcess* pointer_ = nullptr;
     GnomeInput* gnomeInput_ = nullptr; // the desktop's
-    QString errors_;
 };
 
 // Pixels of `image` (a cut of output `output` at its own pixels) that differ

@@ -218,7 +218,7 @@ bool WaylandDesktop::showPattern() {
                      .arg(shot.height())
                      .arg(shot.isNull() ? 0 : shot.pixel(700, 500), 0, 16)
                      .arg(patternAt(0, 700, 500), 0, 16) +
-                 QString::fromLocal8Bit(pattern->readAllStandardError());
+                 errorLog(pattern);
     }
     return shown;
 }
@@ -311,13 +311,27 @@ WaylandDesktop::Result WaylandDesktop::run(const QString& program, const QString
 }
 
 QProcess* WaylandDesktop::start(const QString& program, const QStringList& args,
-                                const QStringList& extraEnv) {
+                                const QStringList& extraEnv, bool piped) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment(extraEnv));
+    if (!piped) {
+        const QString log = dir_.filePath("child-" + QString::number(children_.size()));
+        process->setStandardOutputFile(log + ".out");
+        process->setStandardErrorFile(log + ".err");
+    }
     process->start(program, args);
     process->waitForStarted();
     children_.push_back(std::move(process));
     return children_.back().get();
+}
+
+QString WaylandDesktop::errorLog(const QProcess* process) const {
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == process) {
+            QFile log(dir_.filePath("child-" + QString::number(i) + ".err"));
+            return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+        }
+    return {};
 }
 
 std::vector<ShownWindow> WaylandDesktop::windows() const {

@@ -56,9 +56,13 @@ public:
         QString err;
     };
     Result run(const QString& program, const QStringList& args, int timeoutMs = 20000) const;
-    // Starts a program in the session; it is ended with the desktop.
+    // Starts a program in the session; it is ended with the desktop. Its
+    // output goes to files (errorLog) unless `piped`: a pipe nobody reads
+    // fills up, and the program then stops in its next write.
     QProcess* start(const QString& program, const QStringList& args,
-                    const QStringList& extraEnv = {});
+                    const QStringList& extraEnv = {}, bool piped = false);
+    // What a program started without `piped` has written to standard error so far.
+    QString errorLog(const QProcess* process) const;
 
     // The compositor's windows (sway only: the others tell nobody).
     std::vector<ShownWindow> windows() const;
