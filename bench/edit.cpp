@@ -124,7 +124,7 @@ EditHistory fullHistory(const gfx::Bitmap& origin) {
         canvas.pen = {gfx::clRed, 3};
         canvas.brush.style = gfx::BrushStyle::Clear;
         const int x = 20 + 25 * k, y = 20 + 15 * k;
-        canvas.Rectangle(x, y, x + 300, y + 200);
+        canvas.rectangle(x, y, x + 300, y + 200);
         history.record(picture);
     }
     return history;
@@ -156,7 +156,7 @@ void historyRecord(benchmark::State& state) {
     gfx::Canvas canvas(stroked);
     canvas.pen = {gfx::clRed, 3};
     canvas.brush.style = gfx::BrushStyle::Clear;
-    canvas.Rectangle(400, 300, 700, 500);
+    canvas.rectangle(400, 300, 700, 500);
     EditHistory history;
     history.reset(origin);
     for (auto _ : state) {

@@ -54,7 +54,7 @@ void BM_WriteOneKey(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         settings::IniFile ini(path);
-        ini.WriteBool("MainSettings", "cbTimeStamp", (++n & 1) != 0);
+        ini.writeBool("MainSettings", "cbTimeStamp", (++n & 1) != 0);
     }
 }
 BENCHMARK(BM_WriteOneKey)->Unit(benchmark::kMicrosecond);

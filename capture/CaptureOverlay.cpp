@@ -364,8 +364,8 @@ void CaptureOverlay::stampTime(gfx::Bitmap& picture, const settings::OptionState
     canvas.font.color = gfx::StringToColor(options.stamp.color);
     const QString text = stampText(stampClock());
     const QPoint at = stampPosition(QSize(picture.width(), picture.height()),
-                                    QSize(canvas.TextWidth(text), canvas.TextHeight(text)));
-    canvas.TextOut(at.x(), at.y(), text);
+                                    QSize(canvas.textWidth(text), canvas.textHeight(text)));
+    canvas.textOut(at.x(), at.y(), text);
 }
 
 void CaptureOverlay::closeEvent(QCloseEvent* event) {

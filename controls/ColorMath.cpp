@@ -6,21 +6,21 @@
 namespace controls {
 
 gfx::ColorValue offsetColor(gfx::ColorValue color, std::int16_t delta) {
-    const gfx::ColorValue rgb = gfx::ColorToRGB(color);
+    const gfx::ColorValue rgb = gfx::colorToRgb(color);
     const auto move = [delta](int channel) { return std::clamp(channel + delta, 0, 255); };
-    return gfx::RGB(move(gfx::GetRValue(rgb)), move(gfx::GetGValue(rgb)),
-                    move(gfx::GetBValue(rgb)));
+    return gfx::rgb(move(gfx::redValue(rgb)), move(gfx::greenValue(rgb)),
+                    move(gfx::blueValue(rgb)));
 }
 
 gfx::ColorValue scaleColor(gfx::ColorValue color, float factor) {
-    const gfx::ColorValue rgb = gfx::ColorToRGB(color);
+    const gfx::ColorValue rgb = gfx::colorToRgb(color);
     // A byte times a single-precision factor is exact in double, so a result
     // lands on a tie only where the factor really puts it there.
     const auto scale = [factor](int channel) {
         return roundEven(std::clamp(channel * static_cast<double>(factor), 0.0, 255.0));
     };
-    return gfx::RGB(scale(gfx::GetRValue(rgb)), scale(gfx::GetGValue(rgb)),
-                    scale(gfx::GetBValue(rgb)));
+    return gfx::rgb(scale(gfx::redValue(rgb)), scale(gfx::greenValue(rgb)),
+                    scale(gfx::blueValue(rgb)));
 }
 
 int roundEven(double value) {

@@ -8,7 +8,7 @@ namespace controls {
 // several times more.
 inline void faceRow(gfx::Canvas& canvas, int x1, int x2, int y, gfx::ColorValue color) {
     canvas.brush = {color, gfx::BrushStyle::Solid};
-    canvas.FillRect(QRect(QPoint(x1, y), QPoint(x2, y)));
+    canvas.fillRect(QRect(QPoint(x1, y), QPoint(x2, y)));
 }
 
 } // namespace controls

@@ -124,7 +124,7 @@ QImage FlatButton::render() const {
 
     canvas.pen = {gfx::clBlack, 1};
     canvas.brush = {colorBorder_, gfx::BrushStyle::Solid};
-    canvas.Rectangle(0, 0, W, H);
+    canvas.rectangle(0, 0, W, H);
 
     for (int ring = 0; ring < kRings; ++ring)
         for (int y = ring + 1; y <= H - 2 - ring; ++y) {
@@ -134,13 +134,13 @@ QImage FlatButton::render() const {
     const int shift = pressed_ || active_ ? 1 : 0;
     if (!bitmap_.isEmpty()) {
         const QPoint at = placeItem(bitmapPosition_, bitmap_.width(), bitmap_.height(), W, H);
-        canvas.Draw(at.x() + shift, at.y() + shift, bitmap_);
+        canvas.draw(at.x() + shift, at.y() + shift, bitmap_);
     }
     if (!caption_.isEmpty()) {
         canvas.brush.style = gfx::BrushStyle::Clear;
-        const QPoint at = placeItem(captionPosition_, canvas.TextWidth(caption_),
-                                    canvas.TextHeight(caption_), W, H);
-        canvas.TextOut(at.x() + shift, at.y() + shift, caption_);
+        const QPoint at = placeItem(captionPosition_, canvas.textWidth(caption_),
+                                    canvas.textHeight(caption_), W, H);
+        canvas.textOut(at.x() + shift, at.y() + shift, caption_);
     }
     return image;
 }

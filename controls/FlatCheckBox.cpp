@@ -80,7 +80,7 @@ QImage FlatCheckBox::render() const {
     gfx::Canvas canvas(image);
     canvas.font = font_;
     canvas.pen = {gfx::clBlack, 1};
-    canvas.Rectangle(0, 0, a, a);
+    canvas.rectangle(0, 0, a, a);
 
     const auto wave = [a](int y) { return 64 * std::sin(6.0 * y / a); };
     for (int y = 1; y <= a - 2; ++y) {
@@ -98,10 +98,10 @@ QImage FlatCheckBox::render() const {
 
     canvas.brush.style = gfx::BrushStyle::Clear;
     if (!caption_.isEmpty()) {
-        const int th = canvas.TextHeight(caption_);
+        const int th = canvas.textHeight(caption_);
         if (hoverShade_ != 0)
             canvas.font.color = fontHoverColor_;
-        canvas.TextOut(a + 2, H / 2 - th / 2, caption_);
+        canvas.textOut(a + 2, H / 2 - th / 2, caption_);
     }
 
     gfx::Font glyphFont;
@@ -112,8 +112,8 @@ QImage FlatCheckBox::render() const {
     canvas.font = glyphFont;
     const QString glyph(QChar(static_cast<unsigned char>(char_)));
     if (checked_) {
-        const int gw = canvas.TextWidth(glyph), gh = canvas.TextHeight(glyph);
-        canvas.TextOut(a / 2 - gw / 2, a / 2 - gh / 2, glyph);
+        const int gw = canvas.textWidth(glyph), gh = canvas.textHeight(glyph);
+        canvas.textOut(a / 2 - gw / 2, a / 2 - gh / 2, glyph);
     }
     return image;
 }

@@ -75,7 +75,7 @@ private:
 
     gfx::ColorValue color_ = gfx::clBtnFace;
     gfx::ColorValue colorBorder_ = gfx::clBlack;
-    gfx::ColorValue colorChecked_ = gfx::RGB(128, 255, 0);
+    gfx::ColorValue colorChecked_ = gfx::rgb(128, 255, 0);
     gfx::ColorValue fontHoverColor_ = gfx::clBlack;
     std::int8_t hoverEffect_ = 0;
     char char_ = 'a';

@@ -142,7 +142,7 @@ QImage FlatSlider::render() {
     const auto body = [&canvas, this](int x1, int y1, int x2, int y2) {
         canvas.pen = {gfx::clBlack, 1};
         canvas.brush = {colorBorder_, gfx::BrushStyle::Solid};
-        canvas.Rectangle(x1, y1, x2, y2);
+        canvas.rectangle(x1, y1, x2, y2);
     };
     const auto shade = [this, H](gfx::ColorValue base, int depth, int y) {
         return offsetColor(base, static_cast<std::int16_t>(shadeAt(depth, y, H) + hoverShade_));
@@ -155,8 +155,8 @@ QImage FlatSlider::render() {
     canvas.pen.color = colorBorder_;
     for (int k = 1; k < indicators_; ++k) {
         const int x = roundEven(static_cast<double>(W) / indicators_ * k);
-        canvas.MoveTo(x, BI + 3);
-        canvas.LineTo(x, H - 4 - BI + 1);
+        canvas.moveTo(x, BI + 3);
+        canvas.lineTo(x, H - 4 - BI + 1);
     }
 
     if (tracked_)

@@ -22,7 +22,7 @@ void useGermanDialogTexts() {
         delete translator; // the dialogs then speak English, and work all the same
 }
 
-bool ColorDialog::Execute(QWidget* parent) {
+bool ColorDialog::execute(QWidget* parent) {
     std::optional<gfx::ColorValue> result;
     if (answer) {
         result = answer(Color);
@@ -38,7 +38,7 @@ bool ColorDialog::Execute(QWidget* parent) {
     return result.has_value();
 }
 
-bool FontDialog::Execute(QWidget* parent) {
+bool FontDialog::execute(QWidget* parent) {
     std::optional<gfx::Font> result;
     if (answer) {
         result = answer(Font);

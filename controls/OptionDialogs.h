@@ -18,7 +18,7 @@ class ColorDialog {
 public:
     gfx::ColorValue Color = gfx::clBlack;
     // True when the user confirmed; Color then holds the choice.
-    bool Execute(QWidget* parent);
+    bool execute(QWidget* parent);
     // Stands in for the user in tests: receives what the dialog shows.
     std::function<std::optional<gfx::ColorValue>(gfx::ColorValue shown)> answer;
 };
@@ -26,7 +26,7 @@ public:
 class FontDialog {
 public:
     gfx::Font Font{QStringLiteral("Arial"), 13, gfx::clRed};
-    bool Execute(QWidget* parent);
+    bool execute(QWidget* parent);
     std::function<std::optional<gfx::Font>(const gfx::Font& shown)> answer;
 };
 

@@ -83,11 +83,11 @@ QImage RingPanel::render() const {
     canvas.font = font_;
     canvas.pen = {gfx::clBlack, 1};
     canvas.brush = {color_, gfx::BrushStyle::Solid};
-    canvas.Rectangle(0, 0, W, H);
+    canvas.rectangle(0, 0, W, H);
 
     // No caption, no band: an empty text has no height.
-    const int tw = canvas.TextWidth(caption_);
-    const int th = caption_.isEmpty() ? 0 : canvas.TextHeight(caption_);
+    const int tw = canvas.textWidth(caption_);
+    const int th = caption_.isEmpty() ? 0 : canvas.textHeight(caption_);
     const QPoint captionAt = placeItem(captionPosition_, tw, th, W, H, 3, 0);
 
     for (int ring = 0; ring < kRings; ++ring) {
@@ -108,7 +108,7 @@ QImage RingPanel::render() const {
     }
 
     canvas.brush.style = gfx::BrushStyle::Clear;
-    canvas.TextOut(captionAt.x(), captionAt.y(), caption_);
+    canvas.textOut(captionAt.x(), captionAt.y(), caption_);
     return image;
 }
 

@@ -79,7 +79,7 @@ ErrorWindow::ErrorWindow(const InstallSettings& install)
 
     panel_ = new controls::RingPanel(this);
     panel_->setGeometry(0, 0, 409, 165);
-    panel_->setColor(gfx::RGB(75, 75, 75));
+    panel_->setColor(gfx::rgb(75, 75, 75));
     panel_->setCaptionColor(gfx::clGray);
     panel_->setCaptionPosition(controls::Align::Top);
     panel_->setOverlay(false);

@@ -53,7 +53,7 @@ void Canvas::beginWidePen(QPainter& painter) const {
         QPen(toQColor(pen.color), pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
-void Canvas::LineTo(int x, int y) {
+void Canvas::lineTo(int x, int y) {
     const QPoint from = penPos_;
     penPos_ = {x, y};
     if (pen.width > 1) {
@@ -82,13 +82,13 @@ void Canvas::LineTo(int x, int y) {
     }
 }
 
-void Canvas::FillRect(const QRect& rect) {
+void Canvas::fillRect(const QRect& rect) {
     const QRgb rgb = opaque(brush.color);
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         horizontalSpan(rect.left(), rect.right(), y, rgb);
 }
 
-void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
+void Canvas::rectangle(int x1, int y1, int x2, int y2) {
     if (x2 < x1)
         std::swap(x1, x2);
     if (y2 < y1)
@@ -96,7 +96,7 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
     if (x2 - x1 < 1 || y2 - y1 < 1)
         return;
     if (brush.style == BrushStyle::Solid)
-        FillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
+        fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
     if (pen.width > 1) {
         QPainter painter(&target_);
         beginWidePen(painter);
@@ -114,7 +114,7 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
     }
 }
 
-void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
+void Canvas::ellipse(int x1, int y1, int x2, int y2) {
     if (x2 < x1)
         std::swap(x1, x2);
     if (y2 < y1)
@@ -137,7 +137,7 @@ QString Canvas::shownText(const QString& text) const {
     return translateSymbols(font.name, text);
 }
 
-void Canvas::TextOut(int x, int y, const QString& text) {
+void Canvas::textOut(int x, int y, const QString& text) {
     const QString shown = shownText(text);
     const QFont qfont = toQFont(font);
     const QFontMetrics metrics(qfont);
@@ -151,15 +151,15 @@ void Canvas::TextOut(int x, int y, const QString& text) {
     penPos_ = {x + metrics.horizontalAdvance(shown), y};
 }
 
-int Canvas::TextWidth(const QString& text) const {
+int Canvas::textWidth(const QString& text) const {
     return QFontMetrics(toQFont(font)).horizontalAdvance(shownText(text));
 }
 
-int Canvas::TextHeight(const QString&) const {
+int Canvas::textHeight(const QString&) const {
     return QFontMetrics(toQFont(font)).height();
 }
 
-void Canvas::Draw(int x, int y, const Bitmap& picture) {
+void Canvas::draw(int x, int y, const Bitmap& picture) {
     if (picture.isEmpty())
         return;
     if (!picture.transparent()) {

@@ -40,17 +40,17 @@ public:
     Font font;
 
     QPoint penPos() const { return penPos_; }
-    void MoveTo(int x, int y) { penPos_ = {x, y}; }
-    void LineTo(int x, int y);
-    void Rectangle(int x1, int y1, int x2, int y2);
-    void Ellipse(int x1, int y1, int x2, int y2);
+    void moveTo(int x, int y) { penPos_ = {x, y}; }
+    void lineTo(int x, int y);
+    void rectangle(int x1, int y1, int x2, int y2);
+    void ellipse(int x1, int y1, int x2, int y2);
     // Fills x1..x2-1, y1..y2-1 with the brush colour, no outline.
-    void FillRect(const QRect& rect);
-    void TextOut(int x, int y, const QString& text);
-    int TextWidth(const QString& text) const;
-    int TextHeight(const QString& text) const;
+    void fillRect(const QRect& rect);
+    void textOut(int x, int y, const QString& text);
+    int textWidth(const QString& text) const;
+    int textHeight(const QString& text) const;
     // Draws a picture; a transparent bitmap leaves out its transparent colour.
-    void Draw(int x, int y, const Bitmap& picture);
+    void draw(int x, int y, const Bitmap& picture);
 
     ColorValue pixel(int x, int y) const;
     void setPixel(int x, int y, ColorValue color);

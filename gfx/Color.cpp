@@ -10,37 +10,37 @@ namespace {
 
 // Windows' default values of the system colours, by index.
 constexpr std::array<ColorValue, 31> kSystemColors = {
-    RGB(200, 200, 200), // 0 scroll bar
-    RGB(0, 0, 0),       // 1 background
-    RGB(153, 180, 209), // 2 active caption
-    RGB(191, 205, 219), // 3 inactive caption
-    RGB(240, 240, 240), // 4 menu
-    RGB(255, 255, 255), // 5 window
-    RGB(100, 100, 100), // 6 window frame
-    RGB(0, 0, 0),       // 7 menu text
-    RGB(0, 0, 0),       // 8 window text
-    RGB(0, 0, 0),       // 9 caption text
-    RGB(180, 180, 180), // 10 active border
-    RGB(244, 247, 252), // 11 inactive border
-    RGB(171, 171, 171), // 12 application workspace
-    RGB(0, 120, 215),   // 13 highlight
-    RGB(255, 255, 255), // 14 highlight text
-    RGB(240, 240, 240), // 15 button face
-    RGB(160, 160, 160), // 16 button shadow
-    RGB(109, 109, 109), // 17 grey text
-    RGB(0, 0, 0),       // 18 button text
-    RGB(0, 0, 0),       // 19 inactive caption text
-    RGB(255, 255, 255), // 20 button highlight
-    RGB(105, 105, 105), // 21 3D dark shadow
-    RGB(227, 227, 227), // 22 3D light
-    RGB(0, 0, 0),       // 23 info text
-    RGB(255, 255, 225), // 24 info background
-    RGB(0, 0, 0),       // 25 unused
-    RGB(0, 102, 204),   // 26 hot light
-    RGB(185, 209, 234), // 27 gradient active caption
-    RGB(215, 228, 242), // 28 gradient inactive caption
-    RGB(51, 153, 255),  // 29 menu highlight
-    RGB(240, 240, 240), // 30 menu bar
+    rgb(200, 200, 200), // 0 scroll bar
+    rgb(0, 0, 0),       // 1 background
+    rgb(153, 180, 209), // 2 active caption
+    rgb(191, 205, 219), // 3 inactive caption
+    rgb(240, 240, 240), // 4 menu
+    rgb(255, 255, 255), // 5 window
+    rgb(100, 100, 100), // 6 window frame
+    rgb(0, 0, 0),       // 7 menu text
+    rgb(0, 0, 0),       // 8 window text
+    rgb(0, 0, 0),       // 9 caption text
+    rgb(180, 180, 180), // 10 active border
+    rgb(244, 247, 252), // 11 inactive border
+    rgb(171, 171, 171), // 12 application workspace
+    rgb(0, 120, 215),   // 13 highlight
+    rgb(255, 255, 255), // 14 highlight text
+    rgb(240, 240, 240), // 15 button face
+    rgb(160, 160, 160), // 16 button shadow
+    rgb(109, 109, 109), // 17 grey text
+    rgb(0, 0, 0),       // 18 button text
+    rgb(0, 0, 0),       // 19 inactive caption text
+    rgb(255, 255, 255), // 20 button highlight
+    rgb(105, 105, 105), // 21 3D dark shadow
+    rgb(227, 227, 227), // 22 3D light
+    rgb(0, 0, 0),       // 23 info text
+    rgb(255, 255, 225), // 24 info background
+    rgb(0, 0, 0),       // 25 unused
+    rgb(0, 102, 204),   // 26 hot light
+    rgb(185, 209, 234), // 27 gradient active caption
+    rgb(215, 228, 242), // 28 gradient inactive caption
+    rgb(51, 153, 255),  // 29 menu highlight
+    rgb(240, 240, 240), // 30 menu bar
 };
 
 constexpr std::array<ColorName, 51> kColorNames = {{
@@ -99,7 +99,7 @@ constexpr std::array<ColorName, 51> kColorNames = {{
 
 } // namespace
 
-ColorValue ColorToRGB(ColorValue c) {
+ColorValue colorToRgb(ColorValue c) {
     if (!isSystemColor(c))
         return c;
     const int index = c & 0xFF;
@@ -107,12 +107,12 @@ ColorValue ColorToRGB(ColorValue c) {
 }
 
 QColor toQColor(ColorValue c) {
-    const ColorValue rgb = ColorToRGB(c);
-    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+    const ColorValue rgb = colorToRgb(c);
+    return QColor(redValue(rgb), greenValue(rgb), blueValue(rgb));
 }
 
 ColorValue fromQColor(const QColor& c) {
-    return RGB(c.red(), c.green(), c.blue());
+    return rgb(c.red(), c.green(), c.blue());
 }
 
 std::span<const ColorName> colorNames() {

@@ -11,16 +11,16 @@ namespace gfx {
 
 using ColorValue = std::int32_t;
 
-constexpr ColorValue RGB(int r, int g, int b) {
+constexpr ColorValue rgb(int r, int g, int b) {
     return static_cast<ColorValue>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int GetRValue(ColorValue c) {
+constexpr int redValue(ColorValue c) {
     return c & 0xFF;
 }
-constexpr int GetGValue(ColorValue c) {
+constexpr int greenValue(ColorValue c) {
     return (c >> 8) & 0xFF;
 }
-constexpr int GetBValue(ColorValue c) {
+constexpr int blueValue(ColorValue c) {
     return (c >> 16) & 0xFF;
 }
 
@@ -87,8 +87,8 @@ constexpr ColorValue clGradientInactiveCaption = systemColor(28);
 constexpr ColorValue clMenuHighlight = systemColor(29);
 constexpr ColorValue clMenuBar = systemColor(30);
 
-// A system colour becomes its fixed RGB value; any other value comes back unchanged.
-ColorValue ColorToRGB(ColorValue c);
+// A system colour becomes its fixed rgb value; any other value comes back unchanged.
+ColorValue colorToRgb(ColorValue c);
 
 // The colour as the screen shows it (system colours resolved, top byte ignored).
 QColor toQColor(ColorValue c);

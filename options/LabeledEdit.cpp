@@ -5,7 +5,7 @@
 #include <QLabel>
 
 LabeledEdit::LabeledEdit(const QString& label, const QRect& geometry, QWidget* parent)
-    : QLineEdit(parent), EditLabel(new QLabel(label, parent)) {
+    : QLineEdit(parent), editLabel(new QLabel(label, parent)) {
     setGeometry(geometry);
     setFixedHeight(geometry.height());
     setFont(gfx::toQFont(gfx::arial(13, gfx::clGray)));
@@ -13,12 +13,12 @@ LabeledEdit::LabeledEdit(const QString& label, const QRect& geometry, QWidget* p
     text.setColor(QPalette::Text, gfx::toQColor(gfx::clGray));
     setPalette(text);
 
-    EditLabel->setFont(gfx::toQFont(gfx::arial(12, gfx::clWhite)));
-    QPalette caption = EditLabel->palette();
+    editLabel->setFont(gfx::toQFont(gfx::arial(12, gfx::clWhite)));
+    QPalette caption = editLabel->palette();
     caption.setColor(QPalette::WindowText, gfx::toQColor(gfx::clWhite));
-    EditLabel->setPalette(caption);
-    EditLabel->setGeometry(geometry.x(), geometry.y() - kLabelHeight - kLabelSpacing,
+    editLabel->setPalette(caption);
+    editLabel->setGeometry(geometry.x(), geometry.y() - kLabelHeight - kLabelSpacing,
                            geometry.width(), kLabelHeight);
-    EditLabel->setBuddy(this);
+    editLabel->setBuddy(this);
 }
 

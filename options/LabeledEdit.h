@@ -11,6 +11,6 @@ public:
     static constexpr int kLabelSpacing = 3;
 
     LabeledEdit(const QString& label, const QRect& geometry, QWidget* parent);
-    QLabel* EditLabel;
+    QLabel* editLabel;
 };
 

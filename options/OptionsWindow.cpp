@@ -200,13 +200,13 @@ void OptionsWindow::onDeleteSettingsClicked() {
 }
 
 void OptionsWindow::onFrameColorClicked() {
-    if (!frameColorDialog.Execute(this))
+    if (!frameColorDialog.execute(this))
         return;
     options_.edit([this](settings::OptionState& s) { s.frameColor = frameColorDialog.Color; });
 }
 
 void OptionsWindow::onStampFontClicked() {
-    if (!stampFontDialog.Execute(this))
+    if (!stampFontDialog.execute(this))
         return;
     emit snippetFontChosen(stampFontDialog.Font);
     const settings::StampFont stamp = settings::stampFontOf(stampFontDialog.Font);

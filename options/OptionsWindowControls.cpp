@@ -18,11 +18,11 @@ using controls::FlatCheckBox;
 using controls::newFlatButton;
 using controls::RingPanel;
 
-constexpr gfx::ColorValue kPanelGrey = gfx::RGB(216, 216, 216);
-constexpr gfx::ColorValue kDarkGrey = gfx::RGB(75, 75, 75);
-constexpr gfx::ColorValue kButtonGrey = gfx::RGB(134, 134, 134);
-constexpr gfx::ColorValue kOrange = gfx::RGB(255, 128, 0);
-constexpr gfx::ColorValue kDisabledFace = gfx::RGB(78, 78, 78);
+constexpr gfx::ColorValue kPanelGrey = gfx::rgb(216, 216, 216);
+constexpr gfx::ColorValue kDarkGrey = gfx::rgb(75, 75, 75);
+constexpr gfx::ColorValue kButtonGrey = gfx::rgb(134, 134, 134);
+constexpr gfx::ColorValue kOrange = gfx::rgb(255, 128, 0);
+constexpr gfx::ColorValue kDisabledFace = gfx::rgb(78, 78, 78);
 
 RingPanel* flatPanel(QWidget* parent, const QRect& place, gfx::ColorValue color,
                      gfx::ColorValue captionColor) {
@@ -45,7 +45,7 @@ FlatCheckBox* flatCheckbox(QWidget* parent, const QRect& place, const QString& c
     box->setChecked(checked);
     box->setColor(gfx::clBtnFace);
     box->setColorBorder(gfx::clBlack);
-    box->setColorChecked(gfx::RGB(128, 255, 0));
+    box->setColorChecked(gfx::rgb(128, 255, 0));
     box->setFontHoverColor(gfx::clBlack);
     box->setHoverEffect(0);
     box->setChar('a');
@@ -175,7 +175,7 @@ void OptionsWindow::buildControls() {
     // Where the announced account field was: the upload target, the one
     // thing an upload needs chosen.
     uploadUserField_->hide();
-    uploadUserField_->EditLabel->hide();
+    uploadUserField_->editLabel->hide();
     uploadTargetChooser_ = new settings::UploadTargetChooser(uploadPanel_, {10, 8, 210, 40});
     uploadTargetChooser_->setObjectName(QStringLiteral("uploadTargetChooser"));
     proxyButton_ = newFlatButton(panel_, {200, 201, 49, 21}, QStringLiteral("Proxy"), gfx::arial(11));

@@ -14,7 +14,7 @@ UploadTargetSource& source() {
     return s;
 }
 
-constexpr gfx::ColorValue kButtonGrey = gfx::RGB(134, 134, 134);
+constexpr gfx::ColorValue kButtonGrey = gfx::rgb(134, 134, 134);
 
 } // namespace
 

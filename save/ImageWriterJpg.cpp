@@ -60,7 +60,7 @@ void onEnd(j_compress_ptr cinfo) {
 }
 
 // libjpeg-turbo reads 32-bit rows as they lie in memory; 24-bit rows are
-// already RGB. An 8-bit row goes through its palette into `rgb`.
+// already rgb. An 8-bit row goes through its palette into `rgb`.
 J_COLOR_SPACE colourSpaceOf(const QImage& image, int& components) {
     if (image.format() == QImage::Format_RGB32) {
         components = 4;

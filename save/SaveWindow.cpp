@@ -36,12 +36,12 @@ using controls::newFlatButton;
 
 namespace {
 
-constexpr gfx::ColorValue kDarkGrey = gfx::RGB(75, 75, 75);
-constexpr gfx::ColorValue kButtonGrey = gfx::RGB(134, 134, 134);
-constexpr gfx::ColorValue kOrange = gfx::RGB(255, 128, 0);
-constexpr gfx::ColorValue kScissorFace = gfx::RGB(40, 40, 40);
-constexpr gfx::ColorValue kChooserGrey = gfx::RGB(216, 216, 216);
-constexpr gfx::ColorValue kGreen = gfx::RGB(0, 128, 0);
+constexpr gfx::ColorValue kDarkGrey = gfx::rgb(75, 75, 75);
+constexpr gfx::ColorValue kButtonGrey = gfx::rgb(134, 134, 134);
+constexpr gfx::ColorValue kOrange = gfx::rgb(255, 128, 0);
+constexpr gfx::ColorValue kScissorFace = gfx::rgb(40, 40, 40);
+constexpr gfx::ColorValue kChooserGrey = gfx::rgb(216, 216, 216);
+constexpr gfx::ColorValue kGreen = gfx::rgb(0, 128, 0);
 constexpr int kTreeTop = 48;
 constexpr int kTreeBottomRoom = 30;
 
@@ -105,7 +105,7 @@ void SaveWindow::buildControls() {
     const gfx::Font text13 = gfx::arial(13, gfx::clBlack);
     const gfx::Font bold11 = gfx::arial(11, gfx::clWindowText, true);
 
-    targetPanel_ = panel(this, {0, 0, 329, 86}, kDarkGrey, gfx::RGB(240, 240, 240));
+    targetPanel_ = panel(this, {0, 0, 329, 86}, kDarkGrey, gfx::rgb(240, 240, 240));
     fileNameField_ = new QLineEdit(targetPanel_);
     fileNameField_->setGeometry(8, 9, 121, 21);
     fileNameField_->setFont(gfx::toQFont(text13));
@@ -124,7 +124,7 @@ void SaveWindow::buildControls() {
     uploadBox_->setCaptionFont(gfx::arial(13, gfx::clWhite));
     uploadBox_->setChar('a');
     uploadBox_->setCharSet(controls::SymbolSet::Webdings);
-    uploadBox_->setColorChecked(gfx::RGB(128, 255, 0));
+    uploadBox_->setColorChecked(gfx::rgb(128, 255, 0));
     uploadBox_->setColorBorder(gfx::clBlack);
     uploadBox_->setChecked(false);
     chooseFolderButton_ = newFlatButton(targetPanel_, {8, 36, 81, 20}, QStringLiteral("Speicherort:"),

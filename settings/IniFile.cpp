@@ -74,7 +74,7 @@ QString readFailure(const QString& fileName, const QString& why) {
 
 } // namespace
 
-void IniChanges::WriteString(const QString& section, const QString& key, const QString& value) {
+void IniChanges::writeString(const QString& section, const QString& key, const QString& value) {
     checkFitsOnItsLine(fileName_, key, value);
     text_.setValue(section, key, value);
 }
@@ -101,27 +101,27 @@ std::optional<QString> IniFile::readError() const {
     return readError_;
 }
 
-QString IniFile::ReadString(const QString& section, const QString& key,
+QString IniFile::readString(const QString& section, const QString& key,
                             const QString& fallback) const {
     return text().value(section, key).value_or(fallback);
 }
 
-bool IniFile::ReadBool(const QString& section, const QString& key, bool fallback) const {
+bool IniFile::readBool(const QString& section, const QString& key, bool fallback) const {
     const std::optional<QString> stored = text().value(section, key);
     return stored ? parseProfileBool(*stored, fallback) : fallback;
 }
 
-int IniFile::ReadInteger(const QString& section, const QString& key, int fallback) const {
+int IniFile::readInteger(const QString& section, const QString& key, int fallback) const {
     const std::optional<QString> stored = text().value(section, key);
     return stored ? parseProfileInteger(*stored).value_or(fallback) : fallback;
 }
 
-gfx::ColorValue IniFile::ReadColor(const QString& section, const QString& key,
+gfx::ColorValue IniFile::readColor(const QString& section, const QString& key,
                                    const QString& fallback) const {
-    return parseColorText(ReadString(section, key, fallback));
+    return parseColorText(readString(section, key, fallback));
 }
 
-bool IniFile::Update(const std::function<void(IniChanges&)>& change) {
+bool IniFile::update(const std::function<void(IniChanges&)>& change) {
     // No lock file either while saving is off.
     if (!exists()) {
         cache_.reset();
@@ -171,21 +171,21 @@ bool IniFile::Update(const std::function<void(IniChanges&)>& change) {
     return true;
 }
 
-void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     checkFitsOnItsLine(fileName_, key, value);
-    Update([&](IniChanges& changes) { changes.WriteString(section, key, value); });
+    update([&](IniChanges& changes) { changes.writeString(section, key, value); });
 }
 
-void IniFile::WriteBool(const QString& section, const QString& key, bool value) {
-    WriteString(section, key, boolText(value));
+void IniFile::writeBool(const QString& section, const QString& key, bool value) {
+    writeString(section, key, boolText(value));
 }
 
-void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
-    WriteString(section, key, QString::number(value));
+void IniFile::writeInteger(const QString& section, const QString& key, int value) {
+    writeString(section, key, QString::number(value));
 }
 
-void IniFile::WriteColor(const QString& section, const QString& key, gfx::ColorValue value) {
-    WriteString(section, key, colorText(value));
+void IniFile::writeColor(const QString& section, const QString& key, gfx::ColorValue value) {
+    writeString(section, key, colorText(value));
 }
 
 } // namespace settings

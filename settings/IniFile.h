@@ -22,7 +22,7 @@ class IniChanges {
 public:
     IniChanges(IniText& text, const QString& fileName) : text_(text), fileName_(fileName) {}
     // Throws bildfang::Error for a value that would break its line.
-    void WriteString(const QString& section, const QString& key, const QString& value);
+    void writeString(const QString& section, const QString& key, const QString& value);
 
 private:
     IniText& text_;
@@ -37,12 +37,12 @@ public:
     // Asked afresh each time: another window may have switched saving on or off.
     bool exists() const;
 
-    QString ReadString(const QString& section, const QString& key, const QString& fallback) const;
-    bool ReadBool(const QString& section, const QString& key, bool fallback) const;
-    int ReadInteger(const QString& section, const QString& key, int fallback) const;
+    QString readString(const QString& section, const QString& key, const QString& fallback) const;
+    bool readBool(const QString& section, const QString& key, bool fallback) const;
+    int readInteger(const QString& section, const QString& key, int fallback) const;
     // The fallback is colour text like the stored value; a text that is no
     // colour throws bildfang::ConversionError.
-    gfx::ColorValue ReadColor(const QString& section, const QString& key,
+    gfx::ColorValue readColor(const QString& section, const QString& key,
                               const QString& fallback) const;
 
     // The message for a file that is there but cannot be read; nullopt when
@@ -55,14 +55,14 @@ public:
     // file does not exist. Throws bildfang::FileError naming the file when it
     // cannot be read or written (then `change` is not called, or its result
     // is dropped), and what `change` throws.
-    bool Update(const std::function<void(IniChanges&)>& change);
+    bool update(const std::function<void(IniChanges&)>& change);
 
-    // Each is one Update. Throw bildfang::FileError naming the file when it
+    // Each is one update. Throw bildfang::FileError naming the file when it
     // cannot be written, and bildfang::Error for a value that would break its line.
-    void WriteString(const QString& section, const QString& key, const QString& value);
-    void WriteBool(const QString& section, const QString& key, bool value);
-    void WriteInteger(const QString& section, const QString& key, int value);
-    void WriteColor(const QString& section, const QString& key, gfx::ColorValue value);
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeBool(const QString& section, const QString& key, bool value);
+    void writeInteger(const QString& section, const QString& key, int value);
+    void writeColor(const QString& section, const QString& key, gfx::ColorValue value);
 
 private:
     const IniText& text() const;

@@ -31,30 +31,30 @@ InstallSettings readInstallSettings(const QString& path) {
     const QString upload = QStringLiteral("Upload");
     const QString paint = QStringLiteral("Paint");
     const QString about = QStringLiteral("About");
-    s.uploadHost = ini.ReadString(upload, QStringLiteral("Host"), s.uploadHost);
-    s.uploadPath = ini.ReadString(upload, QStringLiteral("Path"), s.uploadPath);
-    s.apiKey = ini.ReadString(upload, QStringLiteral("ApiKey"), s.apiKey);
-    s.extraCaFile = ini.ReadString(upload, QStringLiteral("CaFile"), s.extraCaFile);
+    s.uploadHost = ini.readString(upload, QStringLiteral("Host"), s.uploadHost);
+    s.uploadPath = ini.readString(upload, QStringLiteral("Path"), s.uploadPath);
+    s.apiKey = ini.readString(upload, QStringLiteral("ApiKey"), s.apiKey);
+    s.extraCaFile = ini.readString(upload, QStringLiteral("CaFile"), s.extraCaFile);
     s.connectTimeoutSeconds = std::max(
-        1, ini.ReadInteger(upload, QStringLiteral("ConnectTimeout"), s.connectTimeoutSeconds));
+        1, ini.readInteger(upload, QStringLiteral("ConnectTimeout"), s.connectTimeoutSeconds));
     s.lowSpeedSeconds =
-        std::max(1, ini.ReadInteger(upload, QStringLiteral("LowSpeedTime"), s.lowSpeedSeconds));
+        std::max(1, ini.readInteger(upload, QStringLiteral("LowSpeedTime"), s.lowSpeedSeconds));
     s.lowSpeedBytes =
-        std::max(1, ini.ReadInteger(upload, QStringLiteral("LowSpeedLimit"), s.lowSpeedBytes));
+        std::max(1, ini.readInteger(upload, QStringLiteral("LowSpeedLimit"), s.lowSpeedBytes));
     s.totalTimeoutSeconds =
-        std::max(1, ini.ReadInteger(upload, QStringLiteral("TotalTimeout"), s.totalTimeoutSeconds));
-    const QString libraries = ini.ReadString(upload, QStringLiteral("TlsLibraries"), QString());
+        std::max(1, ini.readInteger(upload, QStringLiteral("TotalTimeout"), s.totalTimeoutSeconds));
+    const QString libraries = ini.readString(upload, QStringLiteral("TlsLibraries"), QString());
     if (!libraries.isEmpty())
         s.tlsLibraries = libraries.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    s.paintProgram = ini.ReadString(paint, QStringLiteral("Program"), s.paintProgram);
-    s.paintWindowClass = ini.ReadString(paint, QStringLiteral("WindowClass"), s.paintWindowClass);
+    s.paintProgram = ini.readString(paint, QStringLiteral("Program"), s.paintProgram);
+    s.paintWindowClass = ini.readString(paint, QStringLiteral("WindowClass"), s.paintWindowClass);
     s.paintWaitMs =
-        std::clamp(ini.ReadInteger(paint, QStringLiteral("WaitMs"), s.paintWaitMs), 0, 600000);
-    s.aboutLine = ini.ReadString(about, QStringLiteral("Line"), s.aboutLine);
+        std::clamp(ini.readInteger(paint, QStringLiteral("WaitMs"), s.paintWaitMs), 0, 600000);
+    s.aboutLine = ini.readString(about, QStringLiteral("Line"), s.aboutLine);
     s.aboutLineAfterCopy =
-        ini.ReadString(about, QStringLiteral("LineAfterCopy"), s.aboutLineAfterCopy);
-    s.downloadAddress = ini.ReadString(about, QStringLiteral("Download"), s.downloadAddress);
-    s.socialAddress = ini.ReadString(about, QStringLiteral("Social"), s.socialAddress);
-    s.contactAddress = ini.ReadString(about, QStringLiteral("Contact"), s.contactAddress);
+        ini.readString(about, QStringLiteral("LineAfterCopy"), s.aboutLineAfterCopy);
+    s.downloadAddress = ini.readString(about, QStringLiteral("Download"), s.downloadAddress);
+    s.socialAddress = ini.readString(about, QStringLiteral("Social"), s.socialAddress);
+    s.contactAddress = ini.readString(about, QStringLiteral("Contact"), s.contactAddress);
     return s;
 }

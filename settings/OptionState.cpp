@@ -12,11 +12,11 @@ namespace settings {
 namespace {
 
 bool readBool(const IniFile& ini, const Key& key, bool fallback) {
-    return ini.ReadBool(key.sectionText(), key.nameText(), fallback);
+    return ini.readBool(key.sectionText(), key.nameText(), fallback);
 }
 
 void write(IniChanges& changes, const Key& key, const QString& value) {
-    changes.WriteString(key.sectionText(), key.nameText(), value);
+    changes.writeString(key.sectionText(), key.nameText(), value);
 }
 
 void changeMainSettings(IniChanges& changes, const OptionState& s) {
@@ -46,7 +46,7 @@ LoadedOptions loadOptions(const IniFile& ini, const OptionState& current) {
     s.clipboard = readBool(ini, keys::cbClipboardRead, true);
     s.timestamp = readBool(ini, keys::cbTimeStamp, false);
     try {
-        s.frameColor = ini.ReadColor(keys::BorderColor.sectionText(), keys::BorderColor.nameText(),
+        s.frameColor = ini.readColor(keys::BorderColor.sectionText(), keys::BorderColor.nameText(),
                                      QStringLiteral("clSilver"));
     } catch (const bildfang::ConversionError&) {
         loaded.error =
@@ -56,27 +56,27 @@ LoadedOptions loadOptions(const IniFile& ini, const OptionState& current) {
                      bildfang::describeCurrentException());
     }
     s.stamp.name =
-        ini.ReadString(keys::fName.sectionText(), keys::fName.nameText(), QStringLiteral("Arial"));
+        ini.readString(keys::fName.sectionText(), keys::fName.nameText(), QStringLiteral("Arial"));
     // The size is a byte: only the low 8 bits of the stored number count.
     s.stamp.size = static_cast<std::uint8_t>(
-        ini.ReadInteger(keys::fSize.sectionText(), keys::fSize.nameText(), 10) & 0xFF);
-    s.stamp.color = ini.ReadString(keys::fColor.sectionText(), keys::fColor.nameText(),
+        ini.readInteger(keys::fSize.sectionText(), keys::fSize.nameText(), 10) & 0xFF);
+    s.stamp.color = ini.readString(keys::fColor.sectionText(), keys::fColor.nameText(),
                                    QStringLiteral("clRed"));
     s.keepLocalCopy = readBool(ini, keys::cbShare, true);
     s.openInBrowser = readBool(ini, keys::cbBrowser, false);
-    s.uploadTarget = ini.ReadString(keys::Uploader.sectionText(), keys::Uploader.nameText(), {});
+    s.uploadTarget = ini.readString(keys::Uploader.sectionText(), keys::Uploader.nameText(), {});
     return loaded;
 }
 
 bool writeMainSettings(IniFile& ini, const OptionState& s) {
-    return ini.Update([&](IniChanges& changes) { changeMainSettings(changes, s); });
+    return ini.update([&](IniChanges& changes) { changeMainSettings(changes, s); });
 }
 
 bool writeUploadSettings(IniFile& ini, const OptionState& s) {
     // The built-in host needs no key: a file that never chose another stays as it was.
     const bool targetStored =
-        !ini.ReadString(keys::Uploader.sectionText(), keys::Uploader.nameText(), {}).isEmpty();
-    return ini.Update([&](IniChanges& changes) {
+        !ini.readString(keys::Uploader.sectionText(), keys::Uploader.nameText(), {}).isEmpty();
+    return ini.update([&](IniChanges& changes) {
         write(changes, keys::cbShare, boolText(s.keepLocalCopy));
         write(changes, keys::cbBrowser, boolText(s.openInBrowser));
         if (targetStored || !s.uploadTarget.isEmpty())
@@ -85,12 +85,12 @@ bool writeUploadSettings(IniFile& ini, const OptionState& s) {
 }
 
 bool writeProxySettings(IniFile& ini, const ProxyFields& proxy, const SecretBox& box) {
-    return ini.Update([&](IniChanges& changes) { changeProxySettings(changes, proxy, box); });
+    return ini.update([&](IniChanges& changes) { changeProxySettings(changes, proxy, box); });
 }
 
 bool writeMainAndProxySettings(IniFile& ini, const OptionState& s, const ProxyFields& proxy,
                                const SecretBox& box) {
-    return ini.Update([&](IniChanges& changes) {
+    return ini.update([&](IniChanges& changes) {
         changeMainSettings(changes, s);
         changeProxySettings(changes, proxy, box);
     });

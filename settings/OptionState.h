@@ -54,7 +54,7 @@ struct LoadedOptions {
 LoadedOptions loadOptions(const IniFile& ini, const OptionState& current);
 
 // Each writes its keys with one read and one replace of the file (see
-// IniFile::Update), and is false, with nothing written, when the file does
+// IniFile::update), and is false, with nothing written, when the file does
 // not exist.
 // The main and time-stamp keys, in this order.
 bool writeMainSettings(IniFile& ini, const OptionState& state);

@@ -8,11 +8,11 @@ namespace settings {
 namespace {
 
 QString read(const IniFile& ini, const Key& key, const QString& fallback) {
-    return ini.ReadString(key.sectionText(), key.nameText(), fallback);
+    return ini.readString(key.sectionText(), key.nameText(), fallback);
 }
 
 void write(IniChanges& changes, const Key& key, const QString& value) {
-    changes.WriteString(key.sectionText(), key.nameText(), value);
+    changes.writeString(key.sectionText(), key.nameText(), value);
 }
 
 } // namespace
@@ -20,12 +20,12 @@ void write(IniChanges& changes, const Key& key, const QString& value) {
 PenSettings readPenSettings(const IniFile& ini) {
     PenSettings pen;
     pen.color = parseColorText(read(ini, keys::PenColor, QStringLiteral("clBtnFace")));
-    pen.size = ini.ReadInteger(keys::PenSize.sectionText(), keys::PenSize.nameText(), 2);
+    pen.size = ini.readInteger(keys::PenSize.sectionText(), keys::PenSize.nameText(), 2);
     return pen;
 }
 
 void writePenSettings(IniFile& ini, const PenSettings& pen) {
-    ini.Update([&](IniChanges& changes) {
+    ini.update([&](IniChanges& changes) {
         write(changes, keys::PenColor, colorText(pen.color));
         write(changes, keys::PenSize, QString::number(pen.size));
     });
@@ -40,7 +40,7 @@ QString readCancelFolder(const IniFile& ini, const QString& desktopFolder) {
 }
 
 void writeChosenFolders(IniFile& ini, const QString& currentFolder, const QString& chosenFolder) {
-    ini.Update([&](IniChanges& changes) {
+    ini.update([&](IniChanges& changes) {
         write(changes, keys::Path, currentFolder);
         write(changes, keys::PfadeTeilPfad, chosenFolder);
     });

@@ -225,7 +225,7 @@ void EditPanel::onToolClicked(FlatButton* b, EditTool tool) {
 }
 
 void EditPanel::onColorClicked() {
-    if (!colorDialog.Execute(parts_.window))
+    if (!colorDialog.execute(parts_.window))
         return;
     colorButton_->setColor(colorDialog.Color);
     pen.color = colorDialog.Color;
@@ -373,7 +373,7 @@ void EditPanel::redrawFromBase(const QRect& area) {
         copyPixels(shown.image(), base.image(), area);
     } else {
         gfx::Canvas canvas(shown);
-        canvas.Draw(0, 0, base);
+        canvas.draw(0, 0, base);
     }
 }
 
@@ -436,19 +436,19 @@ void EditPanel::onMove(const MouseArgs& args) {
     canvas.pen = pen;
     canvas.brush.style = gfx::BrushStyle::Clear;
     if (currentTool == EditTool::Rectangle) {
-        canvas.Rectangle(anchor.x(), anchor.y(), at.x(), at.y());
+        canvas.rectangle(anchor.x(), anchor.y(), at.x(), at.y());
     } else if (currentTool == EditTool::Ellipse) {
-        canvas.Ellipse(anchor.x(), anchor.y(), at.x(), at.y());
+        canvas.ellipse(anchor.x(), anchor.y(), at.x(), at.y());
     } else if (straight) {
-        canvas.MoveTo(anchor.x(), anchor.y());
-        canvas.LineTo(at.x(), at.y());
+        canvas.moveTo(anchor.x(), anchor.y());
+        canvas.lineTo(at.x(), at.y());
         penPos = at;
     } else if (currentTool == EditTool::Pen) {
         // The anchor follows free hand, so Ctrl pressed now starts a straight
         // line here.
         anchor = at;
-        canvas.MoveTo(penPos.x(), penPos.y());
-        canvas.LineTo(at.x(), at.y());
+        canvas.moveTo(penPos.x(), penPos.y());
+        canvas.lineTo(at.x(), at.y());
         penPos = at;
     }
     strokeTouched_ |= changed;

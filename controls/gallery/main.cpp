@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     RingPanel captioned;
     captioned.resize(233, 95);
     captioned.setCaption(QStringLiteral("Einstellungen"));
-    captioned.setColor(gfx::RGB(75, 75, 75));
+    captioned.setColor(gfx::rgb(75, 75, 75));
     captioned.setCaptionColor(gfx::clGray);
     captioned.setCaptionPosition(Align::Top);
 

@@ -16,7 +16,7 @@ namespace {
 // Colours no desktop is likely to show at that pixel already.
 constexpr std::array<unsigned long, 2> kMarkerColours = {0x13F0A7, 0xA713F0};
 
-// The screen's pixel value for an RGB colour, whatever the visual.
+// The screen's pixel value for an rgb colour, whatever the visual.
 unsigned long pixelFor(Display* display, unsigned long rgb) {
     XColor colour{};
     colour.red = static_cast<unsigned short>(((rgb >> 16) & 0xFF) * 257);

@@ -27,7 +27,7 @@ bool holdsPattern(const QImage& picture, const QRect& screenRect) {
             const gfx::ColorValue expected =
                 FakePlatform::patternAt(screenRect.x() + x, screenRect.y() + y);
             const QRgb p = picture.pixel(x, y);
-            if (gfx::RGB(qRed(p), qGreen(p), qBlue(p)) != expected)
+            if (gfx::rgb(qRed(p), qGreen(p), qBlue(p)) != expected)
                 return false;
         }
     return true;

@@ -244,7 +244,7 @@ struct StampedProgram : Program {
         canvas.font.name = "Arial";
         canvas.font.height = gfx::Font::heightForPoints(10);
         const QString text = "24.12.2011, 18:05:09";
-        const QSize extent(canvas.TextWidth(text), canvas.TextHeight(text));
+        const QSize extent(canvas.textWidth(text), canvas.textHeight(text));
         return QRect(stampPosition(size, extent), extent);
     }
 };

@@ -69,7 +69,7 @@ Pixels referenceInk(QSize size, const Font& font, QPoint place, const QString& t
     Canvas canvas(blank);
     canvas.font = font;
     canvas.brush.style = BrushStyle::Clear;
-    canvas.TextOut(place.x(), place.y(), text);
+    canvas.textOut(place.x(), place.y(), text);
     Pixels ink;
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
@@ -95,7 +95,7 @@ QPoint centred(const Font& font, const QString& text, int a) {
 } // namespace
 
 TEST(CheckboxFace, BoxRowsInnerSquareAndGlyph) {
-    const ColorValue green = RGB(128, 255, 0);
+    const ColorValue green = rgb(128, 255, 0);
     struct Case {
         const char* name;
         bool checked, press, hover;

@@ -11,9 +11,9 @@ TEST(offsetColor, MovesEachChannelAndClamps) {
         int delta;
         ColorValue expected;
     } cases[] = {
-        {RGB(250, 10, 128), 10, RGB(255, 20, 138)}, {RGB(250, 10, 128), -20, RGB(230, 0, 108)},
-        {RGB(1, 2, 3), 32767, RGB(255, 255, 255)},  {RGB(254, 253, 252), -32768, RGB(0, 0, 0)},
-        {clBtnFace, -40, RGB(200, 200, 200)},       {clHighlight, 50, RGB(50, 170, 255)},
+        {rgb(250, 10, 128), 10, rgb(255, 20, 138)}, {rgb(250, 10, 128), -20, rgb(230, 0, 108)},
+        {rgb(1, 2, 3), 32767, rgb(255, 255, 255)},  {rgb(254, 253, 252), -32768, rgb(0, 0, 0)},
+        {clBtnFace, -40, rgb(200, 200, 200)},       {clHighlight, 50, rgb(50, 170, 255)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(offsetColor(c.color, static_cast<std::int16_t>(c.delta)), c.expected)
@@ -26,15 +26,15 @@ TEST(scaleColor, MultipliesClampsAndRoundsTiesToEven) {
         float factor;
         ColorValue expected;
     } cases[] = {
-        {RGB(100, 200, 255), 1.3f, RGB(130, 255, 255)},
-        {RGB(5, 5, 5), 0.5f, RGB(2, 2, 2)},  // 2.5
-        {RGB(7, 9, 11), 0.5f, RGB(4, 4, 6)}, // 3.5, 4.5, 5.5
-        {RGB(10, 20, 30), -1.0f, RGB(0, 0, 0)},
-        {clBtnFace, 0.75f, RGB(180, 180, 180)},
-        {clHighlight, 1.0f, RGB(0, 120, 215)},
+        {rgb(100, 200, 255), 1.3f, rgb(130, 255, 255)},
+        {rgb(5, 5, 5), 0.5f, rgb(2, 2, 2)},  // 2.5
+        {rgb(7, 9, 11), 0.5f, rgb(4, 4, 6)}, // 3.5, 4.5, 5.5
+        {rgb(10, 20, 30), -1.0f, rgb(0, 0, 0)},
+        {clBtnFace, 0.75f, rgb(180, 180, 180)},
+        {clHighlight, 1.0f, rgb(0, 120, 215)},
         // 15 x 0.9f is 13.4999996...: a single-precision product would round it
         // up to the tie 13.5 and then to 14.
-        {RGB(15, 0, 0), 0.9f, RGB(13, 0, 0)},
+        {rgb(15, 0, 0), 0.9f, rgb(13, 0, 0)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(scaleColor(c.color, c.factor), c.expected)

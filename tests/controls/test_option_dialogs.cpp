@@ -33,19 +33,19 @@ TEST(OptionDialogs, TheColourDialogSpeaksGermanAndOpensWithItsLastAnswer) {
         d->setCurrentColor(QColor(18, 52, 86));
         d->accept();
     });
-    ASSERT_TRUE(dialog.Execute(nullptr));
+    ASSERT_TRUE(dialog.execute(nullptr));
     EXPECT_EQ(title, QString::fromUtf8("Farbauswahl"));
     EXPECT_EQ(first, QColor(0, 0, 0));
-    EXPECT_EQ(dialog.Color, gfx::RGB(18, 52, 86));
+    EXPECT_EQ(dialog.Color, gfx::rgb(18, 52, 86));
 
     QColor second;
     whenShown<QColorDialog>([&](QColorDialog* d) {
         second = d->currentColor();
         d->reject();
     });
-    EXPECT_FALSE(dialog.Execute(nullptr));
+    EXPECT_FALSE(dialog.execute(nullptr));
     EXPECT_EQ(second, QColor(18, 52, 86));
-    EXPECT_EQ(dialog.Color, gfx::RGB(18, 52, 86));
+    EXPECT_EQ(dialog.Color, gfx::rgb(18, 52, 86));
 }
 
 TEST(OptionDialogs, TheFontDialogOffersColoursAndOpensWithItsLastAnswer) {
@@ -63,7 +63,7 @@ TEST(OptionDialogs, TheFontDialogOffersColoursAndOpensWithItsLastAnswer) {
         d->colors()->setCurrentIndex(d->colors()->findText(QStringLiteral("Blau")));
         d->accept();
     });
-    ASSERT_TRUE(dialog.Execute(nullptr));
+    ASSERT_TRUE(dialog.execute(nullptr));
     EXPECT_EQ(title, QString::fromUtf8("Schriftart auswählen"));
     EXPECT_EQ(first.family(), "Liberation Sans"); // Arial's metric twin
     EXPECT_EQ(first.pointSize(), 10);             // 13 pixels
@@ -79,7 +79,7 @@ TEST(OptionDialogs, TheFontDialogOffersColoursAndOpensWithItsLastAnswer) {
         secondColour = d->colors()->currentText();
         d->reject();
     });
-    EXPECT_FALSE(dialog.Execute(nullptr));
+    EXPECT_FALSE(dialog.execute(nullptr));
     EXPECT_EQ(second.family(), "Liberation Serif");
     EXPECT_EQ(second.pointSize(), 18);
     EXPECT_EQ(secondColour, "Blau");

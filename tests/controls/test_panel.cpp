@@ -87,10 +87,10 @@ void expectFace(const QImage& image, const Face& face, QRect textBox = {},
 TEST(PanelFace, FiveDarkenedRingsOfStripedRows) {
     RingPanel panel;
     panel.setWaveSteps(fixedSteps());
-    panel.setColor(RGB(75, 75, 75));
+    panel.setColor(rgb(75, 75, 75));
     const QImage image = panel.render();
     ASSERT_EQ(image.size(), QSize(301, 201));
-    expectFace(image, Face(301, 201, RGB(75, 75, 75), clHighlight, 0, 0, fixedSteps()));
+    expectFace(image, Face(301, 201, rgb(75, 75, 75), clHighlight, 0, 0, fixedSteps()));
 }
 
 TEST(PanelFace, CaptionBandFollowsTheCaptionPosition) {
@@ -114,12 +114,12 @@ TEST(PanelFace, CaptionBandFollowsTheCaptionPosition) {
         RingPanel panel;
         panel.resize(W, H);
         panel.setWaveSteps(fixedSteps());
-        panel.setColor(RGB(75, 75, 75));
+        panel.setColor(rgb(75, 75, 75));
         panel.setCaptionColor(clGray);
         panel.setCaptionPosition(c.pos);
         panel.setCaption(text);
         expectFace(panel.render(),
-                   Face(W, H, RGB(75, 75, 75), clGray, c.textAt.y(), th, fixedSteps()),
+                   Face(W, H, rgb(75, 75, 75), clGray, c.textAt.y(), th, fixedSteps()),
                    QRect(c.textAt, QSize(tw, th)));
     }
 }

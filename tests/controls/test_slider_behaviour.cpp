@@ -182,5 +182,5 @@ TEST(SliderMouse, HoverShadeAndNoFocus) {
     EXPECT_EQ(s.hoverShade(), 0);
     EXPECT_EQ(s.focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(s.size(), QSize(151, 21));
-    EXPECT_EQ(s.color(), gfx::RGB(180, 180, 180));
+    EXPECT_EQ(s.color(), gfx::rgb(180, 180, 180));
 }

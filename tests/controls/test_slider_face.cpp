@@ -20,7 +20,7 @@ struct Model {
     Model(int w, int h) : W(w), H(h), pixels(static_cast<size_t>(w * h)) {}
     void set(int x, int y, ColorValue c) {
         if (x >= 0 && y >= 0 && x < W && y < H)
-            pixels[static_cast<size_t>(y * W + x)] = ColorToRGB(c);
+            pixels[static_cast<size_t>(y * W + x)] = colorToRgb(c);
     }
     void span(int x1, int x2, int y, ColorValue c) { // both ends included
         for (int x = x1; x <= x2; ++x)
@@ -160,7 +160,7 @@ TEST(SliderFace, TickLinesOnlyFromTwoDivisionsOn) {
         FlatSlider slider;
         configure(slider, s);
         const QImage image = slider.render();
-        const bool tick = fromQColor(QColor(image.pixel(124, 10))) == ColorToRGB(clBtnFace);
+        const bool tick = fromQColor(QColor(image.pixel(124, 10))) == colorToRgb(clBtnFace);
         EXPECT_EQ(tick, indicators == 2) << indicators;
     }
 }

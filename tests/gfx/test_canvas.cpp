@@ -29,7 +29,7 @@ TEST(Canvas, RectangleCoversHalfOpenRangeWithOutlineAndFill) {
     Canvas c(b);
     c.pen.color = clRed;
     c.brush.color = clBlue;
-    c.Rectangle(2, 3, 6, 8);
+    c.rectangle(2, 3, 6, 8);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             SCOPED_TRACE(testing::Message() << x << "," << y);
@@ -44,7 +44,7 @@ TEST(Canvas, ClearBrushLeavesTheInsideAlone) {
     b.image().fill(toQColor(clGreen));
     Canvas c(b);
     c.brush.style = BrushStyle::Clear;
-    c.Rectangle(0, 0, 5, 5);
+    c.rectangle(0, 0, 5, 5);
     EXPECT_EQ(b.pixel(0, 0), clBlack);
     EXPECT_EQ(b.pixel(4, 4), clBlack);
     EXPECT_EQ(b.pixel(2, 2), clGreen);
@@ -65,8 +65,8 @@ TEST(Canvas, LineLeavesOutItsLastPixelAndMovesThePen) {
     for (const Case& k : cases) {
         Bitmap b = blank();
         Canvas c(b);
-        c.MoveTo(k.from.x(), k.from.y());
-        c.LineTo(k.to.x(), k.to.y());
+        c.moveTo(k.from.x(), k.from.y());
+        c.lineTo(k.to.x(), k.to.y());
         EXPECT_EQ(painted(b.image()), k.expected);
         EXPECT_EQ(c.penPos(), k.to);
     }
@@ -75,8 +75,8 @@ TEST(Canvas, LineLeavesOutItsLastPixelAndMovesThePen) {
 TEST(Canvas, HorizontalLineWithBothEndsIsALineToOnePastTheEnd) {
     Bitmap b = blank();
     Canvas c(b);
-    c.MoveTo(3, 4);
-    c.LineTo(7 + 1, 4);
+    c.moveTo(3, 4);
+    c.lineTo(7 + 1, 4);
     EXPECT_EQ(painted(b.image()).size(), 5u);
     EXPECT_EQ(b.pixel(7, 4), clBlack);
 }
@@ -85,8 +85,8 @@ TEST(Canvas, WidePenIsCentredOnThePathWithRoundEnds) {
     Bitmap b = blank(30, 30);
     Canvas c(b);
     c.pen.width = 5;
-    c.MoveTo(10, 15);
-    c.LineTo(20, 15);
+    c.moveTo(10, 15);
+    c.lineTo(20, 15);
     // Five rows, centred on row 15.
     for (int y = 13; y <= 17; ++y)
         EXPECT_EQ(b.pixel(15, y), clBlack) << y;
@@ -102,7 +102,7 @@ TEST(Canvas, WidePenRectangleGrowsToBothSidesOfTheOutline) {
     Canvas c(b);
     c.pen.width = 3;
     c.brush.style = BrushStyle::Clear;
-    c.Rectangle(10, 10, 20, 20);
+    c.rectangle(10, 10, 20, 20);
     for (int d : {-1, 0, 1}) {
         EXPECT_EQ(b.pixel(15, 10 + d), clBlack) << d;
         EXPECT_EQ(b.pixel(15, 19 + d), clBlack) << d;
@@ -118,7 +118,7 @@ TEST(Canvas, EllipseIsInscribedInTheHalfOpenRectangle) {
     Bitmap b = blank(30, 30);
     Canvas c(b);
     c.brush.style = BrushStyle::Clear;
-    c.Ellipse(5, 7, 25, 17);
+    c.ellipse(5, 7, 25, 17);
     int minX = 99, maxX = -1, minY = 99, maxY = -1;
     for (auto [x, y] : painted(b.image())) {
         minX = std::min(minX, x), maxX = std::max(maxX, x);
@@ -138,7 +138,7 @@ TEST(Canvas, TextOnClearBrushKeepsTheBackground) {
     c.font.height = 13;
     c.font.color = clRed;
     c.brush.style = BrushStyle::Clear;
-    c.TextOut(2, 2, "Neu");
+    c.textOut(2, 2, "Neu");
     bool anyRed = false;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 80; ++x) {
@@ -147,17 +147,17 @@ TEST(Canvas, TextOnClearBrushKeepsTheBackground) {
             anyRed |= p == clRed;
         }
     EXPECT_TRUE(anyRed);
-    EXPECT_GT(c.TextWidth("Neu"), 10);
-    EXPECT_GE(c.TextHeight("Neu"), 13);
+    EXPECT_GT(c.textWidth("Neu"), 10);
+    EXPECT_GE(c.textHeight("Neu"), 13);
 }
 
 TEST(Canvas, TextOnSolidBrushFillsItsExtent) {
     Bitmap b = blank(80, 30);
     Canvas c(b);
     c.brush.color = clYellow;
-    c.TextOut(0, 0, "Ab");
-    EXPECT_EQ(b.pixel(c.TextWidth("Ab") - 1, c.TextHeight("Ab") - 1), clYellow);
-    EXPECT_EQ(b.pixel(c.TextWidth("Ab"), 0), clWhite);
+    c.textOut(0, 0, "Ab");
+    EXPECT_EQ(b.pixel(c.textWidth("Ab") - 1, c.textHeight("Ab") - 1), clYellow);
+    EXPECT_EQ(b.pixel(c.textWidth("Ab"), 0), clWhite);
 }
 
 TEST(Canvas, TransparentPictureLeavesOutItsBottomLeftColour) {
@@ -167,7 +167,7 @@ TEST(Canvas, TransparentPictureLeavesOutItsBottomLeftColour) {
     picture.setTransparent(true);
     Bitmap b = blank(10, 10);
     Canvas c(b);
-    c.Draw(4, 4, picture);
+    c.draw(4, 4, picture);
     EXPECT_EQ(painted(b.image()), (std::set<std::pair<int, int>>{{5, 5}}));
 }
 
@@ -202,10 +202,10 @@ TEST(Fonts, ArialDrawsTheSameWhateverTheSpelling) {
     Bitmap b = blank(80, 30);
     Canvas ca(a);
     ca.font = arial(11);
-    ca.TextOut(2, 2, "Ende");
+    ca.textOut(2, 2, "Ende");
     Canvas cb(b);
     cb.font = lower;
-    cb.TextOut(2, 2, "Ende");
+    cb.textOut(2, 2, "Ende");
     EXPECT_FALSE(painted(a.image()).empty());
     EXPECT_EQ(a.image(), b.image());
 }

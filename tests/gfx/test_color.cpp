@@ -20,7 +20,7 @@ TEST(ColorText, NamesAreReadWithoutRegardToCase) {
 }
 
 TEST(ColorText, UnnamedColoursAreDollarHexAndReadBack) {
-    const ColorValue c = RGB(18, 52, 86);
+    const ColorValue c = rgb(18, 52, 86);
     EXPECT_EQ(ColorToString(c), "$00563412");
     EXPECT_EQ(StringToColor("$00563412"), c);
 }
@@ -54,12 +54,12 @@ TEST(ColorText, BadTextIsAConversionError) {
 }
 
 TEST(SystemColors, ResolveToFixedValuesBeforeUse) {
-    EXPECT_EQ(ColorToRGB(clBtnFace), RGB(240, 240, 240));
-    EXPECT_EQ(ColorToRGB(clHighlight), RGB(0, 120, 215));
-    EXPECT_EQ(ColorToRGB(clBtnText), RGB(0, 0, 0));
-    EXPECT_EQ(ColorToRGB(clWindow), RGB(255, 255, 255));
-    EXPECT_EQ(ColorToRGB(clGrayText), RGB(109, 109, 109));
-    EXPECT_EQ(ColorToRGB(clBtnShadow), RGB(160, 160, 160));
-    EXPECT_EQ(ColorToRGB(RGB(1, 2, 3)), RGB(1, 2, 3));
+    EXPECT_EQ(colorToRgb(clBtnFace), rgb(240, 240, 240));
+    EXPECT_EQ(colorToRgb(clHighlight), rgb(0, 120, 215));
+    EXPECT_EQ(colorToRgb(clBtnText), rgb(0, 0, 0));
+    EXPECT_EQ(colorToRgb(clWindow), rgb(255, 255, 255));
+    EXPECT_EQ(colorToRgb(clGrayText), rgb(109, 109, 109));
+    EXPECT_EQ(colorToRgb(clBtnShadow), rgb(160, 160, 160));
+    EXPECT_EQ(colorToRgb(rgb(1, 2, 3)), rgb(1, 2, 3));
     EXPECT_EQ(toQColor(clHighlight), QColor(0, 120, 215));
 }

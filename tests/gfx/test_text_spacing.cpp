@@ -22,7 +22,7 @@ Spacing spacingOf(const QString& text, const gfx::Font& font) {
     canvas.font = font;
     canvas.font.color = gfx::clBlack;
     canvas.brush.style = gfx::BrushStyle::Clear;
-    canvas.TextOut(4, 4, text);
+    canvas.textOut(4, 4, text);
     Spacing s;
     int blank = -1; // blank columns since the last run; -1 before the first
     for (int x = 0; x < image.width(); ++x) {

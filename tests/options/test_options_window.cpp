@@ -150,8 +150,8 @@ TEST_F(OptionsWindowTest, AStartWithAFileHasTheSavingLookAndTheLoadedValues) {
     expectSavingLook(*w);
     EXPECT_FALSE(named<controls::FlatCheckBox>(w, "clipboardBox")->checked());
     EXPECT_TRUE(named<controls::FlatCheckBox>(w, "timestampBox")->checked());
-    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::RGB(18, 52, 86));
-    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->colorBorder(), gfx::RGB(18, 52, 86));
+    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::rgb(18, 52, 86));
+    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->colorBorder(), gfx::rgb(18, 52, 86));
     EXPECT_EQ(options.state().stamp.name, "Liberation Mono");
     EXPECT_EQ(options.state().stamp.color, "clBlue");
     EXPECT_EQ(options.state().stamp.size, 44);
@@ -231,7 +231,7 @@ TEST_F(OptionsWindowTest, SavingWritesTheKeysInOrderHidesTheWindowAndWritesThePr
     w->show();
     options.edit([](settings::OptionState& s) { s.clipboard = false; });
     options.edit([](settings::OptionState& s) { s.timestamp = true; });
-    options.edit([](settings::OptionState& s) { s.frameColor = gfx::RGB(18, 52, 86); });
+    options.edit([](settings::OptionState& s) { s.frameColor = gfx::rgb(18, 52, 86); });
     options.edit([](settings::OptionState& s) {
         s.stamp = {QStringLiteral("Liberation Serif"), QStringLiteral("$00563412"), 14};
     });
@@ -426,14 +426,14 @@ TEST_F(OptionsWindowTest, TheUploadPanelSavesWithAFileAndItsCancelKeepsTheBoxes)
 TEST_F(OptionsWindowTest, TheFrameColourDialogOpensWithWhatItLastReturned) {
     auto w = create();
     QVector<gfx::ColorValue> shownColours;
-    std::optional<gfx::ColorValue> reply = gfx::RGB(1, 2, 3);
+    std::optional<gfx::ColorValue> reply = gfx::rgb(1, 2, 3);
     w->frameColorDialog.answer = [&](gfx::ColorValue c) {
         shownColours << c;
         return reply;
     };
     click(named<controls::FlatButton>(w, "frameColorButton"));
-    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::RGB(1, 2, 3));
-    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->colorBorder(), gfx::RGB(1, 2, 3));
+    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::rgb(1, 2, 3));
+    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->colorBorder(), gfx::rgb(1, 2, 3));
 
     options.edit([](settings::OptionState& s) { s.frameColor = gfx::clLime; }); // not what the dialog shows next
     reply.reset();
@@ -441,7 +441,7 @@ TEST_F(OptionsWindowTest, TheFrameColourDialogOpensWithWhatItLastReturned) {
     EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::clLime);
     click(named<controls::FlatButton>(w, "frameColorButton"));
     EXPECT_EQ(shownColours,
-              (QVector<gfx::ColorValue>{gfx::clBlack, gfx::RGB(1, 2, 3), gfx::RGB(1, 2, 3)}));
+              (QVector<gfx::ColorValue>{gfx::clBlack, gfx::rgb(1, 2, 3), gfx::rgb(1, 2, 3)}));
 }
 
 TEST_F(OptionsWindowTest, TheFontDialogSetsTheStampFontAndGivesItToTheSnippetCanvas) {

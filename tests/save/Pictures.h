@@ -14,5 +14,5 @@ gfx::Bitmap noise(int width, int height);
 // since every 4:2:0 block holds one colour.
 gfx::Bitmap squares(int width, int height, gfx::PixelDepth depth);
 
-// The RGB of a pixel, whatever the picture's format.
+// The rgb of a pixel, whatever the picture's format.
 QRgb rgbAt(const QImage& image, int x, int y);

@@ -46,7 +46,7 @@ TEST(IniFileRead, FollowsTheProfileRules) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(writeBytes(path, c.file));
         const IniFile ini(path);
-        EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.expected);
+        EXPECT_EQ(ini.readString(c.section, c.key, "<default>"), c.expected);
     }
 }
 
@@ -54,9 +54,9 @@ TEST(IniFileRead, AMissingFileGivesEveryDefault) {
     TempDir tmp;
     const IniFile ini(tmp.file("Settings.ini"));
     EXPECT_FALSE(ini.exists());
-    EXPECT_EQ(ini.ReadString("A", "k", "d"), "d");
-    EXPECT_TRUE(ini.ReadBool("A", "k", true));
-    EXPECT_EQ(ini.ReadInteger("A", "k", 7), 7);
+    EXPECT_EQ(ini.readString("A", "k", "d"), "d");
+    EXPECT_TRUE(ini.readBool("A", "k", true));
+    EXPECT_EQ(ini.readInteger("A", "k", 7), 7);
     EXPECT_FALSE(IniFile(QString()).exists());
 }
 
@@ -69,12 +69,12 @@ TEST(IniFileRead, BinaryJunkGivesDefaults) {
     const QString path = tmp.file("Settings.ini");
     ASSERT_TRUE(writeBytes(path, junk));
     IniFile ini(path);
-    EXPECT_EQ(ini.ReadString("MainSettings", "cbClipboard", "d"), "d");
-    EXPECT_EQ(ini.ReadInteger("SnippetSettings", "fSize", 10), 10);
+    EXPECT_EQ(ini.readString("MainSettings", "cbClipboard", "d"), "d");
+    EXPECT_EQ(ini.readInteger("SnippetSettings", "fSize", 10), 10);
     // A write still lands, and the junk before it is kept byte for byte
     // except for the line ends it is given.
-    ini.WriteString("MainSettings", "cbTimeStamp", "1");
-    EXPECT_EQ(IniFile(path).ReadString("MainSettings", "cbTimeStamp", "d"), "1");
+    ini.writeString("MainSettings", "cbTimeStamp", "1");
+    EXPECT_EQ(IniFile(path).readString("MainSettings", "cbTimeStamp", "d"), "1");
 }
 
 TEST(IniFileWrite, ChangesOnlyWhatItMust) {
@@ -114,9 +114,9 @@ TEST(IniFileWrite, ChangesOnlyWhatItMust) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(writeBytes(path, c.before));
         IniFile ini(path);
-        ini.WriteString(c.section, c.key, c.value);
+        ini.writeString(c.section, c.key, c.value);
         EXPECT_EQ(readBytes(path), c.after);
-        EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.value);
+        EXPECT_EQ(ini.readString(c.section, c.key, "<default>"), c.value);
     }
 }
 
@@ -126,10 +126,10 @@ TEST(IniFileWrite, NeverCreatesTheFile) {
          {tmp.file("Settings.ini"), tmp.file("no/such/folder/Settings.ini")}) {
         SCOPED_TRACE(path.toStdString());
         IniFile ini(path);
-        ini.WriteString("A", "k", "v");
-        ini.WriteBool("A", "b", true);
+        ini.writeString("A", "k", "v");
+        ini.writeBool("A", "b", true);
         EXPECT_FALSE(QFileInfo::exists(path));
-        EXPECT_EQ(ini.ReadString("A", "k", "d"), "d");
+        EXPECT_EQ(ini.readString("A", "k", "d"), "d");
     }
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList());
@@ -142,12 +142,12 @@ TEST(IniFileWrite, AMegabyteValueRoundTrips) {
     QString big(1024 * 1024, u'x');
     big[0] = u'a';
     big[big.size() - 1] = u'z';
-    IniFile(path).WriteString("A", "big", big);
-    IniFile(path).WriteString("A", "after", "2");
+    IniFile(path).writeString("A", "big", big);
+    IniFile(path).writeString("A", "after", "2");
     const IniFile ini(path);
-    EXPECT_EQ(ini.ReadString("A", "big", ""), big);
-    EXPECT_EQ(ini.ReadString("A", "before", ""), "1");
-    EXPECT_EQ(ini.ReadString("A", "after", ""), "2");
+    EXPECT_EQ(ini.readString("A", "big", ""), big);
+    EXPECT_EQ(ini.readString("A", "before", ""), "1");
+    EXPECT_EQ(ini.readString("A", "after", ""), "2");
 }
 
 TEST(IniFileWrite, AValueWithALineBreakIsRefused) {
@@ -156,7 +156,7 @@ TEST(IniFileWrite, AValueWithALineBreakIsRefused) {
     ASSERT_TRUE(writeBytes(path, "[A]\r\nk=1\r\n"));
     IniFile ini(path);
     for (const char* value : {"x\r\n[B]\r\ny=1", "x\ny", "x\r"}) {
-        EXPECT_THROW(ini.WriteString("A", "k", value), bildfang::Error);
+        EXPECT_THROW(ini.writeString("A", "k", value), bildfang::Error);
         EXPECT_EQ(readBytes(path), "[A]\r\nk=1\r\n");
     }
 }
@@ -168,7 +168,7 @@ TEST(IniFileWrite, KeepsTheFileModeAndALink) {
     ASSERT_TRUE(writeBytes(real, "[A]\r\n"));
     ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
     ASSERT_TRUE(QFile::link(real, link));
-    IniFile(link).WriteString("A", "k", "v");
+    IniFile(link).writeString("A", "k", "v");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readBytes(real), "[A]\r\nk=v\r\n");
     struct stat st {};
@@ -186,13 +186,13 @@ TEST(IniFileWrite, AWriteProtectedFileGivesAnErrorNamingItAndStaysAsItWas) {
     folder.makeRefusing();
     IniFile ini(path);
     try {
-        ini.WriteString("A", "k", "2");
+        ini.writeString("A", "k", "2");
         FAIL() << "no error";
     } catch (const bildfang::FileError& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
     }
     EXPECT_EQ(readBytes(path), "[A]\r\nk=1\r\n");
-    EXPECT_EQ(ini.ReadString("A", "k", "d"), "1");
+    EXPECT_EQ(ini.readString("A", "k", "d"), "1");
 }
 
 TEST(IniFileWrite, AFullDiskMidWriteLeavesTheOldFileWhole) {
@@ -204,14 +204,14 @@ TEST(IniFileWrite, AFullDiskMidWriteLeavesTheOldFileWhole) {
     const QByteArray old = "[MainSettings]\r\ncbTimeStamp=1\r\n";
     ASSERT_TRUE(writeBytes(path, old));
     IniFile ini(path);
-    EXPECT_THROW(ini.WriteString("MainSettings", "big", QString(256 * 1024, u'x')),
+    EXPECT_THROW(ini.writeString("MainSettings", "big", QString(256 * 1024, u'x')),
                  bildfang::FileError);
     EXPECT_EQ(readBytes(path), old);
     // No temporary; the lock file writers share stays.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{".Settings.ini.lock", "Settings.ini"}));
     // The disk has room for small writes again at once.
-    ini.WriteString("MainSettings", "cbTimeStamp", "0");
+    ini.writeString("MainSettings", "cbTimeStamp", "0");
     EXPECT_EQ(readBytes(path), "[MainSettings]\r\ncbTimeStamp=0\r\n");
 }
 
@@ -238,8 +238,8 @@ TEST(IniFileText, ValuesInAnyScriptComeBackAsTheyWere) {
     for (const QString& value : values) {
         SCOPED_TRACE(value.toStdString());
         ASSERT_TRUE(writeBytes(path, "[Pfade]\r\nPath=old\r\n"));
-        IniFile(path).WriteString("Pfade", "teilPfad", value);
-        EXPECT_EQ(IniFile(path).ReadString("Pfade", "teilPfad", "<default>"), value);
+        IniFile(path).writeString("Pfade", "teilPfad", value);
+        EXPECT_EQ(IniFile(path).readString("Pfade", "teilPfad", "<default>"), value);
         EXPECT_EQ(readBytes(path), "[Pfade]\r\nPath=old\r\nteilPfad=" + value.toUtf8() + "\r\n");
     }
 }
@@ -274,12 +274,12 @@ TEST(IniFileText, EightBitUtf16AndOddBytesAreReadAndNeverGarbledByAWrite) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(writeBytes(path, c.before));
-        EXPECT_EQ(IniFile(path).ReadString("A", "k", "<default>"), c.readBefore);
-        IniFile(path).WriteString("A", "w", c.written);
+        EXPECT_EQ(IniFile(path).readString("A", "k", "<default>"), c.readBefore);
+        IniFile(path).writeString("A", "w", c.written);
         EXPECT_EQ(readBytes(path), c.after);
         const IniFile again(path);
-        EXPECT_EQ(again.ReadString("A", "k", "<default>"), c.readBefore);
-        EXPECT_EQ(again.ReadString("A", "w", "<default>"), c.written);
+        EXPECT_EQ(again.readString("A", "k", "<default>"), c.readBefore);
+        EXPECT_EQ(again.readString("A", "w", "<default>"), c.written);
     }
 }
 
@@ -293,7 +293,7 @@ TEST(IniFileText, BrokenUtf16IsRefusedWithAMessageAndLeftAsItWas) {
         ASSERT_TRUE(writeBytes(path, bytes));
         IniFile ini(path);
         try {
-            ini.WriteString("A", "k", "2");
+            ini.writeString("A", "k", "2");
             ADD_FAILURE() << "no error";
         } catch (const bildfang::FileError& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
@@ -308,16 +308,16 @@ TEST(IniFileWrite, SeveralKeysOfOneUpdateLandTogetherOrNotAtAll) {
     const QString path = tmp.file("Settings.ini");
     ASSERT_TRUE(writeBytes(path, "[A]\r\nk=0\r\n"));
     IniFile ini(path);
-    EXPECT_TRUE(ini.Update([](settings::IniChanges& c) {
-        c.WriteString("A", "k", "1");
-        c.WriteString("B", "x", "2");
+    EXPECT_TRUE(ini.update([](settings::IniChanges& c) {
+        c.writeString("A", "k", "1");
+        c.writeString("B", "x", "2");
     }));
     EXPECT_EQ(readBytes(path), "[A]\r\nk=1\r\n[B]\r\nx=2\r\n");
 
     // A change that fails half-way leaves the file as it was, and no temporary.
-    EXPECT_THROW(ini.Update([](settings::IniChanges& c) {
-        c.WriteString("A", "k", "3");
-        c.WriteString("A", "bad", "line\nbreak");
+    EXPECT_THROW(ini.update([](settings::IniChanges& c) {
+        c.writeString("A", "k", "3");
+        c.writeString("A", "bad", "line\nbreak");
     }),
                  bildfang::Error);
     EXPECT_EQ(readBytes(path), "[A]\r\nk=1\r\n[B]\r\nx=2\r\n");
@@ -327,7 +327,7 @@ TEST(IniFileWrite, SeveralKeysOfOneUpdateLandTogetherOrNotAtAll) {
     // Without the file nothing is called and nothing is made.
     IniFile missing(tmp.file("none.ini"));
     bool called = false;
-    EXPECT_FALSE(missing.Update([&](settings::IniChanges&) { called = true; }));
+    EXPECT_FALSE(missing.update([&](settings::IniChanges&) { called = true; }));
     EXPECT_FALSE(called);
     EXPECT_FALSE(QFileInfo::exists(tmp.file(".none.ini.lock")));
 }
@@ -338,7 +338,7 @@ TEST(IniFileWrite, AFileWithoutWritePermissionIsKeptEvenForRoot) {
     ASSERT_TRUE(writeBytes(path, "[A]\r\nk=0\r\n"));
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
     IniFile ini(path);
-    EXPECT_THROW(ini.WriteString("A", "k", "1"), bildfang::FileError);
+    EXPECT_THROW(ini.writeString("A", "k", "1"), bildfang::FileError);
     EXPECT_EQ(readBytes(path), "[A]\r\nk=0\r\n");
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
@@ -352,7 +352,7 @@ TEST(IniFileRead, AnUnreadableFileGivesDefaultsAndSaysWhy) {
     // Bigger than any settings file is read; sparse, so it costs no disk.
     ASSERT_TRUE(QFile::resize(path, qint64(65) * 1024 * 1024));
     const IniFile ini(path);
-    EXPECT_EQ(ini.ReadString("A", "k", "d"), "d");
+    EXPECT_EQ(ini.readString("A", "k", "d"), "d");
     ASSERT_TRUE(ini.readError());
     EXPECT_TRUE(ini.readError()->contains(path)) << ini.readError()->toStdString();
     EXPECT_FALSE(IniFile(tmp.file("none.ini")).readError());

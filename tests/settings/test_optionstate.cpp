@@ -16,7 +16,7 @@ OptionState changedState() {
     OptionState s;
     s.clipboard = false;
     s.timestamp = true;
-    s.frameColor = gfx::RGB(18, 52, 86);
+    s.frameColor = gfx::rgb(18, 52, 86);
     s.stamp = {"Liberation Serif", "$00563412", 24};
     s.keepLocalCopy = false;
     s.openInBrowser = true;
@@ -154,7 +154,7 @@ TEST(OptionState, TheProxyPasswordIsNeverStoredInTheClear) {
     EXPECT_TRUE(file.startsWith("[ProxySettings]\r\ntfProxyUser=Coming soon ...\r\n"
                                 "tfProxyServer=proxy.example\r\ntfPort=3128\r\ntfPW="))
         << file.toStdString();
-    const QByteArray stored = IniFile(path).ReadString("ProxySettings", "tfPW", "").toLatin1();
+    const QByteArray stored = IniFile(path).readString("ProxySettings", "tfPW", "").toLatin1();
     EXPECT_EQ(QByteArray::fromBase64(stored, QByteArray::AbortOnBase64DecodingErrors).size(),
               1 + SecretBox::kNonceSize + 6 + SecretBox::kTagSize);
 }
@@ -176,12 +176,12 @@ TEST(WindowSettings, PenAndFolderKeysWithAndWithoutTheFile) {
     EXPECT_EQ(readSaveAsFolder(ini, "/desk/"), "/desk/");
     EXPECT_EQ(readCancelFolder(ini, "/desk/"), "");
 
-    writePenSettings(ini, {gfx::RGB(18, 52, 86), 7});
+    writePenSettings(ini, {gfx::rgb(18, 52, 86), 7});
     writeChosenFolders(ini, "/now/", "");
     EXPECT_EQ(readBytes(path), "[MainSettings]\r\nPenColor=$00563412\r\nPenSize=7\r\n"
                                "[Pfade]\r\nPath=/now/\r\nteilPfad=\r\n");
     const IniFile again(path);
-    EXPECT_EQ(readPenSettings(again).color, gfx::RGB(18, 52, 86));
+    EXPECT_EQ(readPenSettings(again).color, gfx::rgb(18, 52, 86));
     EXPECT_EQ(readPenSettings(again).size, 7);
     EXPECT_EQ(readSaveAsFolder(again, "/desk/"), "");         // stored empty stays empty
     EXPECT_EQ(readMainFolder(again, "/target/"), "/target/"); // a different section's key

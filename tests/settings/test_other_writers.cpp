@@ -38,10 +38,10 @@ bool waitForReady(QProcess& child) {
 // The round whose whole settings file is there, or -1 for a torn or mixed one.
 int settingsRound(const QString& file) {
     const IniFile ini(file);
-    const int round = ini.ReadInteger("Loop", "n", -1);
-    if (round < 0 || ini.ReadInteger("Loop", "end", -2) != round)
+    const int round = ini.readInteger("Loop", "n", -1);
+    if (round < 0 || ini.readInteger("Loop", "end", -2) != round)
         return -1;
-    if (round > 0 && ini.ReadString("Loop", "pad", QString()) != roundPadding(round))
+    if (round > 0 && ini.readString("Loop", "pad", QString()) != roundPadding(round))
         return -1;
     return round;
 }
@@ -79,7 +79,7 @@ TEST(OtherWriters, TwoProcessesWritingDifferentKeysKeepBothChanges) {
     const IniFile ini(file);
     for (const char* prefix : {"a", "b"})
         for (int i = 0; i < kKeys; ++i)
-            EXPECT_EQ(ini.ReadString("Race", prefix + QString::number(i), "<lost>"),
+            EXPECT_EQ(ini.readString("Race", prefix + QString::number(i), "<lost>"),
                       QString::number(i))
                 << prefix << i;
 }
@@ -125,7 +125,7 @@ TEST(OtherWriters, AWriterThatKeepsTheLockIsWaitedForBoundedAndNothingIsWritten)
     QElapsedTimer clock;
     clock.start();
     try {
-        IniFile(file).WriteInteger("MainSettings", "PenSize", 9);
+        IniFile(file).writeInteger("MainSettings", "PenSize", 9);
         ADD_FAILURE() << "written past another writer's lock";
     } catch (const bildfang::FileError& e) {
         const QString message = QString::fromUtf8(e.what());
@@ -141,6 +141,6 @@ TEST(OtherWriters, AWriterThatKeepsTheLockIsWaitedForBoundedAndNothingIsWritten)
 
     // Once it lets go, the next write goes through.
     stuck.release();
-    IniFile(file).WriteInteger("MainSettings", "PenSize", 9);
+    IniFile(file).writeInteger("MainSettings", "PenSize", 9);
     EXPECT_EQ(readBytes(file), "[MainSettings]\r\nPenSize=9\r\n");
 }

@@ -26,12 +26,12 @@ TEST(ValueForms, BooleansAndIntegersReadDecimalOrHex) {
         SCOPED_TRACE(c.stored);
         ASSERT_TRUE(writeBytes(path, QByteArray("[A]\r\nk=") + c.stored + "\r\n"));
         const IniFile ini(path);
-        EXPECT_EQ(ini.ReadInteger("A", "k", 10), c.integer);
-        EXPECT_EQ(ini.ReadBool("A", "k", false), c.flag);
+        EXPECT_EQ(ini.readInteger("A", "k", 10), c.integer);
+        EXPECT_EQ(ini.readBool("A", "k", false), c.flag);
     }
     // Text that is no integer gives the caller's default, whichever it is.
     ASSERT_TRUE(writeBytes(path, "[A]\r\nk=yes\r\n"));
-    EXPECT_TRUE(IniFile(path).ReadBool("A", "k", true));
+    EXPECT_TRUE(IniFile(path).readBool("A", "k", true));
 }
 
 TEST(ValueForms, WritesAndReadsBack) {
@@ -39,19 +39,19 @@ TEST(ValueForms, WritesAndReadsBack) {
     const QString path = tmp.file("Settings.ini");
     ASSERT_TRUE(writeBytes(path, ""));
     IniFile ini(path);
-    ini.WriteBool("A", "on", true);
-    ini.WriteBool("A", "off", false);
-    ini.WriteInteger("A", "n", -42);
-    ini.WriteColor("A", "named", gfx::clBtnFace);
-    ini.WriteColor("A", "rgb", gfx::RGB(18, 52, 86));
+    ini.writeBool("A", "on", true);
+    ini.writeBool("A", "off", false);
+    ini.writeInteger("A", "n", -42);
+    ini.writeColor("A", "named", gfx::clBtnFace);
+    ini.writeColor("A", "rgb", gfx::rgb(18, 52, 86));
     EXPECT_EQ(readBytes(path), "[A]\r\non=1\r\noff=0\r\nn=-42\r\nnamed=clBtnFace\r\n"
                                "rgb=$00563412\r\n");
     const IniFile again(path);
-    EXPECT_TRUE(again.ReadBool("A", "on", false));
-    EXPECT_FALSE(again.ReadBool("A", "off", true));
-    EXPECT_EQ(again.ReadInteger("A", "n", 0), -42);
-    EXPECT_EQ(again.ReadColor("A", "named", "clBlack"), gfx::clBtnFace);
-    EXPECT_EQ(again.ReadColor("A", "rgb", "clBlack"), gfx::RGB(18, 52, 86));
+    EXPECT_TRUE(again.readBool("A", "on", false));
+    EXPECT_FALSE(again.readBool("A", "off", true));
+    EXPECT_EQ(again.readInteger("A", "n", 0), -42);
+    EXPECT_EQ(again.readColor("A", "named", "clBlack"), gfx::clBtnFace);
+    EXPECT_EQ(again.readColor("A", "rgb", "clBlack"), gfx::rgb(18, 52, 86));
 }
 
 TEST(ValueForms, ColourTextReadsNamesInAnyCaseAndNumbers) {
@@ -67,9 +67,9 @@ TEST(ValueForms, ColourTextReadsNamesInAnyCaseAndNumbers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         ASSERT_TRUE(writeBytes(path, QByteArray("[A]\r\nc=") + c.stored + "\r\n"));
-        EXPECT_EQ(IniFile(path).ReadColor("A", "c", "clBlack"), c.expected);
+        EXPECT_EQ(IniFile(path).readColor("A", "c", "clBlack"), c.expected);
     }
-    EXPECT_EQ(IniFile(tmp.file("none.ini")).ReadColor("A", "c", "clSilver"), gfx::clSilver);
+    EXPECT_EQ(IniFile(tmp.file("none.ini")).readColor("A", "c", "clSilver"), gfx::clSilver);
     ASSERT_TRUE(writeBytes(path, "[A]\r\nc=reddish\r\n"));
-    EXPECT_THROW(IniFile(path).ReadColor("A", "c", "clBlack"), bildfang::ConversionError);
+    EXPECT_THROW(IniFile(path).readColor("A", "c", "clBlack"), bildfang::ConversionError);
 }

@@ -22,11 +22,11 @@ gfx::Bitmap noisy(int w, int h, unsigned seed) {
 // A stroke of some size somewhere in the picture.
 void scribble(gfx::Bitmap& picture, std::mt19937& random) {
     gfx::Canvas canvas(picture);
-    canvas.pen.color = gfx::RGB(random() % 256, random() % 256, random() % 256);
+    canvas.pen.color = gfx::rgb(random() % 256, random() % 256, random() % 256);
     canvas.pen.width = 1 + static_cast<int>(random() % 4);
     canvas.brush.style = gfx::BrushStyle::Clear;
     const int x = static_cast<int>(random() % 100), y = static_cast<int>(random() % 60);
-    canvas.Rectangle(x, y, x + static_cast<int>(random() % 30) + 2, y + static_cast<int>(random() % 20) + 2);
+    canvas.rectangle(x, y, x + static_cast<int>(random() % 30) + 2, y + static_cast<int>(random() % 20) + 2);
 }
 
 } // namespace

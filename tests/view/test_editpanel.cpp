@@ -31,7 +31,7 @@ gfx::Bitmap pattern(int w, int h) {
     gfx::Bitmap b(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            b.setPixel(x, y, gfx::RGB(x % 200, y % 200, 100));
+            b.setPixel(x, y, gfx::rgb(x % 200, y % 200, 100));
     return b;
 }
 
@@ -201,7 +201,7 @@ TEST(EditStrokes, EllipseWithAWidePenFromTheSpinBox) {
     gfx::Canvas canvas(expected);
     canvas.pen = {gfx::clRed, 3};
     canvas.brush.style = gfx::BrushStyle::Clear;
-    canvas.Ellipse(10, 10, 40, 30);
+    canvas.ellipse(10, 10, 40, 30);
     program.stroke({{10, 10}, {70, 55}, {40, 30}});
     EXPECT_EQ(program.picture(), expected);
 }

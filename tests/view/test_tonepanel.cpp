@@ -21,7 +21,7 @@ struct ToneProgram : Program {
         gfx::Bitmap screen(1920, 1080);
         for (int y = 0; y < 1080; ++y)
             for (int x = 0; x < 1920; ++x)
-                screen.setPixel(x, y, gfx::RGB(x % 256, (x + y) % 256, y % 256));
+                screen.setPixel(x, y, gfx::rgb(x % 256, (x + y) % 256, y % 256));
         fake.setScreenImage(screen);
         drag({10, 10}, {90, 50});
         named<QAction>(viewerWindow(), "editAction")->trigger();

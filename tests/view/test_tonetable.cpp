@@ -92,10 +92,10 @@ TEST(ToneAdjusted, MapsTheThreeColourBytesAndKeepsTheFourth) {
     EXPECT_EQ(in[0], 0) << "the source is left alone";
 
     gfx::Bitmap rgb24(2, 1, gfx::PixelDepth::Bits24);
-    rgb24.setPixel(0, 0, gfx::RGB(10, 20, 30));
+    rgb24.setPixel(0, 0, gfx::rgb(10, 20, 30));
     const gfx::Bitmap widened = tone::adjusted(rgb24, Mode::Brightness, 5);
     EXPECT_EQ(widened.depth(), gfx::PixelDepth::Bits32);
-    EXPECT_EQ(widened.pixel(0, 0), gfx::RGB(15, 25, 35));
+    EXPECT_EQ(widened.pixel(0, 0), gfx::rgb(15, 25, 35));
 }
 
 TEST(TonePercentLabel, Samples) {

@@ -21,17 +21,17 @@ namespace {
 
 int writeKeys(const QString& file, const QString& prefix, int count) {
     for (int i = 0; i < count; ++i)
-        settings::IniFile(file).WriteString("Race", prefix + QString::number(i),
+        settings::IniFile(file).writeString("Race", prefix + QString::number(i),
                                             QString::number(i));
     return 0;
 }
 
 int loop(const QString& folder) {
     for (int round = 1;; ++round) {
-        settings::IniFile(folder + "/Settings.ini").Update([&](settings::IniChanges& changes) {
-            changes.WriteString("Loop", "n", QString::number(round));
-            changes.WriteString("Loop", "pad", roundPadding(round));
-            changes.WriteString("Loop", "end", QString::number(round));
+        settings::IniFile(folder + "/Settings.ini").update([&](settings::IniChanges& changes) {
+            changes.writeString("Loop", "n", QString::number(round));
+            changes.writeString("Loop", "pad", roundPadding(round));
+            changes.writeString("Loop", "end", QString::number(round));
         });
         gfx::Bitmap picture(roundPictureWidth(round), 48);
         picture.image().fill(roundColor(round));

@@ -44,7 +44,7 @@ QPoint FakePlatform::pointerDevicePixel(const QPointF& logical, unsigned long) c
 }
 
 gfx::ColorValue FakePlatform::patternAt(int x, int y) {
-    return gfx::RGB(x % 256, y % 256, (x / 256 + y / 256) % 256);
+    return gfx::rgb(x % 256, y % 256, (x / 256 + y / 256) % 256);
 }
 
 gfx::Bitmap FakePlatform::grabScreen() {

@@ -20,7 +20,7 @@ public:
     void setAvailableGeometry(const QRect& available) { available_ = available; }
     void setDevicePixelRatio(double ratio) { ratio_ = ratio; }
     // The picture grabScreen returns; without one it makes a pattern whose
-    // pixel at device (x, y) is RGB(x mod 256, y mod 256, (x div 256 + y div 256) mod 256).
+    // pixel at device (x, y) is rgb(x mod 256, y mod 256, (x div 256 + y div 256) mod 256).
     void setScreenImage(const gfx::Bitmap& image) { screenImage_ = image; }
     static gfx::ColorValue patternAt(int x, int y);
 
