@@ -4,7 +4,6 @@
 #include "app/Placement.h"
 #include "capture/CaptureOverlay.h"
 #include "capture/CaptureRules.h"
-#include "view/ViewerPlacement.h"
 #include "capture/MaskSurface.h"
 #include "capture/ModeCapture.h"
 #include "controls/ErrorBox.h"
@@ -12,6 +11,8 @@
 #include "controls/ImageView.h"
 #include "controls/WindowFrame.h"
 #include "errors/ErrorWindow.h"
+#include "options/OptionsWindow.h"
+#include "options/UploadTargetChooser.h"
 #include "platform/Platform.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Taskbar.h"
@@ -19,9 +20,8 @@
 #include "save/SaveWindow.h"
 #include "save/TlsLibraries.h"
 #include "save/UploadChoice.h"
-#include "options/OptionsWindow.h"
-#include "options/UploadTargetChooser.h"
 #include "view/EditPanel.h"
+#include "view/ViewerPlacement.h"
 #include "view/ViewerWindow.h"
 
 #include <QApplication>
@@ -68,7 +68,8 @@ void AppWindows::attachToViewer() {
     // The compositor learns it from Qt (Wayland); on X11 Qt tells the window
     // manager only for dialogs, so the platform says it once a window is up.
     viewer_->winId();
-    for (QWidget* window : {static_cast<QWidget*>(save_.get()), static_cast<QWidget*>(errors_.get())}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(save_.get()), static_cast<QWidget*>(errors_.get())}) {
         window->winId();
         window->windowHandle()->setTransientParent(viewer_->windowHandle());
     }
@@ -375,7 +376,8 @@ void AppWindows::showSnippet(const Snippet& snippet) {
     letGoOfOverlay();
     save_->forgetWrittenFiles();
     viewer_->prepareSnippetView(snippet.cut.image().size());
-    shownSnippet_ = snippet.logicalSize; // logical pixels, like the screen sizes it is compared with
+    shownSnippet_ =
+        snippet.logicalSize; // logical pixels, like the screen sizes it is compared with
     shownDesktop_ = snippet.desktop;
     // Sized and placed before it is shown: shown first, it would appear at
     // its last place and then jump. Tiled, it would not have the size and

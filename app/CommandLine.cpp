@@ -35,7 +35,8 @@ bool parseSeconds(const QString& text, int& ms) {
     if (!form.match(text).hasMatch())
         return false;
     bool ok = false;
-    const double seconds = QLocale::c().toDouble(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    const double seconds =
+        QLocale::c().toDouble(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
     if (!ok || seconds > kLongestDelaySeconds)
         return false;
     ms = static_cast<int>(std::lround(seconds * 1000));
@@ -157,15 +158,21 @@ Language languageFromEnvironment() {
 
 int qtOptionValues(const QString& arg) {
     // Qt's own (QGuiApplication, QApplication) and its X11 plugin's.
-    static const QStringList withValue{
-        QStringLiteral("platform"),     QStringLiteral("platformpluginpath"),
-        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
-        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
-        QStringLiteral("qwindowtitle"), QStringLiteral("session"),
-        QStringLiteral("display"),      QStringLiteral("geometry"),
-        QStringLiteral("style"),        QStringLiteral("stylesheet"),
-        QStringLiteral("name"),         QStringLiteral("title"),
-        QStringLiteral("visual")};
+    static const QStringList withValue{QStringLiteral("platform"),
+                                       QStringLiteral("platformpluginpath"),
+                                       QStringLiteral("platformtheme"),
+                                       QStringLiteral("plugin"),
+                                       QStringLiteral("qwindowgeometry"),
+                                       QStringLiteral("qwindowicon"),
+                                       QStringLiteral("qwindowtitle"),
+                                       QStringLiteral("session"),
+                                       QStringLiteral("display"),
+                                       QStringLiteral("geometry"),
+                                       QStringLiteral("style"),
+                                       QStringLiteral("stylesheet"),
+                                       QStringLiteral("name"),
+                                       QStringLiteral("title"),
+                                       QStringLiteral("visual")};
     static const QStringList plain{QStringLiteral("reverse"), QStringLiteral("widgetcount"),
                                    QStringLiteral("nograb"), QStringLiteral("dograb"),
                                    QStringLiteral("sync")};
@@ -207,7 +214,8 @@ Request parse(const QStringList& args) {
             return refused(Request::Fault::UnexpectedArgument, arg);
         if (const auto file = valueOf(QStringLiteral("--add-uploader"), args, i)) {
             if (!*file || (*file)->isEmpty())
-                return refusedUploader(UploaderFault::MissingFile, QStringLiteral("--add-uploader"));
+                return refusedUploader(UploaderFault::MissingFile,
+                                       QStringLiteral("--add-uploader"));
             setCommand(Request::Kind::AddUploader, QStringLiteral("--add-uploader"));
             request.file = **file;
             continue;
@@ -253,8 +261,7 @@ Request parse(const QStringList& args) {
             if (i + values >= args.size())
                 return refused(Request::Fault::MissingQtValue, arg);
             i += values;
-        } else if (std::optional<Request> refusal;
-                   modeOption(args, i, request, refusal, noFrame)) {
+        } else if (std::optional<Request> refusal; modeOption(args, i, request, refusal, noFrame)) {
             if (refusal)
                 return *refusal;
         } else {
@@ -270,8 +277,8 @@ Request parse(const QStringList& args) {
         return refusedMode(ModeFault::NoFrameAlone, QStringLiteral("--no-frame"));
     request.mode.withFrame = !noFrame;
     if (request.windowless() && request.mode.mode == CaptureMode::None)
-        return refusedMode(ModeFault::NoMode,
-                           request.output ? QStringLiteral("--output") : QStringLiteral("--clipboard"));
+        return refusedMode(ModeFault::NoMode, request.output ? QStringLiteral("--output")
+                                                             : QStringLiteral("--clipboard"));
     if (help)
         request.kind = Request::Kind::Help;
     else if (version)
@@ -472,9 +479,8 @@ Failure failureOf(ModeArea::Problem problem) {
 
 QString problemReason(const ModeArea& area, Language language) {
     return failureReason(failureOf(area.problem), language,
-                         area.problem == ModeArea::Problem::OutsideDesktop
-                             ? geometryText(area.area)
-                             : QString());
+                         area.problem == ModeArea::Problem::OutsideDesktop ? geometryText(area.area)
+                                                                           : QString());
 }
 
 QString failureText(Failure failure, Language language, const QString& detail) {
@@ -541,7 +547,8 @@ QString refusalText(const Request& request, Language language) {
                   : QStringLiteral("'%1' is not a delay of 0 to %2 seconds");
         break;
     case Request::Fault::MissingQtValue:
-        what = de ? QStringLiteral("„%1“ braucht einen Wert") : QStringLiteral("'%1' needs a value");
+        what =
+            de ? QStringLiteral("„%1“ braucht einen Wert") : QStringLiteral("'%1' needs a value");
         break;
     case Request::Fault::UnexpectedArgument:
         what = de ? QStringLiteral("unerwartetes Argument „%1“")

@@ -39,16 +39,25 @@ QString outputType(const QString& output);
 // Faults of the upload commands' options.
 enum class UploaderFault {
     None,
-    MissingFile,     // --add-uploader or --upload without its file
-    MissingName,     // --uploader without its name
-    NameAlone,       // --uploader without --upload
-    NotWithOthers,   // an upload command beside a capture or another command
+    MissingFile,   // --add-uploader or --upload without its file
+    MissingName,   // --uploader without its name
+    NameAlone,     // --uploader without --upload
+    NotWithOthers, // an upload command beside a capture or another command
 };
 
 struct Request {
     // AddUploader: --add-uploader FILE; OpenUploader: a .sxcu file given
     // alone, as a file manager opens one (added, and said so in a window).
-    enum class Kind { Run, Help, Version, Refused, AddUploader, OpenUploader, Upload, ListUploaders };
+    enum class Kind {
+        Run,
+        Help,
+        Version,
+        Refused,
+        AddUploader,
+        OpenUploader,
+        Upload,
+        ListUploaders
+    };
     Kind kind = Kind::Run;
     int delayMs = 0; // before the overlay comes up
     // When refused: what was wrong, and with which argument.
@@ -63,7 +72,7 @@ struct Request {
         Uploader
     };
     Fault fault = Fault::None;
-    ModeFault modeFault = ModeFault::None; // when fault is Mode
+    ModeFault modeFault = ModeFault::None;             // when fault is Mode
     UploaderFault uploaderFault = UploaderFault::None; // when fault is Uploader
     QString argument;
 

@@ -32,9 +32,9 @@ MainWindow::MainWindow() {
     newCaptureButton_ =
         controls::newFlatButton(panel_, {8, 8, 73, 41}, QStringLiteral("Neu"), gfx::arial(13));
     cancelCaptureButton_ = controls::newFlatButton(panel_, {88, 8, 73, 41},
-                                                  QStringLiteral("Abbrechen"), gfx::arial(13));
+                                                   QStringLiteral("Abbrechen"), gfx::arial(13));
     optionsButton_ = controls::newFlatButton(panel_, {168, 8, 73, 41}, QStringLiteral("Optionen"),
-                                            gfx::arial(13));
+                                             gfx::arial(13));
     using controls::FlatButton;
     connect(newCaptureButton_, &FlatButton::clicked, this, &MainWindow::newCaptureRequested);
     connect(cancelCaptureButton_, &FlatButton::clicked, this, &MainWindow::cancelCaptureRequested);
@@ -66,7 +66,8 @@ MainWindow::MainWindow() {
 
 void MainWindow::placeOnScreen() {
     const QSize outer = size() + frameExtra(this);
-    const QPoint place = mainWindowPlace(platform::current().primaryScreenGeometry(), outer.width());
+    const QPoint place =
+        mainWindowPlace(platform::current().primaryScreenGeometry(), outer.width());
     moveFrameTo(this, keptInside(QRect(place, outer), platform::primaryAvailableArea()).topLeft());
 }
 

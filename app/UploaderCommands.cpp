@@ -93,9 +93,9 @@ int uploadCommand(int& argc, char** argv, const cli::Request& request) {
         const upload::ChosenTarget target = upload::chooseTarget(name, install);
         const std::atomic_bool never{false};
         if (!QFileInfo(request.file).isFile()) {
-            print(stderr, cli::uploadFailedText(
-                              QStringLiteral("die Datei „%1“ gibt es nicht").arg(request.file),
-                              language));
+            print(stderr,
+                  cli::uploadFailedText(
+                      QStringLiteral("die Datei „%1“ gibt es nicht").arg(request.file), language));
             return cli::kExitFailed;
         }
         const upload::UploadResult sent = upload::uploadFile(target, request.file, install, never);

@@ -52,8 +52,7 @@ int captureAndDeliver(const cli::Request& request, cli::Language language) {
     }
     if (taken.problem != ModeArea::Problem::None) {
         printError(QStringLiteral("bildfang: ") +
-                   cli::problemReason({taken.area, taken.problem}, language) +
-                   QLatin1Char('\n'));
+                   cli::problemReason({taken.area, taken.problem}, language) + QLatin1Char('\n'));
         return cli::kExitFailed;
     }
     if (request.output) {

@@ -5,12 +5,12 @@
 #include "app/WindowlessCapture.h"
 #include "base/Errors.h"
 #include "controls/ErrorBox.h"
-#include "platform/posix/FileLock.h"
+#include "controls/OptionDialogs.h"
 #include "platform/Platform.h"
 #include "platform/Session.h"
-#include "platform/posix/SingleInstance.h"
 #include "platform/StartupCopy.h"
-#include "controls/OptionDialogs.h"
+#include "platform/posix/FileLock.h"
+#include "platform/posix/SingleInstance.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
         return captureWithoutWindows(argc, argv, request);
     if (request.mode.mode == CaptureMode::Window &&
         platform::currentSession() == platform::Session::Wayland) {
-        print(stderr, cli::failureText(cli::Failure::WindowOnWayland,
-                                       cli::languageFromEnvironment()));
+        print(stderr,
+              cli::failureText(cli::Failure::WindowOnWayland, cli::languageFromEnvironment()));
         return cli::kExitFailed;
     }
 
@@ -158,13 +158,14 @@ int main(int argc, char** argv) {
                              const std::optional<ModeRequest> mode = modeFromLine(line);
                              // A slot: what fails goes to the error box here.
                              if (mode)
-                                 QTimer::singleShot(delayMs, &windows, bildfang::guarded([&windows, mode] {
-                                     const ModeArea captured = windows.captureByMode(*mode);
-                                     if (captured.problem != ModeArea::Problem::None)
-                                         throw bildfang::Error(
-                                             cli::problemReason(captured, cli::Language::German)
-                                                 .toStdString());
-                                 }));
+                                 QTimer::singleShot(
+                                     delayMs, &windows, bildfang::guarded([&windows, mode] {
+                                         const ModeArea captured = windows.captureByMode(*mode);
+                                         if (captured.problem != ModeArea::Problem::None)
+                                             throw bildfang::Error(
+                                                 cli::problemReason(captured, cli::Language::German)
+                                                     .toStdString());
+                                     }));
                          });
         bool started = true;
         if (byMode) {
@@ -175,8 +176,7 @@ int main(int argc, char** argv) {
                 const ModeArea captured = windows.captureByMode(request.mode);
                 if (captured.problem != ModeArea::Problem::None) {
                     print(stderr, QStringLiteral("bildfang: ") +
-                                      cli::problemReason(captured, language) +
-                                      QLatin1Char('\n'));
+                                      cli::problemReason(captured, language) + QLatin1Char('\n'));
                     code = cli::kExitFailed;
                     started = false;
                 }

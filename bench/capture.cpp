@@ -5,8 +5,8 @@
 #include "capture/CaptureOverlay.h"
 #include "capture/MaskSurface.h"
 #include "controls/ImageView.h"
-#include "tests/support/fake/FakePlatform.h"
 #include "settings/InstallSettings.h"
+#include "tests/support/fake/FakePlatform.h"
 #include "view/ViewerWindow.h"
 
 #include <QApplication>

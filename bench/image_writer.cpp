@@ -18,9 +18,9 @@
 #include <QFile>
 
 #include <cmath>
-#include <unistd.h>
 #include <cstdint>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -132,8 +132,9 @@ void saveWithPillow(benchmark::State& state, const char* format) {
 // libpng at its default settings (zlib level 6, a filter chosen per row), as
 // Qt's PNG writer drives it.
 void BM_LibpngPng(benchmark::State& state) {
-    const QImage image =
-        picture(int(state.range(0)), pictureOf(state)).image().convertToFormat(QImage::Format_RGB888);
+    const QImage image = picture(int(state.range(0)), pictureOf(state))
+                             .image()
+                             .convertToFormat(QImage::Format_RGB888);
     const QString path = folder().filePath(QStringLiteral("libpng.png"));
     for (auto _ : state) {
         QFile file(path);

@@ -31,7 +31,8 @@ void copyScreen(benchmark::State& state, platform::ScreenGrabber::Method method)
 // program and to the server, as at the start.
 void firstCopy(benchmark::State& state) {
     auto* x11 = dynamic_cast<platform::X11Platform*>(&platform::current());
-    auto* native = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto* native =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->grabber() || !native) {
         state.SkipWithError("needs BILDFANG_BENCH_X11=1 and an X display");
         return;

@@ -51,8 +51,11 @@ std::optional<QRect> parseGeometry(const QString& text) {
 }
 
 QString geometryText(const QRect& rect) {
-    return QStringLiteral("%1x%2+%3+%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(
-        rect.y());
+    return QStringLiteral("%1x%2+%3+%4")
+        .arg(rect.width())
+        .arg(rect.height())
+        .arg(rect.x())
+        .arg(rect.y());
 }
 
 QString modeLine(const ModeRequest& request) {
@@ -119,9 +122,9 @@ ModeArea modeArea(const ModeRequest& request, const ModeInputs& in) {
         break;
     case CaptureMode::Region:
     case CaptureMode::LastRegion: {
-        const std::optional<QRect> asked =
-            request.mode == CaptureMode::Region ? std::optional<QRect>(request.region)
-                                                : in.lastRegion;
+        const std::optional<QRect> asked = request.mode == CaptureMode::Region
+                                               ? std::optional<QRect>(request.region)
+                                               : in.lastRegion;
         if (!asked)
             result.problem = ModeArea::Problem::NoLastRegion;
         else if (!desktop.contains(*asked))

@@ -28,8 +28,8 @@ std::optional<ModeRequest> modeFromLine(const QString& line);
 
 // What the desktop offers for choosing the area, in desktop pixels.
 struct ModeInputs {
-    QSize desktop;               // the whole-desktop copy
-    std::vector<QRect> screens;  // primary first
+    QSize desktop;              // the whole-desktop copy
+    std::vector<QRect> screens; // primary first
     QPoint pointer;
     std::optional<QRect> window; // the active window, with or without frame as asked
     std::optional<QRect> lastRegion;

@@ -10,16 +10,16 @@
 #include "controls/FlatButton.h"
 #include "gfx/Canvas.h"
 #include "platform/Platform.h"
-#include "platform/posix/Poll.h"
 #include "platform/ProgramEnd.h"
+#include "platform/posix/Poll.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
+#include <QThread>
 
 #include <cmath>
 
@@ -123,7 +123,7 @@ void CaptureOverlay::coverDesktop() {
     }
     surface_->setGeometry(0, 0, area_.width(), area_.height());
     endButton_->move(area_.width() - endButton_->width(),
-                    primary.bottom() + 1 - area_.top() - endButton_->height());
+                     primary.bottom() + 1 - area_.top() - endButton_->height());
 }
 
 void CaptureOverlay::coverEachScreen() {
@@ -161,7 +161,6 @@ QRect CaptureOverlay::toLogical(const QRect& deviceRect) const {
 QRect CaptureOverlay::toSurface(const QRect& screenRect) const {
     return screenRect.translated(-desktop_.topLeft());
 }
-
 
 QImage CaptureOverlay::copyUnder(const QRect& area) const {
     const double ratio = platform::current().devicePixelRatio();
@@ -275,8 +274,8 @@ void CaptureOverlay::cut(const QRect& selection) {
         surface_->repaint();
         // On a fractional scale the edge pixels are only partly covered.
         const bool whole = ratio == std::floor(ratio);
-        p.waitForScreenColour(whole ? onCopy : onCopy.adjusted(1, 1, -1, -1),
-                              kProofColour.rgb(), 1500);
+        p.waitForScreenColour(whole ? onCopy : onCopy.adjusted(1, 1, -1, -1), kProofColour.rgb(),
+                              1500);
         // Then it shows nothing there; the compositor draws that in one frame.
         surface_->clear();
         surface_->repaint();
@@ -359,8 +358,9 @@ void CaptureOverlay::stampTime(gfx::Bitmap& picture, const settings::OptionState
     gfx::Canvas canvas(picture);
     canvas.brush.style = gfx::BrushStyle::Clear;
     canvas.font.name = options.stamp.name;
-    canvas.font.height = static_cast<int>(std::lround(
-        gfx::Font::heightForPoints(options.stamp.points()) * platform::current().devicePixelRatio()));
+    canvas.font.height =
+        static_cast<int>(std::lround(gfx::Font::heightForPoints(options.stamp.points()) *
+                                     platform::current().devicePixelRatio()));
     canvas.font.color = gfx::StringToColor(options.stamp.color);
     const QString text = stampText(stampClock());
     const QPoint at = stampPosition(QSize(picture.width(), picture.height()),

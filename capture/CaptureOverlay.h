@@ -40,8 +40,8 @@ public:
     // The screen copy the last cut was made from: with a compositing manager
     // the selection read at the release, without one the whole desktop.
     gfx::Bitmap screenCopy;
-    gfx::Bitmap snippet;    // the last cut, without time stamp
-    QPoint dragStart;       // screen positions, device pixels
+    gfx::Bitmap snippet; // the last cut, without time stamp
+    QPoint dragStart;    // screen positions, device pixels
     QPoint dragEnd;
 
     // Without a compositing manager the overlay shows a copy taken just before
@@ -102,7 +102,7 @@ private:
     QRect desktopDevice() const;
 
     const settings::Options& options_;
-    QRect desktop_;         // virtual desktop, logical
+    QRect desktop_; // virtual desktop, logical
     // What this window covers: the whole desktop, or the primary screen where
     // every other screen has a pane of its own.
     QRect area_;

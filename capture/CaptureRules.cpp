@@ -20,9 +20,10 @@ QPoint stampPosition(const QSize& picture, const QSize& text) {
 }
 
 ColourLeft colourLeftIn(const QImage& copy, QRgb colour) {
-    const QImage picture = copy.format() == QImage::Format_RGB32 || copy.format() == QImage::Format_ARGB32
-                               ? copy
-                               : copy.convertToFormat(QImage::Format_RGB32);
+    const QImage picture =
+        copy.format() == QImage::Format_RGB32 || copy.format() == QImage::Format_ARGB32
+            ? copy
+            : copy.convertToFormat(QImage::Format_RGB32);
     const QRgb wanted = colour & 0xFFFFFF;
     const int w = picture.width(), h = picture.height();
     std::vector<int> inColumn(static_cast<size_t>(w), 0);

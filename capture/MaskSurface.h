@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QWidget>
 
-
 class MaskSurface : public QWidget {
     Q_OBJECT
 public:

@@ -49,7 +49,8 @@ public:
 
 class FlatCheckBoxAccessible : public QAccessibleWidget {
 public:
-    explicit FlatCheckBoxAccessible(FlatCheckBox* box) : QAccessibleWidget(box, QAccessible::CheckBox) {}
+    explicit FlatCheckBoxAccessible(FlatCheckBox* box)
+        : QAccessibleWidget(box, QAccessible::CheckBox) {}
     FlatCheckBox* box() const { return static_cast<FlatCheckBox*>(widget()); }
 
     QString text(QAccessible::Text t) const override {
@@ -72,7 +73,8 @@ public:
 
 class FlatSliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit FlatSliderAccessible(FlatSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+    explicit FlatSliderAccessible(FlatSlider* slider)
+        : QAccessibleWidget(slider, QAccessible::Slider) {}
     FlatSlider* slider() const { return static_cast<FlatSlider*>(widget()); }
 
     void* interface_cast(QAccessible::InterfaceType t) override {
@@ -90,7 +92,8 @@ public:
 
 class RingPanelAccessible : public QAccessibleWidget {
 public:
-    explicit RingPanelAccessible(RingPanel* panel) : QAccessibleWidget(panel, QAccessible::Grouping) {}
+    explicit RingPanelAccessible(RingPanel* panel)
+        : QAccessibleWidget(panel, QAccessible::Grouping) {}
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
             return nameOf(widget(), static_cast<RingPanel*>(widget())->caption());

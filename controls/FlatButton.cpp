@@ -1,8 +1,8 @@
 #include "controls/FlatButton.h"
 
 #include "controls/ControlAccessibility.h"
-#include "controls/FocusMark.h"
 #include "controls/FaceRow.h"
+#include "controls/FocusMark.h"
 #include "gfx/Canvas.h"
 
 #include <QKeyEvent>

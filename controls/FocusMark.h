@@ -17,8 +17,9 @@ inline bool focusCameByKeyboard(Qt::FocusReason reason) {
 // Space, Enter and Return, with no modifier but the keypad's.
 inline bool isPressKey(const QKeyEvent& event) {
     const auto mods = event.modifiers() & ~Qt::KeypadModifier;
-    return mods == Qt::NoModifier && (event.key() == Qt::Key_Space || event.key() == Qt::Key_Return ||
-                                      event.key() == Qt::Key_Enter);
+    return mods == Qt::NoModifier &&
+           (event.key() == Qt::Key_Space || event.key() == Qt::Key_Return ||
+            event.key() == Qt::Key_Enter);
 }
 
 inline void drawFocusMark(QPainter& painter, const QRect& control) {

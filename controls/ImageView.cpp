@@ -1,6 +1,5 @@
 #include "controls/ImageView.h"
 
-
 #include "platform/Platform.h"
 
 #include <QMouseEvent>
@@ -53,7 +52,8 @@ void ImageView::paintEvent(QPaintEvent* event) {
     // Only the part asked for: a pen stroke repaints a few pixels, and a
     // whole-picture repaint per move would lose moves on a large snippet.
     const double ratio = screenRatio();
-    const QRectF area = QRectF(event->rect()) & QRectF(QPointF(0, 0), QSizeF(picture_.image().size()) / ratio);
+    const QRectF area =
+        QRectF(event->rect()) & QRectF(QPointF(0, 0), QSizeF(picture_.image().size()) / ratio);
     if (area.isEmpty())
         return;
     const QRectF source(area.topLeft() * ratio, area.size() * ratio);

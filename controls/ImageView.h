@@ -5,7 +5,6 @@
 
 #include <QWidget>
 
-
 struct MouseArgs {
     Qt::MouseButton button = Qt::NoButton;
     Qt::MouseButtons buttons;

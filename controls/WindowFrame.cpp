@@ -20,8 +20,7 @@ QMargins frameMargins(const QWidget* window) {
         const QRect frame = window->frameGeometry(), client = window->geometry();
         if (frame != client) {
             g_lastSeen = QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                                  frame.right() - client.right(),
-                                  frame.bottom() - client.bottom());
+                                  frame.right() - client.right(), frame.bottom() - client.bottom());
             return g_lastSeen;
         }
     }

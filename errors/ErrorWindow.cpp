@@ -6,14 +6,14 @@
 #include "controls/ObjectNames.h"
 #include "controls/RingPanel.h"
 #include "controls/WindowFrame.h"
-#include "platform/posix/AtomicFile.h"
 #include "platform/Platform.h"
+#include "platform/posix/AtomicFile.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QShortcut>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextBlock>
 
 namespace {
@@ -43,8 +43,7 @@ QByteArray errorReport(const QString& messageText, const QDateTime& when,
     QString text = QStringLiteral("Fehler: ") + crlf + crlf;
     text += messageText + crlf + crlf;
     text += QStringLiteral("Der Fehler trat um ") + timeText(when.time()) +
-            QStringLiteral(", am ") + dateText(when.date()) + QStringLiteral(" auf.") +
-            crlf + crlf;
+            QStringLiteral(", am ") + dateText(when.date()) + QStringLiteral(" auf.") + crlf + crlf;
     text += QStringLiteral("Senden Sie mir diesen Fehler unter:") + crlf;
     for (const QString& contact :
          {install.contactAddress, install.socialAddress, install.downloadAddress})
@@ -56,8 +55,7 @@ QByteArray errorReport(const QString& messageText, const QDateTime& when,
 
 void writeErrorReport(const QString& fileName, const QString& messageText,
                       const InstallSettings& install) {
-    const QByteArray bytes =
-        errorReport(messageText, QDateTime::currentDateTime(), install);
+    const QByteArray bytes = errorReport(messageText, QDateTime::currentDateTime(), install);
     platform::AtomicFile file(fileName);
     file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (!file.commit())
@@ -101,15 +99,16 @@ ErrorWindow::ErrorWindow(const InstallSettings& install)
     messageList_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     messageList_->setPlainText(QStringLiteral("Folgende Dateien konnten nicht gefunden werden:"));
 
-    solveButton_ =
-        controls::newFlatButton(panel_, {71, 135, 105, 21}, kChooseNewFolderCaption, gfx::arial(11));
+    solveButton_ = controls::newFlatButton(panel_, {71, 135, 105, 21}, kChooseNewFolderCaption,
+                                           gfx::arial(11));
     solveButton_->hide();
-    copyMessageButton_ = controls::newFlatButton(panel_, {180, 135, 97, 21},
-                                                QStringLiteral("Meldung kopieren"), gfx::arial(11));
+    copyMessageButton_ = controls::newFlatButton(
+        panel_, {180, 135, 97, 21}, QStringLiteral("Meldung kopieren"), gfx::arial(11));
     writeReportButton_ = controls::newFlatButton(
         panel_, {280, 135, 122, 21}, QStringLiteral("Als Textdatei (Desktop)"), gfx::arial(11));
     using controls::FlatButton;
-    connect(solveButton_, &FlatButton::clicked, this, bildfang::guarded([this] { onSolveClicked(); }));
+    connect(solveButton_, &FlatButton::clicked, this,
+            bildfang::guarded([this] { onSolveClicked(); }));
     connect(copyMessageButton_, &FlatButton::clicked, this,
             bildfang::guarded([this] { copyMessage(); }));
     connect(writeReportButton_, &FlatButton::clicked, this,
@@ -129,7 +128,8 @@ QStringList ErrorWindow::lines() const {
     QStringList result;
     if (messageList_->document()->isEmpty())
         return result;
-    for (QTextBlock block = messageList_->document()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = messageList_->document()->begin(); block.isValid();
+         block = block.next())
         result << block.text();
     return result;
 }

@@ -21,4 +21,3 @@ LabeledEdit::LabeledEdit(const QString& label, const QRect& geometry, QWidget* p
                            geometry.width(), kLabelHeight);
     editLabel->setBuddy(this);
 }
-

@@ -13,4 +13,3 @@ public:
     LabeledEdit(const QString& label, const QRect& geometry, QWidget* parent);
     QLabel* editLabel;
 };
-

@@ -3,8 +3,8 @@
 // settings::Options the owner of the windows hands it), loads them from the
 // settings file at the start and, while saving is switched on, its commands
 // keep them there.
-#include "gfx/Fonts.h"
 #include "controls/OptionDialogs.h"
+#include "gfx/Fonts.h"
 #include "settings/Options.h"
 
 #include <QWidget>

@@ -4,9 +4,9 @@
 #include "controls/ObjectNames.h"
 #include "controls/RingPanel.h"
 #include "options/LabeledEdit.h"
-#include "settings/OptionRules.h"
 #include "options/OptionsWindow.h"
 #include "options/UploadTargetChooser.h"
+#include "settings/OptionRules.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -89,21 +89,23 @@ void OptionsWindow::buildControls() {
     panel_ = flatPanel(this, {0, 0, 265, 345}, kPanelGrey, gfx::clSilver);
     generalHeading_ = label(panel_, {16, 11}, QStringLiteral("Allgemeine Einstellungen:"), bold13);
     clipboardBox_ = flatCheckbox(panel_, {16, 36, 233, 22},
-                                QStringLiteral(" Ausschnitt immer in die"), text13, true);
+                                 QStringLiteral(" Ausschnitt immer in die"), text13, true);
     clipboardLabel_ = label(panel_, {44, 58}, QStringLiteral("Zwischenablage kopieren"), text13);
     timestampBox_ = flatCheckbox(panel_, {16, 83, 233, 22},
-                                QStringLiteral(" Zeitstempel (Datum, Uhrzeit)"), text13, false);
+                                 QStringLiteral(" Zeitstempel (Datum, Uhrzeit)"), text13, false);
     stampFontButton_ = newFlatButton(panel_, {227, 83, 22, 21}, QStringLiteral("Aa"), buttonBlack,
-                                    kButtonGrey, kButtonGrey);
+                                     kButtonGrey, kButtonGrey);
     frameColorLabel_ = label(panel_, {16, 116}, QStringLiteral("Rahmenfarbe:"), text13);
     frameColorButton_ =
         newFlatButton(panel_, {104, 115, 145, 18}, QString(), button, gfx::clSilver, gfx::clSilver);
     // Named whole: their captions are a symbol, a colour, or half of a label.
-    clipboardBox_->setAccessibleName(QStringLiteral("Ausschnitt immer in die Zwischenablage kopieren"));
+    clipboardBox_->setAccessibleName(
+        QStringLiteral("Ausschnitt immer in die Zwischenablage kopieren"));
     stampFontButton_->setAccessibleName(QStringLiteral("Schrift des Zeitstempels"));
     frameColorButton_->setAccessibleName(QStringLiteral("Rahmenfarbe"));
     upperSeparator_ = separator(panel_, {16, 144, 233, 4});
-    advancedHeading_ = label(panel_, {16, 152}, QStringLiteral("Erweiterte Einstellungen:"), bold13);
+    advancedHeading_ =
+        label(panel_, {16, 152}, QStringLiteral("Erweiterte Einstellungen:"), bold13);
     uploadHeading_ = label(panel_, {16, 177}, QStringLiteral("ImageHack (Bild-Upload):"), bold13);
     uploadSettingsButton_ =
         newFlatButton(panel_, {16, 201, 233, 21}, QStringLiteral("Konto-/Upload-Einstellungen"),
@@ -111,10 +113,11 @@ void OptionsWindow::buildControls() {
     lowerSeparator_ = separator(panel_, {16, 231, 233, 4});
 
     savingPanel_ = flatPanel(panel_, {16, 242, 233, 95}, kDarkGrey, gfx::clGray);
-    enableSavingBox_ = flatCheckbox(savingPanel_, {8, 29, 57, 57}, QString(), gfx::arial(11), false);
+    enableSavingBox_ =
+        flatCheckbox(savingPanel_, {8, 29, 57, 57}, QString(), gfx::arial(11), false);
     enableSavingBox_->setAccessibleName(QStringLiteral("Einstellungen speichern"));
     savingQuestion_ = label(savingPanel_, {8, 7}, QStringLiteral("Einstellungen speichern?"),
-                           gfx::arial(16, gfx::clWhite));
+                            gfx::arial(16, gfx::clWhite));
     savingHint_ =
         label(savingPanel_, {72, 32}, settings::hintNotSaving(), gfx::arial(13, gfx::clWhite));
     savingHint_->setWordWrap(true);
@@ -123,8 +126,8 @@ void OptionsWindow::buildControls() {
         newFlatButton(savingPanel_, {8, 17, 169, 21}, QStringLiteral("Einstellungen speichern"),
                       button, kOrange, kOrange);
     showFileButton_ =
-        newFlatButton(savingPanel_, {8, 41, 169, 21}, QStringLiteral("Speicherdatei zeigen"), button,
-                      kButtonGrey, kButtonGrey);
+        newFlatButton(savingPanel_, {8, 41, 169, 21}, QStringLiteral("Speicherdatei zeigen"),
+                      button, kButtonGrey, kButtonGrey);
     deleteSettingsButton_ =
         newFlatButton(savingPanel_, {8, 65, 169, 21}, QStringLiteral("Speicherdatei löschen"),
                       button, kButtonGrey, kButtonGrey);
@@ -137,11 +140,11 @@ void OptionsWindow::buildControls() {
     uploadUserField_ =
         new LabeledEdit(QStringLiteral("Benutzername:"), {10, 26, 210, 22}, uploadPanel_);
     keepLocalCopyBox_ = flatCheckbox(uploadPanel_, {10, 56, 94, 21},
-                                    QStringLiteral("  lokal & online"), onDark, true);
+                                     QStringLiteral("  lokal & online"), onDark, true);
     openInBrowserBox_ = flatCheckbox(uploadPanel_, {10, 80, 145, 21},
-                                    QStringLiteral("  Bild im Browser öffnen"), onDark, false);
+                                     QStringLiteral("  Bild im Browser öffnen"), onDark, false);
     uploadSaveButton_ = newFlatButton(uploadPanel_, {10, 108, 100, 20}, QStringLiteral("Speichern"),
-                                     button, kOrange, kOrange);
+                                      button, kOrange, kOrange);
     uploadCancelButton_ =
         newFlatButton(uploadPanel_, {120, 108, 100, 20}, QStringLiteral("Abbrechen"), button,
                       kButtonGrey, kButtonGrey);
@@ -153,22 +156,22 @@ void OptionsWindow::buildControls() {
         new LabeledEdit(QStringLiteral("Benutzername:"), {10, 26, 100, 22}, proxyPanel_);
     proxyServerField_ =
         new LabeledEdit(QStringLiteral("Proxyserver:"), {120, 26, 100, 22}, proxyPanel_);
-    proxyPortField_ =
-        new LabeledEdit(QStringLiteral("Port:"), {10, 74, 100, 22}, proxyPanel_);
+    proxyPortField_ = new LabeledEdit(QStringLiteral("Port:"), {10, 74, 100, 22}, proxyPanel_);
     proxyPasswordField_ =
         new LabeledEdit(QStringLiteral("Passwort:"), {120, 74, 100, 22}, proxyPanel_);
     proxyPasswordField_->setEchoMode(QLineEdit::Password);
     proxyPasswordField_->setStyleSheet(QStringLiteral("lineedit-password-character: 35;")); // '#'
-    for (LabeledEdit* field :
-         {uploadUserField_, proxyUserField_, proxyServerField_, proxyPortField_, proxyPasswordField_}) {
+    for (LabeledEdit* field : {uploadUserField_, proxyUserField_, proxyServerField_,
+                               proxyPortField_, proxyPasswordField_}) {
         // A hint, not a value: saving settings stores these fields empty.
         field->setPlaceholderText(QStringLiteral("Coming soon ..."));
         field->setReadOnly(true);
     }
     proxySaveButton_ = newFlatButton(proxyPanel_, {10, 108, 100, 20}, QStringLiteral("Speichern"),
-                                    gfx::arial(11), kDisabledFace, kOrange);
-    proxyCancelButton_ = newFlatButton(proxyPanel_, {120, 108, 100, 20}, QStringLiteral("Abbrechen"),
-                                      gfx::arial(11), kDisabledFace, kButtonGrey);
+                                     gfx::arial(11), kDisabledFace, kOrange);
+    proxyCancelButton_ =
+        newFlatButton(proxyPanel_, {120, 108, 100, 20}, QStringLiteral("Abbrechen"), gfx::arial(11),
+                      kDisabledFace, kButtonGrey);
     proxySaveButton_->setEnabled(false);
     proxyCancelButton_->setEnabled(false);
     proxyPanel_->hide();
@@ -178,7 +181,8 @@ void OptionsWindow::buildControls() {
     uploadUserField_->editLabel->hide();
     uploadTargetChooser_ = new settings::UploadTargetChooser(uploadPanel_, {10, 8, 210, 40});
     uploadTargetChooser_->setObjectName(QStringLiteral("uploadTargetChooser"));
-    proxyButton_ = newFlatButton(panel_, {200, 201, 49, 21}, QStringLiteral("Proxy"), gfx::arial(11));
+    proxyButton_ =
+        newFlatButton(panel_, {200, 201, 49, 21}, QStringLiteral("Proxy"), gfx::arial(11));
     proxyButton_->hide();
 
     savingLookTimer_ = new QTimer(this);

@@ -34,11 +34,11 @@ UploadTargetChooser::UploadTargetChooser(QWidget* parent, const QRect& place) : 
     const gfx::Font font = gfx::arial(11);
     const int row = 18;
     const int arrow = 22;
-    previousButton = controls::newFlatButton(this, {0, row, arrow, 22}, QStringLiteral("<"),
-                                             font, kButtonGrey, kButtonGrey);
-    nameButton = controls::newFlatButton(
-        this, {arrow + 2, row, place.width() - 2 * (arrow + 2), 22}, QString(), font,
-        gfx::clWhite, kButtonGrey);
+    previousButton = controls::newFlatButton(this, {0, row, arrow, 22}, QStringLiteral("<"), font,
+                                             kButtonGrey, kButtonGrey);
+    nameButton =
+        controls::newFlatButton(this, {arrow + 2, row, place.width() - 2 * (arrow + 2), 22},
+                                QString(), font, gfx::clWhite, kButtonGrey);
     nextButton = controls::newFlatButton(this, {place.width() - arrow, row, arrow, 22},
                                          QStringLiteral(">"), font, kButtonGrey, kButtonGrey);
     previousButton->setObjectName(QStringLiteral("previousTargetButton"));
@@ -84,8 +84,7 @@ void UploadTargetChooser::step(int by) {
 void UploadTargetChooser::showChosen() {
     QString caption = chosen_;
     if (chosen_.isEmpty())
-        caption = names_.builtIn.isEmpty() ? QStringLiteral("eingebauter Dienst")
-                                           : names_.builtIn;
+        caption = names_.builtIn.isEmpty() ? QStringLiteral("eingebauter Dienst") : names_.builtIn;
     else if (!names_.others.contains(chosen_))
         caption = QStringLiteral("%1 (fehlt)").arg(chosen_);
     nameButton->setCaption(caption);

@@ -91,8 +91,7 @@ ClipboardKept keepClipboardPicture(bool managerRunning, const QString& helperPro
     return handToHelper(helperProgram, png, {}, timeoutMs);
 }
 
-ClipboardKept keepClipboardText(bool managerRunning, const QString& helperProgram,
-                                int timeoutMs) {
+ClipboardKept keepClipboardText(bool managerRunning, const QString& helperProgram, int timeoutMs) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard || !clipboard->ownsClipboard())
         return ClipboardKept::NothingToKeep;

@@ -22,12 +22,13 @@ bool openFolderWithDesktop(const QString& path, std::function<void()> refused) {
     process->setArguments({path});
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, refused = std::move(refused)](int code, QProcess::ExitStatus status) {
-                         if (status == QProcess::NormalExit && openerRefused(code) && refused)
-                             refused();
-                         process->deleteLater();
-                     });
+    QObject::connect(
+        process, &QProcess::finished, process,
+        [process, refused = std::move(refused)](int code, QProcess::ExitStatus status) {
+            if (status == QProcess::NormalExit && openerRefused(code) && refused)
+                refused();
+            process->deleteLater();
+        });
     process->start();
     if (!process->waitForStarted(5000)) {
         delete process;

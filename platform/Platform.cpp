@@ -1,9 +1,9 @@
 #include "platform/Platform.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -25,7 +25,9 @@ Platform& current() {
     return *slot();
 }
 
-void install(std::unique_ptr<Platform> platform) { slot() = std::move(platform); }
+void install(std::unique_ptr<Platform> platform) {
+    slot() = std::move(platform);
+}
 
 ScreenLayout Platform::screenLayout() const {
     const QRect desktop = virtualDesktop();

@@ -64,8 +64,8 @@ public:
     virtual void prepareScreenCopy() = 0;
     // With a compositing manager: returns true once the screen as shown has
     // caught up with every change made so far to our windows' pictures and
-    // places; false if not within a generous bound. The proof it waits for is drawn outside `keepClear`
-    // (device pixels of the virtual desktop).
+    // places; false if not within a generous bound. The proof it waits for is drawn outside
+    // `keepClear` (device pixels of the virtual desktop).
     virtual bool waitForComposedScreen(const QRect& keepClear) = 0;
     // With a compositing manager: returns true once every pixel of `area`
     // (device pixels of the virtual desktop) shows `colour`; false if not

@@ -5,7 +5,9 @@
 
 namespace platform {
 
-QSize QtScreens::primaryScreenSize() const { return primaryScreenGeometry().size(); }
+QSize QtScreens::primaryScreenSize() const {
+    return primaryScreenGeometry().size();
+}
 
 QRect QtScreens::primaryScreenGeometry() const {
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -1,8 +1,8 @@
 #include "save/Export.h"
 
 #include "controls/ErrorBox.h"
-#include "platform/posix/FileIdentity.h"
 #include "platform/Platform.h"
+#include "platform/posix/FileIdentity.h"
 #include "save/ImageWriter.h"
 
 #include <QFutureWatcher>

@@ -6,10 +6,10 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -19,12 +19,11 @@
 // mebibyte, on as many threads as the machine has cores. libdeflate deflates
 // each segment in a third to a half of zlib's time, on desktop pictures
 // mostly smaller (a little larger where much of the screen is noise), but
-// only as a finished stream: its last block says it is the last. zlib's inflate finds where that block begins, the flag is
-// cleared, and an empty stored block brings the segment to a byte boundary,
-// as a flush in zlib would; one zlib header before the first segment and the
-// Adler-32 of all rows after the last make them one zlib stream. The
-// segments do not depend on the number of threads, so the file's bytes are
-// the same on every machine.
+// only as a finished stream: its last block says it is the last. zlib's inflate finds where that
+// block begins, the flag is cleared, and an empty stored block brings the segment to a byte
+// boundary, as a flush in zlib would; one zlib header before the first segment and the Adler-32 of
+// all rows after the last make them one zlib stream. The segments do not depend on the number of
+// threads, so the file's bytes are the same on every machine.
 
 namespace {
 
@@ -126,7 +125,9 @@ void filterRow(const QImage& image, const Layout& layout, int y, unsigned char* 
     // Weighed first, written after: one pass to choose, one to write. The
     // first pixel has no left neighbour; the rest run without a branch, so
     // that the compiler can take many bytes at once.
-    const auto weigh = [](int v) { return std::abs(static_cast<int>(static_cast<std::int8_t>(v))); };
+    const auto weigh = [](int v) {
+        return std::abs(static_cast<int>(static_cast<std::int8_t>(v)));
+    };
     std::array<std::uint64_t, 5> cost{};
     for (std::size_t i = 0; i < std::min(bpp, n); ++i) {
         const int x = raw[i], b = up[i];
@@ -248,7 +249,8 @@ void deflateSegment(const QImage& image, const Layout& layout, Segment& segment,
     scratch.rows.resize(segment.length);
     for (int y = segment.firstRow; y < segment.endRow; ++y)
         filterRow(image, layout, y,
-                  scratch.rows.data() + static_cast<std::size_t>(y - segment.firstRow) * layout.rowBytes,
+                  scratch.rows.data() +
+                      static_cast<std::size_t>(y - segment.firstRow) * layout.rowBytes,
                   scratch.rowScratch);
     segment.adler = libdeflate_adler32(1, scratch.rows.data(), segment.length);
     if (!scratch.compressor)

@@ -72,8 +72,8 @@ void MultipartBody::appendField(const QString& fieldName, const QString& value) 
 }
 
 std::optional<platform::FileIdentity> MultipartBody::appendFile(const QString& fieldName,
-                                                               const QString& filePath,
-                                                               const QString& contentType) {
+                                                                const QString& filePath,
+                                                                const QString& contentType) {
     QFile file(filePath);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {

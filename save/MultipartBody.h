@@ -51,9 +51,8 @@ public:
     // read throws bildfang::FileError and leaves the body as it was. The file
     // name sent is the file's own name, without the folders above it. Returns
     // which file the bytes came from; nullopt when it changed while read.
-    std::optional<platform::FileIdentity> appendFile(const QString& fieldName,
-                                                     const QString& filePath,
-                                                     const QString& contentType);
+    std::optional<platform::FileIdentity>
+    appendFile(const QString& fieldName, const QString& filePath, const QString& contentType);
     // The source's whole content, from its start whatever its position.
     // Throws bildfang::FileError, body unchanged, when it cannot be read.
     void appendStream(const QString& fieldName, const QString& fileName, QIODevice& source,

@@ -41,8 +41,8 @@ std::optional<std::vector<JsonStep>> jsonSteps(const QString& path) {
             if (close < 0)
                 return std::nullopt;
             const QString inside = path.mid(i + 1, close - i - 1).trimmed();
-            if (inside.size() >= 2 && (inside.front() == QLatin1Char('\'') ||
-                                       inside.front() == QLatin1Char('"')) &&
+            if (inside.size() >= 2 &&
+                (inside.front() == QLatin1Char('\'') || inside.front() == QLatin1Char('"')) &&
                 inside.back() == inside.front()) {
                 steps.push_back({inside.mid(1, inside.size() - 2), -1});
             } else {
@@ -169,8 +169,8 @@ PathValue jsonValue(const QString& document, const QString& path) {
     QJsonParseError error{};
     const QJsonDocument json = QJsonDocument::fromJson(document.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || json.isNull()) {
-        result.error = QStringLiteral("die Antwort des Servers ist kein JSON (gesucht war „%1“)")
-                           .arg(path);
+        result.error =
+            QStringLiteral("die Antwort des Servers ist kein JSON (gesucht war „%1“)").arg(path);
         return result;
     }
     const auto steps = jsonSteps(path);
@@ -225,8 +225,8 @@ PathValue xmlValue(const QString& document, const QString& path) {
         }
     }
     if (reader.hasError() || root.children.empty()) {
-        result.error = QStringLiteral("die Antwort des Servers ist kein XML (gesucht war „%1“)")
-                           .arg(path);
+        result.error =
+            QStringLiteral("die Antwort des Servers ist kein XML (gesucht war „%1“)").arg(path);
         return result;
     }
     std::vector<const XmlNode*> current{&root};
@@ -250,8 +250,7 @@ PathValue xmlValue(const QString& document, const QString& path) {
     if (!current.empty() && current.front() != &root)
         result.value = current.front()->text.trimmed();
     else
-        result.error =
-            QStringLiteral("die Antwort des Servers enthält „%1“ nicht").arg(path);
+        result.error = QStringLiteral("die Antwort des Servers enthält „%1“ nicht").arg(path);
     return result;
 }
 

@@ -233,8 +233,7 @@ Expanded expandTemplate(const QString& text, const TemplateInputs& inputs) {
             out += piece.literal;
             continue;
         }
-        const TemplatePlace place =
-            inputs.reply ? TemplatePlace::Reply : TemplatePlace::Request;
+        const TemplatePlace place = inputs.reply ? TemplatePlace::Reply : TemplatePlace::Request;
         if (QString why = checkPiece(piece, place, inputs.regexList); !why.isEmpty())
             return fail(why);
         const HostReply* reply = inputs.reply;
@@ -264,7 +263,7 @@ Expanded expandTemplate(const QString& text, const TemplateInputs& inputs) {
             const QRegularExpressionMatch m = QRegularExpression(use.pattern).match(reply->body);
             bool numbered = false;
             const int group = use.group.toInt(&numbered);
-            const QString found = !m.hasMatch()          ? QString()
+            const QString found = !m.hasMatch()         ? QString()
                                   : use.group.isEmpty() ? m.captured(0)
                                   : numbered            ? m.captured(group)
                                                         : m.captured(use.group);
@@ -280,8 +279,8 @@ Expanded expandTemplate(const QString& text, const TemplateInputs& inputs) {
             out += inputs.fileName;
         } else if (piece.name == QLatin1String("random") || piece.name == QLatin1String("rnd")) {
             const int count = static_cast<int>(piece.args.size());
-            const int chosen = inputs.pick ? inputs.pick(count)
-                                           : QRandomGenerator::global()->bounded(count);
+            const int chosen =
+                inputs.pick ? inputs.pick(count) : QRandomGenerator::global()->bounded(count);
             out += piece.args.value(chosen);
         } else if (piece.name == QLatin1String("base64")) {
             out += QString::fromLatin1(piece.rawArgs.toUtf8().toBase64());

@@ -22,9 +22,9 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QShortcut>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QTimer>
 #include <QTreeView>
 
@@ -86,9 +86,8 @@ void SaveWindow::connectExport() {
     });
     connect(&export_, &Export::saved, this,
             bildfang::guarded([this](const QString& file, FileType type) { onSaved(file, type); }));
-    connect(&export_, &Export::failed, this, [](const QString& message) {
-        bildfang::showErrorBox(message);
-    });
+    connect(&export_, &Export::failed, this,
+            [](const QString& message) { bildfang::showErrorBox(message); });
     // The field shows the last link again (or the new one) once nothing is under way.
     connect(&export_, &Export::uploadsChanged, this, [this](int running) {
         if (running == 0)
@@ -127,12 +126,13 @@ void SaveWindow::buildControls() {
     uploadBox_->setColorChecked(gfx::rgb(128, 255, 0));
     uploadBox_->setColorBorder(gfx::clBlack);
     uploadBox_->setChecked(false);
-    chooseFolderButton_ = newFlatButton(targetPanel_, {8, 36, 81, 20}, QStringLiteral("Speicherort:"),
-                                       bold11, kButtonGrey, kButtonGrey);
+    chooseFolderButton_ =
+        newFlatButton(targetPanel_, {8, 36, 81, 20}, QStringLiteral("Speicherort:"), bold11,
+                      kButtonGrey, kButtonGrey);
     pathField_ =
         newFlatButton(targetPanel_, {88, 36, 233, 20}, QString(), bold11, kButtonGrey, kButtonGrey);
     linkCaption_ = newFlatButton(targetPanel_, {8, 55, 81, 24}, QStringLiteral("Bildlink:"), bold11,
-                                kButtonGrey, kButtonGrey);
+                                 kButtonGrey, kButtonGrey);
     linkField_ =
         newFlatButton(targetPanel_, {88, 55, 201, 24}, QString(), bold11, kButtonGrey, kButtonGrey);
     openLinkButton_ =
@@ -160,10 +160,10 @@ void SaveWindow::buildControls() {
     scissorGlyph_->setFont(scissorFont);
     setTextColor(scissorGlyph_, gfx::clWhite);
     scissorGlyph_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    saveButton_ = newFlatButton(actionPanel_, {134, 11, 88, 20}, QStringLiteral("Speichern"), bold11,
-                               kOrange, kOrange);
+    saveButton_ = newFlatButton(actionPanel_, {134, 11, 88, 20}, QStringLiteral("Speichern"),
+                                bold11, kOrange, kOrange);
     cancelButton_ = newFlatButton(actionPanel_, {226, 11, 95, 20}, QStringLiteral("Abbrechen"),
-                                 bold11, kButtonGrey, kButtonGrey);
+                                  bold11, kButtonGrey, kButtonGrey);
 
     folderChooser_ = panel(this, {0, 0, 329, kFoldedHeight}, kChooserGrey, gfx::clGray);
     folderChooser_->hide();
@@ -198,10 +198,10 @@ void SaveWindow::buildControls() {
             bildfang::runGuarded([this] { onFolderChosen(); });
     });
 
-    storeFolderButton_ = newFlatButton(folderChooser_, {78, 100, 88, 20}, QStringLiteral("Speichern"),
-                                      bold11, kOrange, kOrange);
-    chooserOkButton_ = newFlatButton(folderChooser_, {168, 100, 56, 20}, QStringLiteral("Ok"), bold11,
-                                    kButtonGrey, kButtonGrey);
+    storeFolderButton_ = newFlatButton(folderChooser_, {78, 100, 88, 20},
+                                       QStringLiteral("Speichern"), bold11, kOrange, kOrange);
+    chooserOkButton_ = newFlatButton(folderChooser_, {168, 100, 56, 20}, QStringLiteral("Ok"),
+                                     bold11, kButtonGrey, kButtonGrey);
     chooserCancelButton_ =
         newFlatButton(folderChooser_, {226, 100, 95, 20}, QStringLiteral("Abbrechen"), bold11,
                       kButtonGrey, kButtonGrey);
@@ -226,8 +226,10 @@ void SaveWindow::buildControls() {
     connect(pathField_, &FlatButton::clicked, this, guarded([this] { storeChosenFolder(); }));
     connect(closeChooserButton_, &FlatButton::clicked, this,
             guarded([this] { closeFolderChooser(); }));
-    connect(chooserOkButton_, &FlatButton::clicked, this, guarded([this] { closeFolderChooser(); }));
-    connect(storeFolderButton_, &FlatButton::clicked, this, guarded([this] { storeChosenFolder(); }));
+    connect(chooserOkButton_, &FlatButton::clicked, this,
+            guarded([this] { closeFolderChooser(); }));
+    connect(storeFolderButton_, &FlatButton::clicked, this,
+            guarded([this] { storeChosenFolder(); }));
     connect(chooserCancelButton_, &FlatButton::clicked, this,
             guarded([this] { cancelFolderChooser(); }));
 
@@ -382,7 +384,8 @@ bool SaveWindow::writePicture(bool thenUpload) {
         return false;
     // A picture kept from before (the name "Snippet" is proposed every time)
     // is not lost without a word; this snippet's own file is simply renewed.
-    if (QFileInfo::exists(target) && !writtenBySnippet_.contains(QFileInfo(target).absoluteFilePath()) &&
+    if (QFileInfo::exists(target) &&
+        !writtenBySnippet_.contains(QFileInfo(target).absoluteFilePath()) &&
         !bildfang::askYesNo(this, QStringLiteral("Bildfang"),
                             QStringLiteral("Die Datei „%1“ gibt es schon. Soll sie ersetzt werden?")
                                 .arg(QDir::toNativeSeparators(target))))
@@ -424,14 +427,16 @@ void SaveWindow::openFolderChooser() {
 }
 
 void SaveWindow::hideTargetRows() {
-    for (QWidget* w : {static_cast<QWidget*>(chooseFolderButton_), static_cast<QWidget*>(pathField_),
-                       static_cast<QWidget*>(targetPanel_), static_cast<QWidget*>(actionPanel_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(chooseFolderButton_), static_cast<QWidget*>(pathField_),
+          static_cast<QWidget*>(targetPanel_), static_cast<QWidget*>(actionPanel_)})
         w->hide();
 }
 
 void SaveWindow::showTargetRows() {
-    for (QWidget* w : {static_cast<QWidget*>(chooseFolderButton_), static_cast<QWidget*>(pathField_),
-                       static_cast<QWidget*>(targetPanel_), static_cast<QWidget*>(actionPanel_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(chooseFolderButton_), static_cast<QWidget*>(pathField_),
+          static_cast<QWidget*>(targetPanel_), static_cast<QWidget*>(actionPanel_)})
         w->show();
     targetPanel_->update();
 }

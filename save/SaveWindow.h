@@ -121,8 +121,8 @@ private:
     Sources sources_;
     FolderTreeModel* folders_ = nullptr;
     QString target_;
-    bool uploadAfterSave_ = false; // the save under way is to be uploaded
-    QString lastLink_; // what the link field shows once no upload is under way
+    bool uploadAfterSave_ = false;   // the save under way is to be uploaded
+    QString lastLink_;               // what the link field shows once no upload is under way
     QSet<QString> writtenBySnippet_; // absolute paths
     bool placed_ = false;
     bool selectingByCode_ = false;

@@ -99,8 +99,7 @@ void checkDestination(const QJsonObject& root) {
     const QString destination = text(root, "DestinationType").trimmed();
     if (destination.isEmpty() || destination == QLatin1String("None"))
         return;
-    const QStringList kinds =
-        destination.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList kinds = destination.split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString& kind : kinds)
         if (kind.trimmed() == QLatin1String("ImageUploader") ||
             kind.trimmed() == QLatin1String("FileUploader"))

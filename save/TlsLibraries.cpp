@@ -40,8 +40,8 @@ const LoadedSsl* loadedSsl() {
         void* ssl = dlopen(settings::kSslLibraryFile, RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
         if (!ssl)
             return;
-        functions.certStore = reinterpret_cast<decltype(functions.certStore)>(
-            dlsym(ssl, "SSL_CTX_get_cert_store"));
+        functions.certStore =
+            reinterpret_cast<decltype(functions.certStore)>(dlsym(ssl, "SSL_CTX_get_cert_store"));
         functions.loadFile =
             reinterpret_cast<decltype(functions.loadFile)>(dlsym(ssl, "X509_STORE_load_file"));
         found = functions.certStore && functions.loadFile;

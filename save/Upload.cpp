@@ -8,7 +8,6 @@
 
 #include <QStringDecoder>
 
-
 #include <cerrno>
 #include <memory>
 #include <unistd.h>
@@ -295,9 +294,8 @@ Exchanged perform(const Exchange& e, const std::atomic_bool& cancel) {
             curl_off_t elapsedUs = 0;
             lib->easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
             // One code covers every time limit; only the overall one ends at the deadline.
-            const bool overdue =
-                code == CURLE_OPERATION_TIMEDOUT &&
-                elapsedUs >= curl_off_t(e.totalTimeoutSeconds) * 1000000 - 200000;
+            const bool overdue = code == CURLE_OPERATION_TIMEDOUT &&
+                                 elapsedUs >= curl_off_t(e.totalTimeoutSeconds) * 1000000 - 200000;
             out.error = describeTransferFailure(
                 code, osError, verifyResult,
                 tlsBackendOf(lib->version_info(CURLVERSION_NOW)->ssl_version),

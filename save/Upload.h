@@ -65,8 +65,8 @@ QString describeTransferFailure(int curlCode, long osError, long verifyResult, T
 // with the same care as the built-in one; a 3xx reply is an answer, not
 // followed, so its Location can be read.
 struct HostRequest : TransferLimits {
-    QByteArray method = "POST"; // "POST" or "PUT"
-    QString url;                // https://, or http:// to this machine only
+    QByteArray method = "POST";                   // "POST" or "PUT"
+    QString url;                                  // https://, or http:// to this machine only
     QList<QPair<QByteArray, QByteArray>> headers; // besides Content-Type; never logged
     QByteArray contentType;
     QByteArray body;

@@ -88,9 +88,9 @@ UploadResult uploadFile(const ChosenTarget& target, const QString& file,
 }
 
 bool recordUpload(const QString& file, const QString& link, const QString& deletionLink) {
-    return appendUploadRecord(uploadLogFile(),
-                              {QDateTime::currentDateTimeUtc(),
-                               QFileInfo(file).absoluteFilePath(), link, deletionLink});
+    return appendUploadRecord(
+        uploadLogFile(),
+        {QDateTime::currentDateTimeUtc(), QFileInfo(file).absoluteFilePath(), link, deletionLink});
 }
 
 } // namespace upload

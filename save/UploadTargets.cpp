@@ -86,8 +86,8 @@ std::vector<UploadTarget> findTargets(const QStringList& folders) {
             if (!definition.definition || names.contains(definition.definition->name))
                 continue;
             names.insert(definition.definition->name);
-            targets.push_back({definition.definition->name, info.filePath(),
-                               std::move(*definition.definition)});
+            targets.push_back(
+                {definition.definition->name, info.filePath(), std::move(*definition.definition)});
         }
     }
     std::sort(targets.begin(), targets.end(), [](const UploadTarget& a, const UploadTarget& b) {
@@ -134,8 +134,8 @@ Added addDefinition(const QString& file, const QString& folder) {
     const QByteArray targetBytes = QFile::encodeName(target);
     // Made for the user alone before a byte of it is written: the copy keeps
     // the mode of the file it replaces.
-    if (const int fd = ::open(targetBytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                              0600);
+    if (const int fd =
+            ::open(targetBytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         fd >= 0)
         ::close(fd);
     ::chmod(targetBytes.constData(), 0600);

@@ -1,16 +1,16 @@
 #include "settings/IniFile.h"
 
 #include "base/Errors.h"
-#include "platform/posix/SystemError.h"
 #include "platform/posix/AtomicFile.h"
 #include "platform/posix/FileLock.h"
+#include "platform/posix/SystemError.h"
 #include "settings/ValueForms.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace settings {
 
@@ -132,12 +132,13 @@ bool IniFile::update(const std::function<void(IniChanges&)>& change) {
     // Another program keeps the file to itself (a stuck or stopped one, say):
     // better a change not made than one that undoes that program's.
     if (lock.busy())
-        cannotWrite(fileName_,
-                    QStringLiteral("Ein anderes Programm hält die Sperre \"%1\" länger als %2 "
-                                   "Sekunden; die Änderung wurde nicht gespeichert.")
-                        .arg(shown(lockFile))
-                        .arg(std::chrono::duration_cast<std::chrono::seconds>(platform::kLockWait)
-                                 .count()));
+        cannotWrite(
+            fileName_,
+            QStringLiteral("Ein anderes Programm hält die Sperre \"%1\" länger als %2 "
+                           "Sekunden; die Änderung wurde nicht gespeichert.")
+                .arg(shown(lockFile))
+                .arg(
+                    std::chrono::duration_cast<std::chrono::seconds>(platform::kLockWait).count()));
     QByteArray content;
     QString why;
     switch (readFile(fileName_, &content, &why)) {

@@ -29,7 +29,9 @@ namespace {
             .toStdString());
 }
 
-QString systemMessage(int error) { return platform::systemErrorText(error); }
+QString systemMessage(int error) {
+    return platform::systemErrorText(error);
+}
 
 // Wipes the key from memory however the function is left.
 struct Wiped {
@@ -146,8 +148,8 @@ bool seal(const CryptoLibrary& crypto, const QByteArray& key, const unsigned cha
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.constData());
     int len = 0;
     if (crypto.encrypt_init_ex(ctx.get(), crypto.aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        crypto.cipher_ctx_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, SecretBox::kNonceSize,
-                               nullptr) != 1 ||
+        crypto.cipher_ctx_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, SecretBox::kNonceSize, nullptr) !=
+            1 ||
         crypto.encrypt_init_ex(ctx.get(), nullptr, nullptr, keyBytes, nonce) != 1 ||
         crypto.encrypt_update(ctx.get(), nullptr, &len,
                               reinterpret_cast<const unsigned char*>(aad.constData()),

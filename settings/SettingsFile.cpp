@@ -1,8 +1,8 @@
 #include "settings/SettingsFile.h"
 
 #include "base/Errors.h"
-#include "platform/posix/SystemError.h"
 #include "platform/posix/AtomicFile.h"
+#include "platform/posix/SystemError.h"
 
 #include <QDir>
 

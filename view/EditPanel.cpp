@@ -83,7 +83,7 @@ EditPanel::EditPanel(const ViewerParts& parts)
     penWidthBox_->setFont(gfx::toQFont(gfx::Font{QStringLiteral("Lucida Sans"), 21, gfx::clBlack}));
 
     colorButton_ = groupButton(p, {210, 13, 57, 34}, QStringLiteral("Farbe"),
-                              gfx::arial(11, gfx::clBlack), 1, false);
+                               gfx::arial(11, gfx::clBlack), 1, false);
 
     divider_ = new QFrame(p);
     divider_->setGeometry(271, 11, 3, 75);
@@ -94,16 +94,16 @@ EditPanel::EditPanel(const ViewerParts& parts)
     divider_->setPalette(dark);
 
     undoButton_ = groupButton(p, {8, 56, 40, 32}, QStringLiteral("\u00E7"),
-                             symbolFont(wingdings, 21), 0, false);
+                              symbolFont(wingdings, 21), 0, false);
     redoButton_ = groupButton(p, {53, 56, 40, 32}, QStringLiteral("\u00E8"),
-                             symbolFont(wingdings, 21), 0, false);
+                              symbolFont(wingdings, 21), 0, false);
     for (FlatButton* b : {undoButton_, redoButton_}) {
         b->setColor(gfx::clBtnFace);
         b->setColorBorder(gfx::clBtnFace);
         b->hide();
     }
     restoreButton_ = groupButton(p, {98, 56, 106, 32}, QStringLiteral("Wiederherstellen"),
-                                gfx::arial(13, gfx::clBlack), 0, false);
+                                 gfx::arial(13, gfx::clBlack), 0, false);
     foldButton_ =
         groupButton(p, {217, 61, 45, 20}, QStringLiteral("6"), symbolFont(webdings, 16), 1, false);
     closeButton_ =
@@ -393,7 +393,8 @@ void EditPanel::onPress(const MouseArgs& args) {
     if (!state_.toolActive || state_.drawing)
         return;
     const QPoint at = pixelAt(args);
-    if (currentTool == EditTool::Rectangle || currentTool == EditTool::Ellipse || currentTool == EditTool::Pen) {
+    if (currentTool == EditTool::Rectangle || currentTool == EditTool::Ellipse ||
+        currentTool == EditTool::Pen) {
         strokeButton_ = args.button;
         shapeArea_ = freehandArea_ = QRect();
         anchor = at;

@@ -2,8 +2,8 @@
 // The viewer's edit panel, drawing half: the tool buttons, pen width and
 // colour, the history buttons, and the strokes on the snippet. The tone half
 // lives in TonePanel; both put their controls on the viewer's editFrame.
-#include "gfx/Canvas.h"
 #include "controls/OptionDialogs.h"
+#include "gfx/Canvas.h"
 #include "view/EditHistory.h"
 #include "view/ViewerParts.h"
 
@@ -83,8 +83,8 @@ private:
     void selectTool(controls::FlatButton* button, EditTool tool);
 
     Qt::MouseButton strokeButton_ = Qt::NoButton; // the button the stroke began with
-    QRect shapeArea_;    // where the rectangle, ellipse or straight line now shows
-    QRect freehandArea_; // what the pen drew free hand since then
+    QRect shapeArea_;     // where the rectangle, ellipse or straight line now shows
+    QRect freehandArea_;  // what the pen drew free hand since then
     QRect strokeTouched_; // everything the stroke in progress changed
     ViewerParts parts_;
     EditState& state_;

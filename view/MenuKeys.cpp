@@ -20,7 +20,9 @@ MenuKeys::MenuKeys(QWidget* window, QList<QAction*> commands, QList<QAction*> ac
     qApp->installEventFilter(this);
 }
 
-MenuKeys::~MenuKeys() { qApp->removeEventFilter(this); }
+MenuKeys::~MenuKeys() {
+    qApp->removeEventFilter(this);
+}
 
 QAction* MenuKeys::commandFor(const QKeyEvent& key) const {
     const QKeySequence pressed = sequenceOf(key);

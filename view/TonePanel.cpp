@@ -57,7 +57,8 @@ TonePanel::TonePanel(const ViewerParts& parts)
             bildfang::guarded([this](int pos) { onSliderMoved(pos); }));
     slider_->setAccessibleName(QStringLiteral("Tonwert"));
 
-    brightnessBox_ = modeBox(p, {278, 41, 81, 20}, QStringLiteral("Helligkeit"), true, gfx::clBlack);
+    brightnessBox_ =
+        modeBox(p, {278, 41, 81, 20}, QStringLiteral("Helligkeit"), true, gfx::clBlack);
     intensityBox_ = modeBox(p, {366, 41, 81, 20}, QStringLiteral("Intensität"), false, -1);
     gammaBox_ = modeBox(p, {454, 41, 73, 20}, QStringLiteral("Gamma"), false, -1);
     // Run before a click toggles the box and again after every toggle: the

@@ -9,11 +9,11 @@
 int roundHalfEven(double value);
 
 struct ViewerInputs {
-    QSize snippet;       // w, h
-    QRect desktop;       // virtual desktop: DW, DH and its origin
-    QRect primary;       // primary screen: W, H and its place in the desktop
-    int taskbar = -1;    // GetTaskbarHeight
-    QSize chrome;        // outer size minus client size (frame and menu bar)
+    QSize snippet;    // w, h
+    QRect desktop;    // virtual desktop: DW, DH and its origin
+    QRect primary;    // primary screen: W, H and its place in the desktop
+    int taskbar = -1; // GetTaskbarHeight
+    QSize chrome;     // outer size minus client size (frame and menu bar)
     QSize minimumOuter{600, 240};
 };
 

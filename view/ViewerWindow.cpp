@@ -19,10 +19,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMenuBar>
-#include <QThread>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -77,16 +77,17 @@ ViewerWindow::ViewerWindow(const InstallSettings& install) : install_(install) {
 
     const gfx::Font aboutFont = gfx::arial(11);
     noticeButton_ = controls::newFlatButton(clientArea_, {8, 1, 145, 23}, install.aboutLine,
-                                           aboutFont, gfx::clWhite, gfx::clWhite);
+                                            aboutFont, gfx::clWhite, gfx::clWhite);
     versionButton_ =
         controls::newFlatButton(clientArea_, {8, 23, 145, 23},
                                 QStringLiteral("Version ") + QLatin1String(bildfang::kVersion),
                                 aboutFont, gfx::clWhite, gfx::clWhite);
     downloadButton_ =
-        controls::newFlatButton(clientArea_, {8, 45, 145, 23}, QStringLiteral("Download"), aboutFont,
-                                gfx::clWhite, gfx::clWhite);
-    socialButton_ = controls::newFlatButton(clientArea_, {8, 67, 145, 23}, QStringLiteral("Facebook"),
-                                           aboutFont, gfx::clWhite, gfx::clWhite);
+        controls::newFlatButton(clientArea_, {8, 45, 145, 23}, QStringLiteral("Download"),
+                                aboutFont, gfx::clWhite, gfx::clWhite);
+    socialButton_ =
+        controls::newFlatButton(clientArea_, {8, 67, 145, 23}, QStringLiteral("Facebook"),
+                                aboutFont, gfx::clWhite, gfx::clWhite);
     for (FlatButton* button : {noticeButton_, versionButton_, downloadButton_, socialButton_})
         button->hide();
     connect(downloadButton_, &FlatButton::clicked, this,
@@ -153,40 +154,44 @@ void ViewerWindow::buildMenu() {
     fileMenu_ = bar->addMenu(QStringLiteral("&Datei"));
     saveAsAction_ =
         command(this, QStringLiteral("Speichern unter"), {}, [this] { emit saveAsRequested(); });
-    fileQuitAction_ = command(this, QStringLiteral("Beenden"), {}, [this] { emit quitRequested(); });
+    fileQuitAction_ =
+        command(this, QStringLiteral("Beenden"), {}, [this] { emit quitRequested(); });
     fileMenu_->addAction(saveAsAction_);
     fileMenu_->addAction(fileQuitAction_);
 
-    editAction_ = command(this, QStringLiteral("&Bearbeiten"),
-                         QKeySequence(QStringLiteral("Ctrl+B")), [this] { editPanel_->openPanel(); });
+    editAction_ =
+        command(this, QStringLiteral("&Bearbeiten"), QKeySequence(QStringLiteral("Ctrl+B")),
+                [this] { editPanel_->openPanel(); });
     copyAction_ = command(this, QStringLiteral("&Kopieren"), QKeySequence(QStringLiteral("Ctrl+C")),
-                         [this] { copyPicture(); });
+                          [this] { copyPicture(); });
     newCaptureAction_ =
         command(this, QStringLiteral("&Neu ausschneiden"), QKeySequence(QStringLiteral("Ctrl+N")),
                 [this] { startNewCapture(); });
     exportAction_ = command(this, QStringLiteral("Exportieren (Paint)"),
-                           QKeySequence(QStringLiteral("Ctrl+E")), [this] { exportToPaint(); });
+                            QKeySequence(QStringLiteral("Ctrl+E")), [this] { exportToPaint(); });
     optionsAction_ =
         command(this, QStringLiteral("&Optionen"), QKeySequence(QStringLiteral("Ctrl+O")),
                 [this] { emit optionsRequested(); });
     quitAction_ = command(this, QStringLiteral("&Beenden"), QKeySequence(QStringLiteral("Ctrl+X")),
-                         [this] { emit quitRequested(); });
+                          [this] { emit quitRequested(); });
     aboutAction_ = command(this, QStringLiteral("Info ©"), {}, [this] { showAbout(); });
     // Not in the menu: the edit panel's arrow buttons, by the desktop's usual keys.
-    undoAction_ = command(this, QStringLiteral("Rückgängig"), QKeySequence(QStringLiteral("Ctrl+Z")),
-                         [this] { editPanel_->stepBackByKey(); });
-    redoAction_ = command(this, QStringLiteral("Wiederholen"), QKeySequence(QStringLiteral("Ctrl+Y")),
-                         [this] { editPanel_->stepForwardByKey(); });
-    redoAction_->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")),
-                              QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+    undoAction_ =
+        command(this, QStringLiteral("Rückgängig"), QKeySequence(QStringLiteral("Ctrl+Z")),
+                [this] { editPanel_->stepBackByKey(); });
+    redoAction_ =
+        command(this, QStringLiteral("Wiederholen"), QKeySequence(QStringLiteral("Ctrl+Y")),
+                [this] { editPanel_->stepForwardByKey(); });
+    redoAction_->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
     addAction(undoAction_);
     addAction(redoAction_);
-    for (QAction* item : {editAction_, copyAction_, newCaptureAction_, exportAction_, optionsAction_,
-                          quitAction_, aboutAction_})
+    for (QAction* item : {editAction_, copyAction_, newCaptureAction_, exportAction_,
+                          optionsAction_, quitAction_, aboutAction_})
         bar->addAction(item);
     new MenuKeys(this,
-                 {editAction_, copyAction_, newCaptureAction_, exportAction_, optionsAction_, quitAction_,
-                  undoAction_, redoAction_},
+                 {editAction_, copyAction_, newCaptureAction_, exportAction_, optionsAction_,
+                  quitAction_, undoAction_, redoAction_},
                  {editAction_});
 }
 
@@ -272,7 +277,7 @@ void ViewerWindow::centreSnippet() {
 
 void ViewerWindow::placePictures() {
     snippetView_->move(picturePlace(clientArea_->size(), snippetView_->size(), scroll_,
-                                   {horizontalBar_->value(), verticalBar_->value()}));
+                                    {horizontalBar_->value(), verticalBar_->value()}));
     previewView_->setGeometry(snippetView_->geometry());
 }
 
@@ -353,7 +358,8 @@ void ViewerWindow::exportToPaint() {
         // Another program's window is out of reach: it opens the picture from a file.
         if (!p.openPictureWith(program, currentPicture().image()))
             bildfang::showErrorBox(
-                QStringLiteral("Das Malprogramm %1 konnte das Bild nicht öffnen.").arg(quoted(program)));
+                QStringLiteral("Das Malprogramm %1 konnte das Bild nicht öffnen.")
+                    .arg(quoted(program)));
         return;
     }
     if (!p.startProgram(program)) {

@@ -67,7 +67,6 @@ gfx::Bitmap screenshot(int width, int height) {
     return bitmap;
 }
 
-
 namespace {
 
 // Smooth value noise of a few octaves in [0, 1]: the shapes of a photograph
@@ -206,9 +205,12 @@ gfx::Bitmap desktopScreenshot(int width, int height) {
     auto* tree = new QTreeWidget;
     tree->setHeaderLabels({"Name", "Größe", "Geändert"});
     for (int i = 0; i < 40; ++i)
-        new QTreeWidgetItem(tree, {QStringLiteral("Bildschirmfoto_%1.png").arg(i + 1, 3, 10, QChar('0')),
-                                   QStringLiteral("%1 KiB").arg(300 + (i * 137) % 900),
-                                   QStringLiteral("17.12.2026 %1:%2").arg(8 + i % 10).arg(i * 7 % 60, 2, 10, QChar('0'))});
+        new QTreeWidgetItem(tree,
+                            {QStringLiteral("Bildschirmfoto_%1.png").arg(i + 1, 3, 10, QChar('0')),
+                             QStringLiteral("%1 KiB").arg(300 + (i * 137) % 900),
+                             QStringLiteral("17.12.2026 %1:%2")
+                                 .arg(8 + i % 10)
+                                 .arg(i * 7 % 60, 2, 10, QChar('0'))});
     tree->setAlternatingRowColors(true);
     filesLayout->addWidget(tree);
     drawWindow(p, files, QRect(int(620 * s), int(470 * s), int(700 * s), int(520 * s)),

@@ -12,10 +12,10 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -57,8 +57,8 @@ bool waitFor(LockWait& wait, std::chrono::milliseconds bound) {
     for (;;) {
         {
             std::unique_lock<std::mutex> guard(wait.mutex);
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
             if (wait.changed.wait_for(guard, std::min(slice, std::max(left, {})),
                                       [&] { return wait.done; }))
                 return true;

@@ -12,8 +12,7 @@ namespace platform {
 // between tries grows from half a millisecond to four: each try is a round
 // trip to the X server, and a reader asking thousands of times a second
 // takes the server from the compositor or window manager it waits for.
-template <class Done>
-bool pollUntil(Done&& done, int boundMs) {
+template <class Done> bool pollUntil(Done&& done, int boundMs) {
     QElapsedTimer waited;
     waited.start();
     unsigned long pauseUs = 500;

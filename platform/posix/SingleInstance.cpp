@@ -84,8 +84,7 @@ std::optional<std::pair<int, QString>> requestedMode(const QByteArray& line, int
     const std::optional<int> delayMs = requestedDelay(kRequest + rest.left(space), longestMs);
     const QByteArray mode = rest.mid(space + 1);
     const bool plain = !mode.isEmpty() && std::all_of(mode.begin(), mode.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '+' ||
-               c == ' ';
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '+' || c == ' ';
     });
     if (!delayMs || !plain)
         return std::nullopt;
@@ -296,7 +295,8 @@ SingleInstance::HandOver SingleInstance::send(const QByteArray& line, int timeou
             }
             if (errno == EINTR)
                 continue;
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(socket.get(), POLLIN, deadline))
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) &&
+                waitFor(socket.get(), POLLIN, deadline))
                 continue;
             hungUp = errno != EAGAIN && errno != EWOULDBLOCK;
             break;

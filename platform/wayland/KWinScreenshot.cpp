@@ -19,7 +19,6 @@ namespace {
 
 const QString kKWin = QStringLiteral("org.kde.KWin");
 
-
 } // namespace
 
 QImage kwinPicture(const QVariantMap& results, const QByteArray& pixels) {

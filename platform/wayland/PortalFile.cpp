@@ -107,8 +107,8 @@ QStringList sharedTemporaryFolders() {
     return folders;
 }
 
-QImage readPortalPicture(const QString& uri, qint64 requestSentNs,
-                         const QStringList& sharedFolders, QSize desktopPixels) {
+QImage readPortalPicture(const QString& uri, qint64 requestSentNs, const QStringList& sharedFolders,
+                         QSize desktopPixels) {
     const QUrl url(uri);
     if (!url.isLocalFile())
         fail(QStringLiteral("das Desktop-Portal nannte keine lokale Datei (%1).").arg(uri));

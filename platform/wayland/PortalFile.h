@@ -15,10 +15,10 @@ namespace platform {
 // What the file system says about the portal's file, taken from the open
 // file itself and, just before removal, from its name again.
 struct PortalFileFacts {
-    bool plainFile = false;  // a regular file, not reached through a link
-    bool ours = false;       // owned by the user we run as
-    bool singleName = false; // no second name (hard link) elsewhere
-    bool sameAsRead = false; // the name still leads to the file we read
+    bool plainFile = false;       // a regular file, not reached through a link
+    bool ours = false;            // owned by the user we run as
+    bool singleName = false;      // no second name (hard link) elsewhere
+    bool sameAsRead = false;      // the name still leads to the file we read
     std::optional<qint64> bornNs; // creation time, where the file system keeps it
     qint64 modifiedNs = 0;
 };
@@ -49,8 +49,8 @@ qint64 portalFileLimitBytes(qint64 pictureLimitBytes);
 // a link or blocking, and removes that file when portalFileIsOurs says so.
 // Throws bildfang::Error, in German, when it is not a local plain file of
 // ours, holds no picture, or is too large for the desktop (the size named).
-QImage readPortalPicture(const QString& uri, qint64 requestSentNs,
-                         const QStringList& sharedFolders, QSize desktopPixels = {});
+QImage readPortalPicture(const QString& uri, qint64 requestSentNs, const QStringList& sharedFolders,
+                         QSize desktopPixels = {});
 
 // Folders other programs and users write to as well: the temporary folders.
 QStringList sharedTemporaryFolders();

@@ -47,8 +47,8 @@ void WaitNoticeWindow::say(const QString& text) {
     notice->text = text;
     notice->setTitle(QStringLiteral("Bildfang"));
     const QFontMetrics metrics(QGuiApplication::font());
-    const QRect needed = metrics.boundingRect(QRect(0, 0, kWidth - 2 * kMargin, 10000),
-                                              Qt::TextWordWrap, text);
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, kWidth - 2 * kMargin, 10000), Qt::TextWordWrap, text);
     notice->resize(kWidth, needed.height() + 2 * kMargin);
     notice->show();
     notice->update();

@@ -63,7 +63,9 @@ QString handOverFolder() {
 
 WaylandPlatform::WaylandPlatform() : notice_(std::make_unique<WaitNoticeWindow>()) {}
 
-void WaylandPlatform::keepClipboardAfterQuit() { keepClipboardAtQuit(); }
+void WaylandPlatform::keepClipboardAfterQuit() {
+    keepClipboardAtQuit();
+}
 
 bool WaylandPlatform::keepPictureOnClipboard(const QImage& image) {
     // A compositor takes a selection only from a program with the keyboard
@@ -86,10 +88,6 @@ QPoint WaylandPlatform::pointerDevicePixel(const QPointF& logical, unsigned long
 }
 
 WaylandPlatform::~WaylandPlatform() = default;
-
-
-
-
 
 double WaylandPlatform::devicePixelRatio() const {
     return copyScale_ > 0 ? copyScale_ : highestScale();

@@ -84,8 +84,8 @@ public:
         madvise(memory_, kBytes, MADV_POPULATE_WRITE);
 #endif
         segment_ = xcb_generate_id(c_);
-        xcb_generic_error_t* error =
-            xcb_request_check(c_, xcb_shm_attach_checked(c_, segment_, static_cast<uint32_t>(id), 0));
+        xcb_generic_error_t* error = xcb_request_check(
+            c_, xcb_shm_attach_checked(c_, segment_, static_cast<uint32_t>(id), 0));
         attached_ = error == nullptr;
         std::free(error);
         return attached_;
@@ -148,8 +148,8 @@ private:
 std::optional<EarlyScreenCopy> copyRoot() {
     int screenNumber = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
-        c, xcb_disconnect);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(c,
+                                                                                    xcb_disconnect);
     if (xcb_connection_has_error(c))
         return std::nullopt;
     const xcb_setup_t* setup = xcb_get_setup(c);

@@ -30,8 +30,8 @@ bool PointerTrail::nativeEventFilter(const QByteArray& eventType, void* message,
         const auto* ge = static_cast<const xcb_ge_generic_event_t*>(message);
         if (ge->extension != inputOpcode_)
             return false;
-        if (ge->event_type != XCB_INPUT_BUTTON_PRESS && ge->event_type != XCB_INPUT_BUTTON_RELEASE &&
-            ge->event_type != XCB_INPUT_MOTION)
+        if (ge->event_type != XCB_INPUT_BUTTON_PRESS &&
+            ge->event_type != XCB_INPUT_BUTTON_RELEASE && ge->event_type != XCB_INPUT_MOTION)
             return false;
         // Press, release and motion share this layout.
         const auto* e = static_cast<const xcb_input_button_press_event_t*>(message);

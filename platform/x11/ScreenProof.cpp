@@ -101,8 +101,7 @@ ScreenProof::~ScreenProof() {
         XDestroyWindow(display_, marker_);
 }
 
-bool ScreenProof::waitForComposedScreen(const QRect& desktop, const QRect& keepClear,
-                                        int boundMs) {
+bool ScreenProof::waitForComposedScreen(const QRect& desktop, const QRect& keepClear, int boundMs) {
     if (!display_)
         return false;
     QElapsedTimer waited;

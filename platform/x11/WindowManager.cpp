@@ -84,8 +84,8 @@ Window runningManager(Display* display) {
     // naming a window that is gone (or, later, someone else's): only a
     // window that names itself proves the manager is still there. Read on
     // a window that is gone, the property simply comes back empty.
-    const auto self = cardinals(display, static_cast<Window>(check[0]),
-                                "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    const auto self =
+        cardinals(display, static_cast<Window>(check[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
     return self.size() == 1 && self[0] == check[0] ? static_cast<Window>(check[0]) : 0;
 }
 
@@ -109,7 +109,9 @@ void awaitWithdrawal(Display* display, Window window) {
 
 } // namespace
 
-bool windowManagerRunning(Display* display) { return runningManager(display) != 0; }
+bool windowManagerRunning(Display* display) {
+    return runningManager(display) != 0;
+}
 
 namespace {
 
@@ -166,8 +168,8 @@ bool framesToldBeforeMap(Display* display) {
     if (manager == g_answeringManager)
         return true;
     const Atom kept = XInternAtom(display, "_BILDFANG_FRAMES_TOLD", False);
-    const auto earlier = cardinals(display, DefaultRootWindow(display), "_BILDFANG_FRAMES_TOLD",
-                                   XA_CARDINAL);
+    const auto earlier =
+        cardinals(display, DefaultRootWindow(display), "_BILDFANG_FRAMES_TOLD", XA_CARDINAL);
     bool answered = false;
     if (earlier.size() == 2 && static_cast<Window>(earlier[0]) == manager) {
         answered = earlier[1] != 0;
@@ -181,8 +183,8 @@ bool framesToldBeforeMap(Display* display) {
         answered = frameExtents(display, asked).has_value();
         XDestroyWindow(display, asked);
         const long values[2] = {static_cast<long>(manager), answered ? 1 : 0};
-        XChangeProperty(display, DefaultRootWindow(display), kept, XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(values), 2);
+        XChangeProperty(display, DefaultRootWindow(display), kept, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(values), 2);
         XFlush(display);
     }
     if (answered)
@@ -240,7 +242,8 @@ void setTransientFor(Display* display, unsigned long window, unsigned long owner
         return;
     }
     const Atom property = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-    const auto dialog = static_cast<long>(XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False));
+    const auto dialog =
+        static_cast<long>(XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False));
     std::vector<long> types = cardinals(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
     const bool firstIsDialog = !types.empty() && types.front() == dialog;
     if (owner && !firstIsDialog && !types.empty())
@@ -272,12 +275,14 @@ void markAsOverlay(Display* display, unsigned long window, bool fullScreen) {
 
 void preferFloating(Display* display, unsigned long window) {
     const Atom property = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-    const auto dialog = static_cast<long>(XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False));
+    const auto dialog =
+        static_cast<long>(XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False));
     std::vector<long> types = cardinals(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
     if (std::find(types.begin(), types.end(), dialog) != types.end())
         return;
     if (types.empty())
-        types.push_back(static_cast<long>(XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False)));
+        types.push_back(
+            static_cast<long>(XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False)));
     types.push_back(dialog);
     XChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(types.data()), int(types.size()));
@@ -304,8 +309,7 @@ bool isMapped(Display* display, unsigned long window) {
 
 bool isViewable(Display* display, unsigned long window) {
     XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) &&
-           attributes.map_state == IsViewable;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
 } // namespace platform::x11

@@ -1,8 +1,8 @@
 #include "platform/x11/X11Platform.h"
 
 #include "platform/ClipboardKeeper.h"
-#include "platform/posix/Poll.h"
 #include "platform/DesktopOpener.h"
+#include "platform/posix/Poll.h"
 #include "platform/posix/UserFolders.h"
 #include "platform/x11/EarlyScreenCopy.h"
 #include "platform/x11/WindowManager.h"
@@ -12,11 +12,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 
 #include <X11/Xatom.h>
@@ -41,11 +41,10 @@ bool windowHasClass(Display* display, Window window, const QString& className) {
     XClassHint hint{};
     if (!XGetClassHint(display, window, &hint))
         return false;
-    const bool match =
-        (hint.res_class && className.compare(QString::fromLocal8Bit(hint.res_class),
-                                             Qt::CaseInsensitive) == 0) ||
-        (hint.res_name &&
-         className.compare(QString::fromLocal8Bit(hint.res_name), Qt::CaseInsensitive) == 0);
+    const bool match = (hint.res_class && className.compare(QString::fromLocal8Bit(hint.res_class),
+                                                            Qt::CaseInsensitive) == 0) ||
+                       (hint.res_name && className.compare(QString::fromLocal8Bit(hint.res_name),
+                                                           Qt::CaseInsensitive) == 0);
     if (hint.res_class)
         XFree(hint.res_class);
     if (hint.res_name)
@@ -61,8 +60,8 @@ std::vector<Window> clientList(Display* display) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     const Atom atom = XInternAtom(display, "_NET_CLIENT_LIST", False);
-    if (XGetWindowProperty(display, DefaultRootWindow(display), atom, 0, 65536, False,
-                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, DefaultRootWindow(display), atom, 0, 65536, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
         data) {
         if (type == XA_WINDOW && format == 32) {
             const auto* windows = reinterpret_cast<const unsigned long*>(data);
@@ -115,8 +114,8 @@ bool hasFocus(Display* display, Window window) {
 } // namespace
 
 X11Platform::X11Platform() {
-    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                            : nullptr)
+    if (auto* x11 =
+            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
         display_ = x11->display();
     if (display_) {
         grabber_ = std::make_unique<ScreenGrabber>(display_);
@@ -135,11 +134,6 @@ X11Platform::~X11Platform() {
     if (trail_ && qGuiApp)
         qGuiApp->removeNativeEventFilter(trail_.get());
 }
-
-
-
-
-
 
 double X11Platform::devicePixelRatio() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -265,8 +259,8 @@ bool X11Platform::waitForComposedScreen(const QRect& keepClear) {
 bool X11Platform::waitForScreenColour(const QRect& area, QRgb colour, int boundMs) {
     if (!proof_)
         return true;
-    return proof_->waitForColour(area.translated(virtualDesktopDevice().topLeft()), colour & 0xFFFFFF,
-                                 boundMs);
+    return proof_->waitForColour(area.translated(virtualDesktopDevice().topLeft()),
+                                 colour & 0xFFFFFF, boundMs);
 }
 
 std::optional<QMargins> X11Platform::frameMargins(WindowId window) {
@@ -325,7 +319,9 @@ void X11Platform::sendQueuedRequests() {
         XFlush(display_);
 }
 
-QPoint X11Platform::cursorPos() const { return QCursor::pos(); }
+QPoint X11Platform::cursorPos() const {
+    return QCursor::pos();
+}
 
 QPoint X11Platform::pointerDevicePixel(const QPointF& logical, unsigned long timestamp) const {
     const double ratio = devicePixelRatio();
@@ -348,13 +344,17 @@ QString X11Platform::appDataFolder() const {
     return QDir::toNativeSeparators(configHome());
 }
 
-bool X11Platform::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
+bool X11Platform::openUrl(const QString& url) {
+    return QDesktopServices::openUrl(QUrl(url));
+}
 
 bool X11Platform::openFolder(const QString& path, std::function<void()> refused) {
     return openFolderWithDesktop(path, std::move(refused));
 }
 
-bool X11Platform::deleteForGood(const QString& path) { return removePath(path); }
+bool X11Platform::deleteForGood(const QString& path) {
+    return removePath(path);
+}
 
 void X11Platform::setClipboardImage(const QImage& image) {
     QGuiApplication::clipboard()->setImage(image);
@@ -404,8 +404,8 @@ ScreenLayout X11Platform::screenLayout() const {
         Window root = 0, child = 0;
         int rootX = 0, rootY = 0, x = 0, y = 0;
         unsigned int mask = 0;
-        if (XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY,
-                          &x, &y, &mask))
+        if (XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &x,
+                          &y, &mask))
             layout.pointer = QPoint(rootX, rootY) - desktop.topLeft();
     }
     return layout;
@@ -421,8 +421,8 @@ std::optional<QRect> X11Platform::activeWindowArea(bool withFrame) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, root, XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), 0,
-                           1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display_, root, XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                           False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
         data) {
         if (type == XA_WINDOW && format == 32 && count == 1)
             client = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
@@ -443,8 +443,7 @@ std::optional<QRect> X11Platform::activeWindowArea(bool withFrame) {
         while (const Window parent = parentOf(display_, shown))
             shown = parent;
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display_, shown, &attributes) ||
-        attributes.map_state != IsViewable)
+    if (!XGetWindowAttributes(display_, shown, &attributes) || attributes.map_state != IsViewable)
         return std::nullopt;
     int x = 0, y = 0;
     Window child = 0;
@@ -463,13 +462,17 @@ bool X11Platform::clipboardManagerRunning() const {
            XGetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD_MANAGER", False)) != None;
 }
 
-QImage X11Platform::clipboardImage() const { return QGuiApplication::clipboard()->image(); }
+QImage X11Platform::clipboardImage() const {
+    return QGuiApplication::clipboard()->image();
+}
 
 void X11Platform::setClipboardText(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
 }
 
-QString X11Platform::clipboardText() const { return QGuiApplication::clipboard()->text(); }
+QString X11Platform::clipboardText() const {
+    return QGuiApplication::clipboard()->text();
+}
 
 bool X11Platform::startProgram(const QString& program) {
     return !program.isEmpty() && QProcess::startDetached(program, {});

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/QtScreens.h"
-#include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/PointerTrail.h"
+#include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/ScreenProof.h"
 
 #include <memory>

@@ -8,10 +8,10 @@
 #include "controls/FlatCheckBox.h"
 #include "controls/FlatSlider.h"
 #include "errors/ErrorWindow.h"
-#include "save/SaveWindow.h"
 #include "options/OptionsWindow.h"
-#include "support/Program.h"
+#include "save/SaveWindow.h"
 #include "support/Named.h"
+#include "support/Program.h"
 #include "view/ViewerWindow.h"
 
 #include <QAccessible>
@@ -22,9 +22,9 @@
 namespace {
 
 struct Found {
-    QStringList names;    // of every flat control
-    QStringList unnamed;  // class names of flat controls without a name
-    QStringList glyphs;   // flat buttons named by a symbol-font caption
+    QStringList names;   // of every flat control
+    QStringList unnamed; // class names of flat controls without a name
+    QStringList glyphs;  // flat buttons named by a symbol-font caption
 };
 
 void walk(QAccessibleInterface* node, Found& found) {
@@ -71,9 +71,9 @@ TEST(AccessibleTree, EveryWindowNamesEveryButton) {
         {"overlay", captureOverlay(), {"Ende"}},
         {"viewer",
          viewerWindow(),
-         {"Rechteck", "Ellipse", "Stift", "Farbe", "Rückgängig", "Wiederholen",
-          "Wiederherstellen", "Leiste verschieben", "Bearbeiten schließen", "Helligkeit",
-          "Intensität", "Gamma", "Wert"}},
+         {"Rechteck", "Ellipse", "Stift", "Farbe", "Rückgängig", "Wiederholen", "Wiederherstellen",
+          "Leiste verschieben", "Bearbeiten schließen", "Helligkeit", "Intensität", "Gamma",
+          "Wert"}},
         {"options",
          optionsWindow(),
          {"Ausschnitt immer in die Zwischenablage kopieren", "Schrift des Zeitstempels",
@@ -87,8 +87,10 @@ TEST(AccessibleTree, EveryWindowNamesEveryButton) {
     };
     for (const auto& w : windows) {
         const Found found = read(w.widget);
-        EXPECT_TRUE(found.unnamed.isEmpty()) << w.window << ": " << found.unnamed.join(", ").toStdString();
-        EXPECT_TRUE(found.glyphs.isEmpty()) << w.window << ": " << found.glyphs.join(", ").toStdString();
+        EXPECT_TRUE(found.unnamed.isEmpty())
+            << w.window << ": " << found.unnamed.join(", ").toStdString();
+        EXPECT_TRUE(found.glyphs.isEmpty())
+            << w.window << ": " << found.glyphs.join(", ").toStdString();
         for (const QString& name : w.expected)
             EXPECT_TRUE(found.names.contains(name))
                 << w.window << " lacks " << name.toStdString() << " in "
@@ -98,8 +100,8 @@ TEST(AccessibleTree, EveryWindowNamesEveryButton) {
 
 TEST(AccessibleTree, AScreenReadersPressOnOptionenOpensTheOptionsWindow) {
     Program program;
-    QAccessibleInterface* options =
-        QAccessible::queryAccessibleInterface(named<controls::FlatButton>(mainWindow(), "optionsButton"));
+    QAccessibleInterface* options = QAccessible::queryAccessibleInterface(
+        named<controls::FlatButton>(mainWindow(), "optionsButton"));
     ASSERT_EQ(options->text(QAccessible::Name), "Optionen");
     options->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(optionsWindow()->isVisible());
@@ -111,5 +113,6 @@ TEST(KeyboardFocus, TheOverlayComingUpKeepsItAwayFromEnde) {
     Program program;
     QApplication::setActiveWindow(captureOverlay());
     EXPECT_EQ(captureOverlay()->focusWidget(), captureOverlay());
-    EXPECT_EQ(named<controls::FlatButton>(captureOverlay(), "endButton")->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(named<controls::FlatButton>(captureOverlay(), "endButton")->focusPolicy(),
+              Qt::TabFocus);
 }

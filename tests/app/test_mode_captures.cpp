@@ -7,8 +7,8 @@
 #include "controls/FlatButton.h"
 #include "gfx/Color.h"
 #include "options/OptionsWindow.h"
-#include "support/Program.h"
 #include "support/Named.h"
+#include "support/Program.h"
 #include "view/ViewerWindow.h"
 
 #include <QFile>
@@ -61,7 +61,8 @@ TEST(ModeCapture, GoesToTheViewerAndClipboardWithEveryWindowOfOursOutOfTheWay) {
         EXPECT_FALSE(mainWindow()->isVisible());
         EXPECT_FALSE(optionsWindow()->isVisible());
         EXPECT_TRUE(viewerWindow()->isVisible());
-        EXPECT_TRUE(holdsPattern(named<ImageView>(viewerWindow(), "snippetView")->picture().image(), wanted));
+        EXPECT_TRUE(holdsPattern(named<ImageView>(viewerWindow(), "snippetView")->picture().image(),
+                                 wanted));
         EXPECT_TRUE(holdsPattern(program.fake.clipboardImage(), wanted));
     }
 }
@@ -95,5 +96,6 @@ TEST(ModeCapture, EveryCutKeepsItsRectangleForTheLastRegion) {
     // The next capture of the last region, from the viewer's program.
     const ModeArea again = program.windows->captureByMode(region(QRect()));
     EXPECT_EQ(again.area, QRect(300, 200, 120, 80));
-    EXPECT_TRUE(holdsPattern(named<ImageView>(viewerWindow(), "snippetView")->picture().image(), again.area));
+    EXPECT_TRUE(holdsPattern(named<ImageView>(viewerWindow(), "snippetView")->picture().image(),
+                             again.area));
 }

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 TEST(MainWindowPlacement, TopByScreenHeight) {
-    const std::pair<int, int> cases[] = {{600, 10},   {720, 100}, {768, 52},  {800, 50},
+    const std::pair<int, int> cases[] = {{600, 10},   {720, 100},  {768, 52},   {800, 50},
                                          {1050, 285}, {1080, 356}, {1024, 356}, {900, 356},
                                          {1200, 356}, {2160, 356}};
     for (auto [height, top] : cases)
         EXPECT_EQ(mainWindowPlace(QRect(0, 0, 1920, height), 255), QPoint(1920 - 255 - 9, top))
             << height;
     // The primary screen right of another one, and lower.
-    EXPECT_EQ(mainWindowPlace(QRect(1920, 100, 1366, 768), 255), QPoint(1920 + 1366 - 255 - 9, 152));
+    EXPECT_EQ(mainWindowPlace(QRect(1920, 100, 1366, 768), 255),
+              QPoint(1920 + 1366 - 255 - 9, 152));
 }
 
 TEST(OptionsWindowPlacement, BelowTheMainWindowOrAtTheLeftEdge) {

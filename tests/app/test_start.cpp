@@ -4,11 +4,11 @@
 #include "capture/CaptureOverlay.h"
 #include "controls/FlatButton.h"
 #include "errors/ErrorWindow.h"
+#include "options/OptionsWindow.h"
 #include "platform/ProgramEnd.h"
 #include "save/SaveWindow.h"
-#include "options/OptionsWindow.h"
-#include "support/Program.h"
 #include "support/Named.h"
+#include "support/Program.h"
 #include "view/ViewerWindow.h"
 
 #include <QAction>
@@ -59,7 +59,8 @@ TEST(Start, OptionsWindowPlaceByScreen) {
             << height;
         EXPECT_TRUE(optionsWindow()->isVisible());
         EXPECT_TRUE(optionsWindow()->windowFlags() & Qt::WindowStaysOnTopHint);
-        named<controls::FlatButton>(mainWindow(), "optionsButton")->click(); // twice: the same single window, same place
+        named<controls::FlatButton>(mainWindow(), "optionsButton")
+            ->click(); // twice: the same single window, same place
         EXPECT_EQ(optionsWindow()->frameGeometry().topLeft(), options.topLeft());
     }
 }
@@ -69,7 +70,8 @@ TEST(Start, AbbrechenTakesTheOverlayAwayAndNothingElse) {
     named<controls::FlatButton>(mainWindow(), "cancelCaptureButton")->click();
     EXPECT_FALSE(captureOverlay()->isVisible());
     EXPECT_TRUE(mainWindow()->isVisible());
-    named<controls::FlatButton>(mainWindow(), "cancelCaptureButton")->click(); // without the overlay: no change
+    named<controls::FlatButton>(mainWindow(), "cancelCaptureButton")
+        ->click(); // without the overlay: no change
     EXPECT_FALSE(captureOverlay()->isVisible());
     EXPECT_TRUE(mainWindow()->isVisible());
     EXPECT_FALSE(viewerWindow()->isVisible());
@@ -78,9 +80,11 @@ TEST(Start, AbbrechenTakesTheOverlayAwayAndNothingElse) {
 TEST(Quit, EveryWayEndsTheProgram) {
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"closing the viewer", [] { viewerWindow()->close(); }},
-        {"Ende on the overlay", [] { named<controls::FlatButton>(captureOverlay(), "endButton")->click(); }},
+        {"Ende on the overlay",
+         [] { named<controls::FlatButton>(captureOverlay(), "endButton")->click(); }},
         {"closing the main window", [] { mainWindow()->close(); }},
-        {"Beenden in the menu bar", [] { named<QAction>(viewerWindow(), "quitAction")->trigger(); }},
+        {"Beenden in the menu bar",
+         [] { named<QAction>(viewerWindow(), "quitAction")->trigger(); }},
         {"Beenden in Datei", [] { named<QAction>(viewerWindow(), "fileQuitAction")->trigger(); }},
     };
     for (const auto& [name, way] : ways) {
@@ -135,7 +139,8 @@ TEST(Start, SaveAndErrorWindowsAreCentredByTheirFrame) {
     const QMargins frame(3, 29, 3, 5);
     program.fake.frame = frame;
     const QRect area(1920, 0, 1920, 1040);
-    for (QWidget* window : {static_cast<QWidget*>(saveWindow()), static_cast<QWidget*>(errorWindow())}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(saveWindow()), static_cast<QWidget*>(errorWindow())}) {
         window->show();
         const QRect outer = window->geometry().marginsAdded(frame);
         EXPECT_LE(std::abs(outer.center().x() - area.center().x()), 1) << outer.x();
@@ -149,7 +154,8 @@ TEST(Start, TheSaveAndErrorWindowsBelongToTheViewer) {
     named<QAction>(viewerWindow(), "saveAsAction")->trigger();
     errorWindow()->show();
     runEventsFor(50);
-    for (QWidget* window : {static_cast<QWidget*>(saveWindow()), static_cast<QWidget*>(errorWindow())}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(saveWindow()), static_cast<QWidget*>(errorWindow())}) {
         ASSERT_TRUE(window->isVisible());
         EXPECT_EQ(window->windowHandle()->transientParent(), viewerWindow()->windowHandle());
         EXPECT_EQ(program.fake.keptAbove[window->winId()], viewerWindow()->winId());

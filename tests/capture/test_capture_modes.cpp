@@ -9,9 +9,9 @@ TEST(CaptureModes, GeometryIsReadStrictly) {
     EXPECT_EQ(parseGeometry("200x150+300+200"), QRect(300, 200, 200, 150));
     EXPECT_EQ(parseGeometry("1x1+0+0"), QRect(0, 0, 1, 1));
     EXPECT_EQ(geometryText(QRect(300, 200, 200, 150)), "200x150+300+200");
-    for (const char* bad : {"", "200x150", "200x150+300", "0x150+1+1", "200x0+1+1",
-                            "200x150-3+2", "200X150+3+2", " 200x150+3+2", "200x150+3+2\n",
-                            "2e2x150+3+2", "1234567890x1+0+0", "200x150++3+2"})
+    for (const char* bad :
+         {"", "200x150", "200x150+300", "0x150+1+1", "200x0+1+1", "200x150-3+2", "200X150+3+2",
+          " 200x150+3+2", "200x150+3+2\n", "2e2x150+3+2", "1234567890x1+0+0", "200x150++3+2"})
         EXPECT_FALSE(parseGeometry(bad)) << bad;
 }
 
@@ -31,8 +31,8 @@ TEST(CaptureModes, RequestsSurviveTheWayToTheRunningProgram) {
         EXPECT_EQ(got->withFrame, sent.withFrame);
         EXPECT_EQ(got->region, sent.region);
     }
-    for (const char* bad : {"", "none", "region", "region 0x1+0+0", "full extra", "window frame",
-                            "screen no-frame"})
+    for (const char* bad :
+         {"", "none", "region", "region 0x1+0+0", "full extra", "window frame", "screen no-frame"})
         EXPECT_FALSE(modeFromLine(bad)) << bad;
 }
 
@@ -68,7 +68,8 @@ TEST(CaptureModes, AreaForEachMode) {
     };
     const Case cases[] = {
         {"full", asked(CaptureMode::Full), in, QRect(0, 0, 3840, 1080), P::None},
-        {"screen under the pointer", asked(CaptureMode::Screen), in, QRect(0, 0, 1920, 1080), P::None},
+        {"screen under the pointer", asked(CaptureMode::Screen), in, QRect(0, 0, 1920, 1080),
+         P::None},
         {"screen: its last column", asked(CaptureMode::Screen),
          with([](ModeInputs& i) { i.pointer = QPoint(1919, 1079); }), QRect(0, 0, 1920, 1080),
          P::None},
@@ -76,8 +77,8 @@ TEST(CaptureModes, AreaForEachMode) {
          with([](ModeInputs& i) { i.pointer = QPoint(-5, -5); }), QRect(1920, 0, 1920, 1080),
          P::None},
         {"window", asked(CaptureMode::Window),
-         with([](ModeInputs& i) { i.window = QRect(100, 50, 640, 480); }),
-         QRect(100, 50, 640, 480), P::None},
+         with([](ModeInputs& i) { i.window = QRect(100, 50, 640, 480); }), QRect(100, 50, 640, 480),
+         P::None},
         {"window reaching past the edge", asked(CaptureMode::Window),
          with([](ModeInputs& i) { i.window = QRect(-20, 1000, 640, 480); }),
          QRect(0, 1000, 620, 80), P::None},
@@ -85,13 +86,12 @@ TEST(CaptureModes, AreaForEachMode) {
         {"window wholly off the desktop", asked(CaptureMode::Window),
          with([](ModeInputs& i) { i.window = QRect(4000, 0, 10, 10); }), QRect(),
          P::NoActiveWindow},
-        {"region", asked(CaptureMode::Region, QRect(3839, 1079, 1, 1)), in,
-         QRect(3839, 1079, 1, 1), P::None},
-        {"region one pixel past the edge", asked(CaptureMode::Region, QRect(3800, 0, 41, 10)),
-         in, QRect(3800, 0, 41, 10), P::OutsideDesktop},
-        {"last region", asked(CaptureMode::LastRegion),
-         with([](ModeInputs& i) { i.lastRegion = QRect(5, 6, 7, 8); }), QRect(5, 6, 7, 8),
+        {"region", asked(CaptureMode::Region, QRect(3839, 1079, 1, 1)), in, QRect(3839, 1079, 1, 1),
          P::None},
+        {"region one pixel past the edge", asked(CaptureMode::Region, QRect(3800, 0, 41, 10)), in,
+         QRect(3800, 0, 41, 10), P::OutsideDesktop},
+        {"last region", asked(CaptureMode::LastRegion),
+         with([](ModeInputs& i) { i.lastRegion = QRect(5, 6, 7, 8); }), QRect(5, 6, 7, 8), P::None},
         {"no last region yet", asked(CaptureMode::LastRegion), in, QRect(), P::NoLastRegion},
         {"last region on a desktop grown smaller", asked(CaptureMode::LastRegion),
          with([](ModeInputs& i) {

@@ -2,7 +2,6 @@
 #include "app/MainWindow.h"
 #include "capture/CaptureOverlay.h"
 #include "capture/CaptureRules.h"
-#include "view/ViewerPlacement.h"
 #include "capture/MaskSurface.h"
 #include "capture/StampClock.h"
 #include "controls/ErrorBox.h"
@@ -11,10 +10,11 @@
 #include "controls/ImageView.h"
 #include "controls/WindowFrame.h"
 #include "gfx/Canvas.h"
-#include "platform/Taskbar.h"
 #include "options/OptionsWindow.h"
-#include "support/Program.h"
+#include "platform/Taskbar.h"
 #include "support/Named.h"
+#include "support/Program.h"
+#include "view/ViewerPlacement.h"
 #include "view/ViewerWindow.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +48,10 @@ TEST(Capture, ADragInEveryDirectionCutsTheSameSnippet) {
         EXPECT_FALSE(captureOverlay()->isVisible());
         EXPECT_TRUE(viewerWindow()->isVisible());
         EXPECT_TRUE(holdsPattern(captureOverlay()->snippet, expected));
-        EXPECT_TRUE(holdsPattern(named<ImageView>(viewerWindow(), "snippetView")->picture(), expected));
-        EXPECT_EQ(viewerWindow()->editState.originalPicture, named<ImageView>(viewerWindow(), "snippetView")->picture());
+        EXPECT_TRUE(
+            holdsPattern(named<ImageView>(viewerWindow(), "snippetView")->picture(), expected));
+        EXPECT_EQ(viewerWindow()->editState.originalPicture,
+                  named<ImageView>(viewerWindow(), "snippetView")->picture());
         EXPECT_FALSE(mainWindow()->isVisible()); // hidden at the press, stays hidden
     }
 }
@@ -152,9 +154,10 @@ TEST(Capture, OnlyALeftDragAloneCuts) {
     program.drag({10, 10}, {50, 50});
     named<controls::FlatButton>(mainWindow(), "newCaptureButton")->click();
     // None of these may cut between the points of the drag before.
-    program.mouse(named<MaskSurface>(captureOverlay(), "surface"), {{100, 100}, {200, 200}}, Qt::RightButton);
-    program.mouse(named<MaskSurface>(captureOverlay(), "surface"), {{100, 100}, {200, 200}}, Qt::LeftButton,
-                  Qt::ControlModifier);
+    program.mouse(named<MaskSurface>(captureOverlay(), "surface"), {{100, 100}, {200, 200}},
+                  Qt::RightButton);
+    program.mouse(named<MaskSurface>(captureOverlay(), "surface"), {{100, 100}, {200, 200}},
+                  Qt::LeftButton, Qt::ControlModifier);
     program.mouse(named<MaskSurface>(captureOverlay(), "surface"), {{300, 300}}, Qt::LeftButton);
     EXPECT_TRUE(captureOverlay()->isVisible());
     EXPECT_FALSE(viewerWindow()->isVisible());
@@ -179,7 +182,8 @@ TEST(Capture, NeuHidesTheOtherWindowsAndWipesTheOverlay) {
 TEST(Capture, OverlayCoversTheVirtualDesktopWithEndAtTheRightEdge) {
     Program program({QRect(0, 0, 1920, 1080), QRect(1920, 0, 2560, 1440)});
     EXPECT_EQ(captureOverlay()->geometry(), QRect(0, 0, 4480, 1440));
-    EXPECT_EQ(named<controls::FlatButton>(captureOverlay(), "endButton")->geometry(), QRect(4480 - 61, 1080 - 21, 61, 21));
+    EXPECT_EQ(named<controls::FlatButton>(captureOverlay(), "endButton")->geometry(),
+              QRect(4480 - 61, 1080 - 21, 61, 21));
     program.drag({2000, 1200}, {2100, 1300}); // on the second screen, below the primary
     EXPECT_TRUE(holdsPattern(captureOverlay()->snippet, QRect(2000, 1200, 100, 100)));
 }
@@ -210,8 +214,10 @@ TEST(Capture, ViewerSizeAndPlace) {
         // Kept off the taskbar at the top.
         EXPECT_EQ(viewerWindow()->frameGeometry(), keptInside(viewerOuterRect(in), c.available));
         const QSize client = named<QWidget>(viewerWindow(), "clientArea")->size();
-        EXPECT_EQ(named<ImageView>(viewerWindow(), "snippetView")->pos(), centredIn(client, c.selection.size()));
-        EXPECT_EQ(named<ImageView>(viewerWindow(), "previewView")->geometry(), named<ImageView>(viewerWindow(), "snippetView")->geometry());
+        EXPECT_EQ(named<ImageView>(viewerWindow(), "snippetView")->pos(),
+                  centredIn(client, c.selection.size()));
+        EXPECT_EQ(named<ImageView>(viewerWindow(), "previewView")->geometry(),
+                  named<ImageView>(viewerWindow(), "snippetView")->geometry());
     }
 }
 
@@ -274,8 +280,8 @@ TEST(TimeStamp, ASnippetNarrowerThanTheTextShowsItsRightPart) {
     program.drag({100, 100}, {130, 130});
     const QRect box = StampedProgram::stampBox({30, 30});
     EXPECT_LT(box.left(), 0);
-    const QRect changed =
-        differingArea(named<ImageView>(viewerWindow(), "snippetView")->picture(), captureOverlay()->snippet);
+    const QRect changed = differingArea(named<ImageView>(viewerWindow(), "snippetView")->picture(),
+                                        captureOverlay()->snippet);
     EXPECT_FALSE(changed.isEmpty());
     EXPECT_TRUE(box.contains(changed));
 }
@@ -288,8 +294,10 @@ TEST(TimeStamp, AColourThatIsNoColourGoesToTheErrorBoxAndTheSnippetStays) {
     ASSERT_EQ(program.errorBoxes.size(), 1);
     EXPECT_TRUE(program.errorBoxes.front().contains("keineFarbe"));
     EXPECT_TRUE(viewerWindow()->isVisible());
-    EXPECT_TRUE(holdsPattern(named<ImageView>(viewerWindow(), "snippetView")->picture(), QRect(100, 100, 100, 50)));
-    EXPECT_EQ(program.fake.clipboardImage(), named<ImageView>(viewerWindow(), "snippetView")->picture().image());
+    EXPECT_TRUE(holdsPattern(named<ImageView>(viewerWindow(), "snippetView")->picture(),
+                             QRect(100, 100, 100, 50)));
+    EXPECT_EQ(program.fake.clipboardImage(),
+              named<ImageView>(viewerWindow(), "snippetView")->picture().image());
 }
 
 TEST(ClipboardOption, EachCutGoesToTheClipboardOnlyWhenTicked) {

@@ -24,8 +24,9 @@ struct Row {
         const int index = static_cast<int>(buttons.size());
         b->setGroup(group);
         b->setSwitch(isSwitch);
-        QObject::connect(b, &FlatButton::clicked, b,
-                         [this, index, b] { clicks.push_back({index, b->active()}); });
+        QObject::connect(b, &FlatButton::clicked, b, [this, index, b] {
+            clicks.push_back({index, b->active()});
+        });
         if (exclusive)
             b->setExclusive(true);
         buttons.push_back(b);

@@ -137,12 +137,10 @@ TEST(ControlAccess, RolesNamesStatesAndThePressAction) {
         QWidget* control;
         QAccessible::Role role;
         QString name;
-    } cases[] = {{plain, QAccessible::Button, "Speichern"},
-                 {symbol, QAccessible::Button, "Rückgängig"},
-                 {toggle, QAccessible::Button, "Rechteck"},
-                 {box, QAccessible::CheckBox, "Hochladen"},
-                 {slider, QAccessible::Slider, "Helligkeit"},
-                 {panel, QAccessible::Grouping, "Bearbeiten"}};
+    } cases[] = {
+        {plain, QAccessible::Button, "Speichern"},   {symbol, QAccessible::Button, "Rückgängig"},
+        {toggle, QAccessible::Button, "Rechteck"},   {box, QAccessible::CheckBox, "Hochladen"},
+        {slider, QAccessible::Slider, "Helligkeit"}, {panel, QAccessible::Grouping, "Bearbeiten"}};
     for (const auto& c : cases) {
         QAccessibleInterface* a = iface(c.control);
         ASSERT_NE(a, nullptr) << c.name.toStdString();

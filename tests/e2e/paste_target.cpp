@@ -35,10 +35,10 @@ private:
 int main(int argc, char** argv) {
     // The window class (WM_CLASS) comes from the application name.
     QApplication app(argc, argv);
-    const QString className = argc >= 3 ? QString::fromLocal8Bit(argv[1])
-                                        : qEnvironmentVariable("BILDFANG_PASTE_CLASS");
-    const QString out = argc >= 3 ? QString::fromLocal8Bit(argv[2])
-                                  : qEnvironmentVariable("BILDFANG_PASTE_OUT");
+    const QString className =
+        argc >= 3 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("BILDFANG_PASTE_CLASS");
+    const QString out =
+        argc >= 3 ? QString::fromLocal8Bit(argv[2]) : qEnvironmentVariable("BILDFANG_PASTE_OUT");
     if (className.isEmpty() || out.isEmpty())
         return 2;
     QApplication::setApplicationName(className);

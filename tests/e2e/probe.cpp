@@ -26,13 +26,13 @@
 #include "view/ViewerWindow.h"
 
 #include <QAction>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -80,8 +80,11 @@ int main(int argc, char** argv) {
     if (command == "frame") {
         QWidget window;
         const auto frame = x11.frameMargins(window.winId());
-        out << "manager " << (platform::x11::windowManagerRunning(
-                      app.nativeInterface<QNativeInterface::QX11Application>()->display()) ? "yes" : "no")
+        out << "manager "
+            << (platform::x11::windowManagerRunning(
+                    app.nativeInterface<QNativeInterface::QX11Application>()->display())
+                    ? "yes"
+                    : "no")
             << " frame ";
         if (frame)
             out << frame->left() << ' ' << frame->top() << ' ' << frame->right() << ' '

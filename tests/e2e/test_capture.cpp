@@ -4,9 +4,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -145,7 +145,8 @@ TEST(SettingsRoad, SavedTimeStampOptionStampsTheNextRunsCapture) {
         ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(settingsFile); }));
         app.click(options.x() + 16 + 11, options.y() + 83 + 11); // time stamp
         QThread::msleep(1800); // the save buttons come up after 1.5 s
-        app.click(options.x() + 16 + 8 + 84, options.y() + 242 + 17 + 10); // Einstellungen speichern
+        app.click(options.x() + 16 + 8 + 84,
+                  options.y() + 242 + 17 + 10); // Einstellungen speichern
         ASSERT_TRUE(waitFor([&] { return app.windows("^Optionen$").isEmpty(); }));
         app.click(1920 - 30, 1080 - 10); // Ende
         ASSERT_TRUE(app.ended());

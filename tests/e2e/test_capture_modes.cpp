@@ -93,8 +93,8 @@ TEST(CaptureModes, ScreenUnderThePointerWithThePrimaryNotAtTheOrigin) {
         x.run("xdotool", {"mousemove", "--sync", "3000", "100"});
         expectPattern(captureToFile(x, user, {"--screen"}, "shot.png", env),
                       QRect(1920, 0, 1920, 1080), "primary on the right, " + scale);
-        expectPattern(captureToFile(x, user, {"--full"}, "shot.png", env),
-                      QRect(0, 0, 3840, 1080), "both, " + scale);
+        expectPattern(captureToFile(x, user, {"--full"}, "shot.png", env), QRect(0, 0, 3840, 1080),
+                      "both, " + scale);
         expectPattern(captureToFile(x, user, {"--region", "300x200+1800+800"}, "shot.png", env),
                       QRect(1800, 800, 300, 200), "across both, " + scale);
     }
@@ -208,9 +208,8 @@ TEST(CaptureModes, BadRequestsExitWithTheirCodeAndReason) {
         EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
         EXPECT_TRUE(x.visibleWindows("Bildfang").isEmpty());
     }
-    const XServer::Result german =
-        x.run(builtProgram("bildfang"), {"--region", "10x"}, 20000,
-              user.env() + QStringList{"LANG=de_DE.UTF-8"});
+    const XServer::Result german = x.run(builtProgram("bildfang"), {"--region", "10x"}, 20000,
+                                         user.env() + QStringList{"LANG=de_DE.UTF-8"});
     EXPECT_EQ(german.code, 2);
     EXPECT_TRUE(german.err.contains("ist kein Rechteck")) << german.err.toStdString();
 }

@@ -102,8 +102,8 @@ TEST_P(CompositingDesktop, CutsInARowAreExactAndTheOverlayLooksRight) {
         if (i > 0) {
             viewerFrame = x.frameRect(viewer.toULong());
             app.keyInViewer(viewer, "ctrl+n"); // "Neu ausschneiden"
-            ASSERT_TRUE(waitFor(
-                [&] { return app.overlayUp() && app.mainUp() && app.viewer().isEmpty(); }));
+            ASSERT_TRUE(
+                waitFor([&] { return app.overlayUp() && app.mainUp() && app.viewer().isEmpty(); }));
         }
         // Over the main window's place and over the last viewer's, let go at
         // once: the window hidden at the press or at "Neu ausschneiden" may

@@ -142,8 +142,8 @@ TEST(OneInstance, AStartWhileAnotherKeepsTheTurnSaysSoAndRunsAlone) {
     ASSERT_TRUE(waitFor([&] { return program.overlayUp() && program.mainUp(); }, 15000));
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_EQ(program.process().state(), QProcess::Running);
-    EXPECT_TRUE(waitFor([&] { return QString::fromStdString(program.said()).contains(lockFile); },
-                        5000))
+    EXPECT_TRUE(
+        waitFor([&] { return QString::fromStdString(program.said()).contains(lockFile); }, 5000))
         << program.said();
     EXPECT_TRUE(QDir(runtime.path()).entryList({"bildfang-*.socket"}, QDir::System).isEmpty());
     holder.closeWriteChannel();
@@ -207,8 +207,7 @@ TEST(ClipboardAfterQuit, ARunningClipboardManagerTakesThePictureOver) {
     program.keyInViewer(viewer, "ctrl+x");
     ASSERT_TRUE(program.ended(10000));
 
-    ASSERT_TRUE(manager->canReadLine() || manager->waitForReadyRead(5000))
-        << program.said();
+    ASSERT_TRUE(manager->canReadLine() || manager->waitForReadyRead(5000)) << program.said();
     EXPECT_TRUE(manager->readLine().startsWith("saved "));
     EXPECT_TRUE(processesOf(builtProgram("bildfang-clipboard"), x).isEmpty())
         << "no helper where a manager keeps the picture";

@@ -39,7 +39,9 @@ struct MatrixDesktop {
     unsigned gaps;
 };
 
-std::ostream& operator<<(std::ostream& out, const MatrixDesktop& d) { return out << d.kind.name; }
+std::ostream& operator<<(std::ostream& out, const MatrixDesktop& d) {
+    return out << d.kind.name;
+}
 
 class DesktopMatrix : public ::testing::TestWithParam<MatrixDesktop> {
 protected:
@@ -74,8 +76,8 @@ protected:
         const QString shown = overlay();
         ASSERT_FALSE(shown.isEmpty());
         QRect placed;
-        EXPECT_TRUE(waitFor([&] { return (placed = x->clientRect(id(shown))) == session->screen(); },
-                            3000))
+        EXPECT_TRUE(
+            waitFor([&] { return (placed = x->clientRect(id(shown))) == session->screen(); }, 3000))
             << "overlay at " << placed.x() << ',' << placed.y() << ' ' << placed.width() << 'x'
             << placed.height();
         const QPoint onPanel = session->panel().center();
@@ -88,7 +90,8 @@ protected:
             EXPECT_TRUE(overPanel)
                 << "the panel is above the overlay at " << onPanel.x() << ',' << onPanel.y();
         const QStringList states = session->states(id(shown));
-        EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR")) << states.join(' ').toStdString();
+        EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR"))
+            << states.join(' ').toStdString();
         EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_PAGER")) << states.join(' ').toStdString();
     }
 
@@ -166,8 +169,9 @@ TEST_P(DesktopMatrix, CapturesInARowIdleAndBusy) {
                 if (wrong && known(CutWrong))
                     say("part of the cut is not what the screen showed");
                 else
-                    EXPECT_EQ(wrong, 0) << "first pixel " << std::hex << picture.pixel(0, 0)
-                                        << " expected " << XServer::patternAt(region.x(), region.y());
+                    EXPECT_EQ(wrong, 0)
+                        << "first pixel " << std::hex << picture.pixel(0, 0) << " expected "
+                        << XServer::patternAt(region.x(), region.y());
             }
 
             const QRect frame = x->frameRect(id(viewer));
@@ -187,8 +191,8 @@ TEST_P(DesktopMatrix, CapturesInARowIdleAndBusy) {
             }
             // A compositor shows a window some frames after it is mapped.
             long stale = 0;
-            EXPECT_TRUE(waitFor([&] { return (stale = unpainted(x->clientRect(id(viewer)))) < 50; },
-                                3000))
+            EXPECT_TRUE(
+                waitFor([&] { return (stale = unpainted(x->clientRect(id(viewer)))) < 50; }, 3000))
                 << stale << " pixels of the viewer not painted";
             lastViewer = frame;
 
@@ -202,18 +206,19 @@ const MatrixDesktop kDesktops[] = {
      CopyMayBeEmpty | Unsteady},
     {{"KWin", WindowManagerKind::KWin, PanelKind::Tint2, CompositorKind::Own}, NoGap},
     {{"Xfwm4Compositor", WindowManagerKind::Xfwm4, PanelKind::Xfce4, CompositorKind::Own}, NoGap},
-    {{"Xfwm4PicomXrender", WindowManagerKind::Xfwm4, PanelKind::Xfce4, CompositorKind::PicomXrender},
+    {{"Xfwm4PicomXrender", WindowManagerKind::Xfwm4, PanelKind::Xfce4,
+      CompositorKind::PicomXrender},
      NoGap},
     {{"MarcoComposite", WindowManagerKind::Marco, PanelKind::Tint2, CompositorKind::Own},
      MainBeneathOverlay | Unsteady},
-    {{"I3", WindowManagerKind::I3, PanelKind::Own, CompositorKind::Off},
-     MayNotStart | Unsteady},
+    {{"I3", WindowManagerKind::I3, PanelKind::Own, CompositorKind::Off}, MayNotStart | Unsteady},
     {{"Fluxbox", WindowManagerKind::Fluxbox, PanelKind::Own, CompositorKind::Off},
      PanelOverOverlay | CutWrong | Unsteady},
     {{"IceWM", WindowManagerKind::IceWM, PanelKind::Own, CompositorKind::Off}, NoGap},
     {{"OpenboxTint2", WindowManagerKind::Openbox, PanelKind::Tint2, CompositorKind::Off},
      MainBeneathOverlay},
-    {{"OpenboxTint2PicomGlx", WindowManagerKind::Openbox, PanelKind::Tint2, CompositorKind::PicomGlx},
+    {{"OpenboxTint2PicomGlx", WindowManagerKind::Openbox, PanelKind::Tint2,
+      CompositorKind::PicomGlx},
      MainBeneathOverlay},
 };
 
@@ -236,29 +241,35 @@ TEST(OptionsOverTheOverlay, StaysAboveItAndComesBackFromTheTaskbar) {
     ASSERT_TRUE(session.start()) << session.failure().toStdString();
     Bildfang app(x);
     ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
-    const QPoint options = x.clientRect(app.mainWindow().toULong()).topLeft() + QPoint(168 + 36, 28);
+    const QPoint options =
+        x.clientRect(app.mainWindow().toULong()).topLeft() + QPoint(168 + 36, 28);
     QString shown;
     QRect placed;
     for (int press = 0; press < 3; ++press) {
         SCOPED_TRACE(testing::Message() << "press " << press);
         app.click(options.x(), options.y());
-        ASSERT_TRUE(waitFor([&] { return !(shown = app.windows("^Optionen$").value(0)).isEmpty(); }));
+        ASSERT_TRUE(
+            waitFor([&] { return !(shown = app.windows("^Optionen$").value(0)).isEmpty(); }));
         const QRect now = x.clientRect(shown.toULong());
         if (press > 0) {
             EXPECT_EQ(now, placed);
         }
         placed = now;
-        EXPECT_TRUE(waitFor([&] { return session.clientUnderPointer(now.center()) == shown.toULong(); },
-                            3000))
+        EXPECT_TRUE(waitFor(
+            [&] { return session.clientUnderPointer(now.center()) == shown.toULong(); }, 3000))
             << "the options window is beneath the overlay";
     }
     x.run("xdotool", {"windowminimize", shown});
-    ASSERT_TRUE(waitFor([&] { return x.run("xprop", {"-id", shown, "WM_STATE"}).out.contains("Iconic"); }));
+    ASSERT_TRUE(waitFor([&] {
+        return x.run("xprop", {"-id", shown, "WM_STATE"}).out.contains("Iconic");
+    }));
     app.click(options.x(), options.y());
-    EXPECT_TRUE(waitFor([&] { return x.run("xprop", {"-id", shown, "WM_STATE"}).out.contains("Normal"); }));
+    EXPECT_TRUE(waitFor([&] {
+        return x.run("xprop", {"-id", shown, "WM_STATE"}).out.contains("Normal");
+    }));
     EXPECT_TRUE(waitFor([&] { return x.clientRect(shown.toULong()) == placed; }, 3000));
-    EXPECT_TRUE(waitFor([&] { return session.clientUnderPointer(placed.center()) == shown.toULong(); },
-                        3000));
+    EXPECT_TRUE(waitFor(
+        [&] { return session.clientUnderPointer(placed.center()) == shown.toULong(); }, 3000));
 }
 
 // The save window has no title of its own to show on a taskbar: it belongs
@@ -281,7 +292,8 @@ TEST(SaveWindowOnTheTaskbar, BelongsToTheViewer) {
     EXPECT_TRUE(waitFor([&] {
         owner = x.run("xprop", {"-id", save, "WM_TRANSIENT_FOR"}).out;
         return owner.contains(QString::number(viewer.toULong(), 16));
-    })) << owner.toStdString() << " viewer 0x" << QString::number(viewer.toULong(), 16).toStdString();
+    })) << owner.toStdString()
+        << " viewer 0x" << QString::number(viewer.toULong(), 16).toStdString();
     // The taskbar lists client windows; the save window is one, held by its owner.
     const QString clients = x.run("xprop", {"-root", "_NET_CLIENT_LIST"}).out;
     EXPECT_TRUE(clients.contains(QString::number(save.toULong(), 16)));

@@ -23,14 +23,18 @@ struct Desktop {
     Layout layout;
 };
 
-std::ostream& operator<<(std::ostream& out, const Desktop& d) { return out << d.name; }
+std::ostream& operator<<(std::ostream& out, const Desktop& d) {
+    return out << d.name;
+}
 
 constexpr int kDockHeight = 40;
 constexpr QRgb kDockColour = 0xFF0000C8;
 
 // The device pixels each side of a window may be off when the screen is
 // scaled: a frame of odd device pixels has no exact logical size.
-int slack(int scale) { return scale - 1; }
+int slack(int scale) {
+    return scale - 1;
+}
 
 class Desktops : public ::testing::TestWithParam<Desktop> {
 protected:

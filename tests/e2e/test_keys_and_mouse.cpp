@@ -5,9 +5,9 @@
 
 #include <QDir>
 
-#include <cstdio>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,7 +29,9 @@ QRect windowRect(const XServer& x, const QString& id) {
 }
 
 // Puts text on the clipboard, so a picture there afterwards was put there anew.
-QString str(int v) { return QString::number(v); }
+QString str(int v) {
+    return QString::number(v);
+}
 
 // A program with a snippet of `region` in the viewer, and where the viewer shows it.
 struct ViewerRoad {
@@ -117,8 +119,8 @@ TEST_F(ViewerStrokes, AStrokeBegunRightAfterAnotherIsDrawn) {
     const QPoint a = road->on(100, 200), b = road->on(200, 260), c = road->on(420, 380);
     // Within Qt's double-click time, the second press at the first release's spot.
     road->app.xdo({"mousemove", str(a.x()), str(a.y()), "mousedown", "1", "mousemove", str(b.x()),
-                  str(b.y()), "mouseup", "1", "sleep", "0.1", "mousedown", "1", "mousemove",
-                  str(c.x()), str(c.y()), "mouseup", "1"});
+                   str(b.y()), "mouseup", "1", "sleep", "0.1", "mousedown", "1", "mousemove",
+                   str(c.x()), str(c.y()), "mouseup", "1"});
     road->focusViewer();
     const QImage picture = road->copy();
     ASSERT_EQ(picture.size(), kRegion.size());
@@ -260,7 +262,8 @@ TEST(KeyboardOnly, EscAtStartCancelsAndTabAndSpacePressOptionen) {
 
     // Without the overlay the main window has the keys.
     const QString main = app.mainWindow();
-    ASSERT_TRUE(waitFor([&] { return focused() == main; })) << "the main window never had the focus";
+    ASSERT_TRUE(waitFor([&] { return focused() == main; }))
+        << "the main window never had the focus";
     app.xdo({"key", "shift+Tab", "shift+Tab", "space"}); // "Neu", from "Optionen"
     EXPECT_TRUE(waitFor([&] { return app.overlayUp(); }));
 }

@@ -1,6 +1,6 @@
 #include "support/Bildfang.h"
-#include "support/XServer.h"
 #include "support/DesktopSession.h"
+#include "support/XServer.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -154,7 +154,8 @@ TEST(WindowManager, WhetherFramesAreToldIsAskedOncePerManager) {
         const char* told;
     } cases[] = {
         {{"Fluxbox", WindowManagerKind::Fluxbox, PanelKind::Own, CompositorKind::Off}, "told no"},
-        {{"Openbox", WindowManagerKind::Openbox, PanelKind::Tint2, CompositorKind::Off}, "told yes"},
+        {{"Openbox", WindowManagerKind::Openbox, PanelKind::Tint2, CompositorKind::Off},
+         "told yes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desktop.name);
@@ -190,7 +191,7 @@ TEST(WaylandFallback, ComesUpOnX11WithAGermanNotice) {
     Bildfang app(x, {"WAYLAND_DISPLAY=wayland-nobody", "XDG_RUNTIME_DIR=" + runtime.path()});
     ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
     EXPECT_FALSE(app.ended(0));
-    EXPECT_TRUE(waitFor([&] { return QString::fromStdString(app.said()).contains("läuft über X11"); },
-                        5000))
+    EXPECT_TRUE(waitFor(
+        [&] { return QString::fromStdString(app.said()).contains("läuft über X11"); }, 5000))
         << app.said();
 }

@@ -53,7 +53,8 @@ TEST(SaveRoad, SavesFromTheViewerAndUploadsTheFile) {
     x.paintPattern();
     x.start(program, {}, {"HOME=" + home.path()});
     const auto visible = [&](const QString& title) {
-        return x.run("xdotool", {"search", "--onlyvisible", "--name", title}).out.split('\n', Qt::SkipEmptyParts);
+        return x.run("xdotool", {"search", "--onlyvisible", "--name", title})
+            .out.split('\n', Qt::SkipEmptyParts);
     };
     ASSERT_TRUE(waitFor([&] { return !visible("^Bildfang - Ausschnitt").isEmpty(); }));
     QThread::msleep(500);
@@ -88,7 +89,8 @@ TEST(SaveRoad, SavesFromTheViewerAndUploadsTheFile) {
 
     // "Hochladen", then "Speichern", where a user clicks them.
     const auto clickAt = [&](int cx, int cy) {
-        x.run("xdotool", {"mousemove", "--window", saveWindow, QString::number(cx), QString::number(cy)});
+        x.run("xdotool",
+              {"mousemove", "--window", saveWindow, QString::number(cx), QString::number(cy)});
         QThread::msleep(150);
         x.run("xdotool", {"click", "1"});
         QThread::msleep(200);
@@ -103,7 +105,8 @@ TEST(SaveRoad, SavesFromTheViewerAndUploadsTheFile) {
     const QByteArray body = readAll(record.filePath("body.bin"));
     const QByteArray jpeg = readAll(file);
     EXPECT_EQ(QImage::fromData(jpeg, "JPEG").size(), QSize(200, 150));
-    EXPECT_TRUE(body.contains("filename=\"Snippet.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n" + jpeg));
+    EXPECT_TRUE(
+        body.contains("filename=\"Snippet.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n" + jpeg));
     EXPECT_TRUE(body.contains("name=\"key\"\r\n\r\nABCD1234eeee"));
 
     // The link reaches the clipboard; the file stays ("lokal & online" is on by default).
@@ -162,12 +165,14 @@ TEST(SaveRoad, AsksBeforeReplacingAFileAndNeinKeepsItByteForByte) {
     clickSpeichern();
     ASSERT_TRUE(waitFor([&] { return !(box = question()).isEmpty(); }));
     app.xdo({"windowfocus", "--sync", box, "key", "alt+j"}); // "Ja"
-    ASSERT_TRUE(waitFor([&] { return QImage::fromData(readAll(file), "JPEG").size() == QSize(200, 150); }));
+    ASSERT_TRUE(
+        waitFor([&] { return QImage::fromData(readAll(file), "JPEG").size() == QSize(200, 150); }));
 
     // The snippet's own file again: replaced without a question.
     QFile::remove(file);
     QFile(file).open(QIODevice::WriteOnly); // an empty stand-in the save must fill
     clickSpeichern();
-    EXPECT_TRUE(waitFor([&] { return QImage::fromData(readAll(file), "JPEG").size() == QSize(200, 150); }));
+    EXPECT_TRUE(
+        waitFor([&] { return QImage::fromData(readAll(file), "JPEG").size() == QSize(200, 150); }));
     EXPECT_TRUE(question().isEmpty());
 }

@@ -28,12 +28,12 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 struct Style {
-    const char* mode;       // the host's style (https_server.py)
-    const char* name;       // the definition's name
-    const char* definition; // with PORT for the host's port
-    const char* linkBase;   // the link is this and the file's name
+    const char* mode;         // the host's style (https_server.py)
+    const char* name;         // the definition's name
+    const char* definition;   // with PORT for the host's port
+    const char* linkBase;     // the link is this and the file's name
     const char* deletionBase; // empty: the host gives no deletion link
-    const char* request;    // what the host must have been sent (its headers or body)
+    const char* request;      // what the host must have been sent (its headers or body)
 };
 
 const Style kStyles[] = {
@@ -78,16 +78,20 @@ TEST_P(UploadTargets, FromTheSaveWindowAndTheCommandLine) {
     // with its clipboard helper beside it.
     const QString program = install.filePath("bildfang");
     ASSERT_TRUE(QFile::copy(builtProgram("bildfang"), program));
-    ASSERT_TRUE(QFile::copy(builtProgram("bildfang-clipboard"),
-                            install.filePath("bildfang-clipboard")));
-    ASSERT_TRUE(writeFile(install.filePath("install.ini"),
-                          ("[Upload]\r\nCaFile=" + host.caFile() +
-                           "\r\nConnectTimeout=3\r\nLowSpeedTime=5\r\n")
-                              .toUtf8()));
+    ASSERT_TRUE(
+        QFile::copy(builtProgram("bildfang-clipboard"), install.filePath("bildfang-clipboard")));
+    ASSERT_TRUE(writeFile(
+        install.filePath("install.ini"),
+        ("[Upload]\r\nCaFile=" + host.caFile() + "\r\nConnectTimeout=3\r\nLowSpeedTime=5\r\n")
+            .toUtf8()));
     const QString config = home.filePath(".config");
     const QString data = home.filePath(".local/share");
-    const QStringList env{"HOME=" + home.path(), "XDG_CONFIG_HOME=" + config,
-                          "XDG_DATA_HOME=" + data, "LANG=de_DE.UTF-8", "LC_ALL=", "LANGUAGE="};
+    const QStringList env{"HOME=" + home.path(),
+                          "XDG_CONFIG_HOME=" + config,
+                          "XDG_DATA_HOME=" + data,
+                          "LANG=de_DE.UTF-8",
+                          "LC_ALL=",
+                          "LANGUAGE="};
 
     XServer x;
     ASSERT_TRUE(x.ok());
@@ -95,7 +99,8 @@ TEST_P(UploadTargets, FromTheSaveWindowAndTheCommandLine) {
 
     // Added as a user adds it: the name is said, the copy is the user's alone.
     const QString definition = home.filePath("host.sxcu");
-    ASSERT_TRUE(writeFile(definition, QByteArray(style.definition).replace("PORT", host.port().toUtf8())));
+    ASSERT_TRUE(
+        writeFile(definition, QByteArray(style.definition).replace("PORT", host.port().toUtf8())));
     const XServer::Result added = x.run(program, {"--add-uploader", definition}, 20000, env);
     ASSERT_EQ(added.code, 0) << added.err.toStdString();
     EXPECT_EQ(added.out, QString("Upload-Ziel „%1“ hinzugefügt.\n").arg(style.name));
@@ -125,8 +130,9 @@ TEST_P(UploadTargets, FromTheSaveWindowAndTheCommandLine) {
     EXPECT_TRUE(QFileInfo(picture).isFile()); // the user's own picture stays
 
     // The save window, with the target chosen in the stored settings.
-    ASSERT_TRUE(writeFile(config + "/Bildfang/Settings/Settings.ini",
-                          QString("[PickHostSettings]\r\nUploader=%1\r\n").arg(style.name).toUtf8()));
+    ASSERT_TRUE(
+        writeFile(config + "/Bildfang/Settings/Settings.ini",
+                  QString("[PickHostSettings]\r\nUploader=%1\r\n").arg(style.name).toUtf8()));
     QDir().mkpath(home.filePath("Desktop"));
     Bildfang app(x, env, program);
     const QString viewer = app.cut(QRect(300, 200, 200, 150));
@@ -144,10 +150,11 @@ TEST_P(UploadTargets, FromTheSaveWindowAndTheCommandLine) {
     EXPECT_TRUE(QFileInfo(file).isFile()); // "lokal & online" is on by default
 
     // Both uploads are on record, with the deletion link where the host gives one.
-    const QStringList lines = QString::fromUtf8(readAll(data + "/Bildfang/uploads.log"))
-                                  .split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(readAll(data + "/Bildfang/uploads.log")).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
-    const QString deletion = *style.deletionBase ? style.deletionBase + QString("bild.png/k3y") : "";
+    const QString deletion =
+        *style.deletionBase ? style.deletionBase + QString("bild.png/k3y") : "";
     EXPECT_EQ(lines[0].section('\t', 1), picture + "\t" + cliLink + "\t" + deletion);
     const QString windowDeletion =
         *style.deletionBase ? style.deletionBase + QString("Snippet.jpg/k3y") : "";
@@ -214,7 +221,8 @@ TEST(UploadTargetsOpened, AnOpenedDefinitionIsAddedAndSaidInAWindow) {
     QProcess* app = x.start(builtProgram("bildfang"), {file},
                             {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + config});
     QString box;
-    ASSERT_TRUE(waitFor([&] { return !(box = x.visibleWindows("^Bildfang$").value(0)).isEmpty(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return !(box = x.visibleWindows("^Bildfang$").value(0)).isEmpty(); }));
     EXPECT_EQ(QDir(config + "/Bildfang/Uploaders").entryList({"*.sxcu"}, QDir::Files),
               QStringList{"Mein Host.sxcu"});
     x.run("xdotool", {"windowfocus", "--sync", box, "key", "Return"}); // "OK"

@@ -9,9 +9,9 @@
 #include "save/TlsLibraries.h"
 #include "settings/InstallSettings.h"
 #include "support/Mounts.h"
+#include "support/Named.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
-#include "support/Named.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +63,8 @@ TEST(ErrorWindow, IsBuiltHiddenWithItsPanelSize) {
     EXPECT_FALSE(errorWindow()->isVisible());
     EXPECT_EQ(errorWindow()->size(), QSize(409, 165));
     EXPECT_EQ(named<QLabel>(errorWindow(), "headline")->text(), "Fehler:");
-    EXPECT_FALSE(named<controls::FlatButton>(errorWindow(), "solveButton")->isVisibleTo(errorWindow()));
+    EXPECT_FALSE(
+        named<controls::FlatButton>(errorWindow(), "solveButton")->isVisibleTo(errorWindow()));
 }
 
 struct LibraryCase {

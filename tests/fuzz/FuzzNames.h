@@ -18,11 +18,26 @@ inline Name of(const settings::Key& key) {
 
 namespace k = settings::keys;
 inline const Name kNames[] = {
-    of(k::cbClipBoardWrite), of(k::cbTimeStamp), of(k::BorderColor), of(k::PenColor),
-    of(k::PenSize),          of(k::MainTeilPfad), of(k::fName),      of(k::fColor),
-    of(k::fSize),            of(k::cbShare),      of(k::cbBrowser),  of(k::tfProxyUser),
-    of(k::tfProxyServer),    of(k::tfPort),       of(k::tfPW),       of(k::Path),
-    of(k::PfadeTeilPfad),    {"mainsettings", "PENSIZE"}, {"Neu", "a b"}, {"x", "'q"},
+    of(k::cbClipBoardWrite),
+    of(k::cbTimeStamp),
+    of(k::BorderColor),
+    of(k::PenColor),
+    of(k::PenSize),
+    of(k::MainTeilPfad),
+    of(k::fName),
+    of(k::fColor),
+    of(k::fSize),
+    of(k::cbShare),
+    of(k::cbBrowser),
+    of(k::tfProxyUser),
+    of(k::tfProxyServer),
+    of(k::tfPort),
+    of(k::tfPW),
+    of(k::Path),
+    of(k::PfadeTeilPfad),
+    {"mainsettings", "PENSIZE"},
+    {"Neu", "a b"},
+    {"x", "'q"},
 };
 
 } // namespace fuzznames

@@ -1,18 +1,18 @@
-#include "settings/FileHelpers.h"
 #include "controls/ErrorBox.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
 #include "controls/RingPanel.h"
-#include "tests/support/fake/FakePlatform.h"
 #include "options/LabeledEdit.h"
 #include "options/OptionsWindow.h"
-#include "platform/posix/FileLock.h"
-#include "support/LockHolder.h"
-#include "settings/SecretBox.h"
 #include "options/UploadTargetChooser.h"
+#include "platform/posix/FileLock.h"
+#include "settings/FileHelpers.h"
+#include "settings/SecretBox.h"
+#include "support/LockHolder.h"
 #include "support/Mounts.h"
-#include "support/TempDir.h"
 #include "support/Named.h"
+#include "support/TempDir.h"
+#include "tests/support/fake/FakePlatform.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -151,7 +151,8 @@ TEST_F(OptionsWindowTest, AStartWithAFileHasTheSavingLookAndTheLoadedValues) {
     EXPECT_FALSE(named<controls::FlatCheckBox>(w, "clipboardBox")->checked());
     EXPECT_TRUE(named<controls::FlatCheckBox>(w, "timestampBox")->checked());
     EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::rgb(18, 52, 86));
-    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->colorBorder(), gfx::rgb(18, 52, 86));
+    EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->colorBorder(),
+              gfx::rgb(18, 52, 86));
     EXPECT_EQ(options.state().stamp.name, "Liberation Mono");
     EXPECT_EQ(options.state().stamp.color, "clBlue");
     EXPECT_EQ(options.state().stamp.size, 44);
@@ -235,7 +236,9 @@ TEST_F(OptionsWindowTest, SavingWritesTheKeysInOrderHidesTheWindowAndWritesThePr
     options.edit([](settings::OptionState& s) {
         s.stamp = {QStringLiteral("Liberation Serif"), QStringLiteral("$00563412"), 14};
     });
-    options.edit([](settings::OptionState& s) { s.openInBrowser = true; }); // the upload panel's own button writes this one
+    options.edit([](settings::OptionState& s) {
+        s.openInBrowser = true;
+    }); // the upload panel's own button writes this one
     click(named<controls::FlatButton>(w, "saveSettingsButton"));
 
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
@@ -435,7 +438,9 @@ TEST_F(OptionsWindowTest, TheFrameColourDialogOpensWithWhatItLastReturned) {
     EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::rgb(1, 2, 3));
     EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->colorBorder(), gfx::rgb(1, 2, 3));
 
-    options.edit([](settings::OptionState& s) { s.frameColor = gfx::clLime; }); // not what the dialog shows next
+    options.edit([](settings::OptionState& s) {
+        s.frameColor = gfx::clLime;
+    }); // not what the dialog shows next
     reply.reset();
     click(named<controls::FlatButton>(w, "frameColorButton"));
     EXPECT_EQ(named<controls::FlatButton>(w, "frameColorButton")->color(), gfx::clLime);
@@ -484,7 +489,9 @@ TEST_F(OptionsWindowTest, TheFontDialogSetsTheStampFontAndGivesItToTheSnippetCan
 // definition is gone stays chosen and says so.
 TEST_F(OptionsWindowTest, TheUploadTargetIsChosenStoredAndReadBack) {
     QStringList others{"Chevereto", "Zipline"};
-    settings::setUploadTargetSource([&] { return settings::UploadTargetNames{"host.example", others}; });
+    settings::setUploadTargetSource([&] {
+        return settings::UploadTargetNames{"host.example", others};
+    });
     putFile("");
     auto caption = [](const std::unique_ptr<OptionsWindow>& w) {
         return named<controls::FlatButton>(w, "targetNameButton")->caption();
@@ -513,7 +520,8 @@ TEST_F(OptionsWindowTest, TheUploadTargetIsChosenStoredAndReadBack) {
         EXPECT_EQ(options.state().uploadTarget, "Zipline");
         click(named<controls::FlatButton>(w, "uploadSettingsButton"));
         EXPECT_EQ(caption(w), "Zipline (fehlt)");
-        click(named<controls::FlatButton>(w, "nextTargetButton")); // back to the installation's host
+        click(
+            named<controls::FlatButton>(w, "nextTargetButton")); // back to the installation's host
         click(named<controls::FlatButton>(w, "uploadSaveButton"));
         EXPECT_EQ(readBytes(file()),
                   "[PickHostSettings]\r\ncbShare=1\r\ncbBrowser=0\r\nUploader=\r\n");

@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QTimer>
-#include <QWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <chrono>

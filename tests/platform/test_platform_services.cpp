@@ -1,8 +1,8 @@
 #include "platform/DesktopOpener.h"
 #include "platform/Platform.h"
 #include "platform/Taskbar.h"
-#include "tests/support/fake/FakePlatform.h"
 #include "support/TempDir.h"
+#include "tests/support/fake/FakePlatform.h"
 
 #include <QCoreApplication>
 #include <QDir>

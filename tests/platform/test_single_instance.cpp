@@ -12,12 +12,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <poll.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -46,9 +46,9 @@ bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
 
 // A hand-over from another thread, answered by this thread's event loop.
 bool handOverThroughEventLoop(const QString& path, int delayMs) {
-    std::future<bool> confirmed = std::async(
-        std::launch::async,
-        [&] { return SingleInstance(path).handOver(delayMs, 5000) == HandOver::Taken; });
+    std::future<bool> confirmed = std::async(std::launch::async, [&] {
+        return SingleInstance(path).handOver(delayMs, 5000) == HandOver::Taken;
+    });
     EXPECT_TRUE(pumpUntil(
         [&] { return confirmed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     return confirmed.get();
@@ -328,14 +328,11 @@ TEST(SingleInstance, HandOverIsTrueOnlyForTheConfirmation) {
     // Whatever answers is alive: only a confirmation counts, and nothing
     // else makes its socket free for the taking.
     const Case cases[] = {
-        {{"ok\n"}, HandOver::Taken},
-        {{"o", "k\n"}, HandOver::Taken},
+        {{"ok\n"}, HandOver::Taken},      {{"o", "k\n"}, HandOver::Taken},
         {{}, HandOver::NoAnswer},     // hangs up without a word, then takes no call
         {{"ok"}, HandOver::NoAnswer}, // hangs up mid-line
-        {{"no\n"}, HandOver::NoAnswer},
-        {{"ok\nmore\n"}, HandOver::NoAnswer},
-        {{"okay\n"}, HandOver::NoAnswer},
-        {{QByteArray(200, 'o')}, HandOver::NoAnswer},
+        {{"no\n"}, HandOver::NoAnswer},   {{"ok\nmore\n"}, HandOver::NoAnswer},
+        {{"okay\n"}, HandOver::NoAnswer}, {{QByteArray(200, 'o')}, HandOver::NoAnswer},
     };
     int number = 0;
     for (const Case& c : cases) {

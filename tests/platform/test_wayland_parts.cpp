@@ -9,15 +9,15 @@
 #include "platform/wayland/LayoutPicture.h"
 #include "platform/wayland/OutputPicture.h"
 #include "platform/wayland/PortalFile.h"
-#include "platform/wayland/WaylandPlatform.h"
 #include "platform/wayland/PortalScreenshot.h"
+#include "platform/wayland/WaylandPlatform.h"
 #include "support/TempDir.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QThread>
 #include <QMimeData>
+#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -72,9 +72,9 @@ TEST(Session, QtsOwnChoiceStandsUnlessBildfangPlatformForcesOne) {
     const char* withSwitch[] = {"bildfang", "-platform", "offscreen"};
     // Found by itself, a Wayland session keeps X11 as Qt's fallback; forced, it does not.
     EXPECT_EQ(platform::qtPluginFor(Session::Wayland, envOf({}), 1, plain), "wayland;xcb");
-    EXPECT_EQ(platform::qtPluginFor(Session::Wayland, envOf({"BILDFANG_PLATFORM=wayland"}), 1,
-                                    plain),
-              "wayland");
+    EXPECT_EQ(
+        platform::qtPluginFor(Session::Wayland, envOf({"BILDFANG_PLATFORM=wayland"}), 1, plain),
+        "wayland");
     EXPECT_EQ(platform::qtPluginFor(Session::X11, envOf({}), 1, plain), "xcb");
     EXPECT_EQ(platform::qtPluginFor(Session::X11, envOf({"QT_QPA_PLATFORM=offscreen"}), 1, plain),
               "");
@@ -244,10 +244,12 @@ TEST(PortalFile, RemovedOnlyWhenProvablyWrittenForOurRequest) {
         {"the one name a portal rewrites in /tmp", with([&](F& f) { f.bornNs = sent - 1; }), true,
          true},
         {"old in /tmp too", with([&](F& f) { f.bornNs = f.modifiedNs = sent - 1; }), true, false},
-        {"no creation time kept, written since", with([](F& f) { f.bornNs.reset(); }), false,
-         true},
-        {"no creation time kept, older",
-         with([&](F& f) { f.bornNs.reset(); f.modifiedNs = sent - 1; }), false, false},
+        {"no creation time kept, written since", with([](F& f) { f.bornNs.reset(); }), false, true},
+        {"no creation time kept, older", with([&](F& f) {
+             f.bornNs.reset();
+             f.modifiedNs = sent - 1;
+         }),
+         false, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::portalFileIsOurs(c.facts, sent, c.shared), c.removed) << c.what;
@@ -339,8 +341,8 @@ TEST(PortalFile, APictureAsLargeAsTheDesktopIsReadAndALargerOneIsRefusedWithItsS
 TEST(PortalFile, AFileFarLargerThanAnyPictureOfTheDesktopIsNotRead) {
     TempDir dir;
     const QString file = dir.file("Screenshot.png");
-    const qint64 limit = platform::portalFileLimitBytes(
-        platform::portalPictureLimitBytes(QSize(1920, 1080)));
+    const qint64 limit =
+        platform::portalFileLimitBytes(platform::portalPictureLimitBytes(QSize(1920, 1080)));
     {
         QFile huge(file);
         ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
@@ -354,8 +356,8 @@ TEST(PortalFile, AFileFarLargerThanAnyPictureOfTheDesktopIsNotRead) {
     }
     // Bounded by the desktop, never below what Qt reads anyway.
     EXPECT_EQ(platform::portalPictureLimitBytes(QSize(11520, 4320)), 11520LL * 4320 * 4 * 2);
-    EXPECT_EQ(platform::portalPictureLimitBytes(QSize()),
-              qint64(QImageReader::allocationLimit()) << 20);
+    EXPECT_EQ(platform::portalPictureLimitBytes(QSize()), qint64(QImageReader::allocationLimit())
+                                                              << 20);
 }
 
 TEST(PortalAnswer, PermissionQuestionAndFailuresSayWhatHappened) {

@@ -11,7 +11,8 @@ PngCheck pngcheck(const QString& path) {
     check.output = run.output;
     check.clean = run.exitCode == 0 && run.output.contains("No errors detected");
     static const QRegularExpression chunk(R"(^\s*chunk (\w{4}) at offset \S+, length (\d+))");
-    static const QRegularExpression filterDigits(R"(^\s+([0-4](?: [0-4])*)\s*(?:\(\d+ out of \d+\))?\s*$)");
+    static const QRegularExpression filterDigits(
+        R"(^\s+([0-4](?: [0-4])*)\s*(?:\(\d+ out of \d+\))?\s*$)");
     bool inFilters = false;
     for (const QString& line : run.output.split('\n')) {
         if (const auto m = chunk.match(line); m.hasMatch()) {

@@ -5,13 +5,13 @@
 #include <QStringList>
 
 struct PngCheck {
-    bool clean = false;     // pngcheck found no error
-    QString header;         // "17 x 5 image, 24-bit RGB, non-interlaced"
-    QStringList chunks;     // chunk names in file order
+    bool clean = false; // pngcheck found no error
+    QString header;     // "17 x 5 image, 24-bit RGB, non-interlaced"
+    QStringList chunks; // chunk names in file order
     QList<int> idatLengths;
-    QString zlib;           // of the first IDAT: "deflated, 32K window, maximum compression"
-    QString rowFilters;     // one digit per row, in order
-    QString output;         // everything, for failure messages
+    QString zlib;       // of the first IDAT: "deflated, 32K window, maximum compression"
+    QString rowFilters; // one digit per row, in order
+    QString output;     // everything, for failure messages
 };
 PngCheck pngcheck(const QString& path);
 

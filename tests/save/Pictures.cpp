@@ -14,8 +14,7 @@ const QVector<QRgb> sevenColours = {qRgb(0, 0, 0),     qRgb(255, 255, 255), qRgb
 
 // `colour` paints 24- and 32-bit pictures, `index` picks from the seven
 // palette colours at 8 bits.
-Bitmap paint(int width, int height, PixelDepth depth,
-             const std::function<QRgb(int, int)>& colour,
+Bitmap paint(int width, int height, PixelDepth depth, const std::function<QRgb(int, int)>& colour,
              const std::function<int(int, int)>& index) {
     Bitmap b(width, height, depth);
     QImage& img = b.image();
@@ -50,15 +49,16 @@ Bitmap noise(int width, int height) {
         return static_cast<int>(state >> 24);
     };
     return paint(
-        width, height, PixelDepth::Bits32,
-        [&](int, int) { return qRgb(next(), next(), next()); }, [](int, int) { return 0; });
+        width, height, PixelDepth::Bits32, [&](int, int) { return qRgb(next(), next(), next()); },
+        [](int, int) { return 0; });
 }
 
 Bitmap squares(int width, int height, PixelDepth depth) {
     auto square = [](int x, int y) { return x / 16 + 3 * (y / 16); };
     return paint(
-        width, height, depth, [&](int x, int y) { return sevenColours[square(x, y) % 7]; },
-        square);
+        width, height, depth, [&](int x, int y) { return sevenColours[square(x, y) % 7]; }, square);
 }
 
-QRgb rgbAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+QRgb rgbAt(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0xFFFFFF;
+}

@@ -16,9 +16,10 @@ const char* const kNested =
     R"({"status":200,"data":{"link":"https:\/\/i.example\/a.png","id":7,"ok":true,)"
     R"("files":[{"url":"https://f.example/0.png"},{"url":"https://f.example/1.png"}]}})";
 const char* const kList = R"({"files":["https://z.example/u/x.png"],"error":null})";
-const char* const kXml = R"(<?xml version="1.0"?><upload><files><file><url>https://x.example/1.png</url></file>)"
-                         R"(<file><url>https://x.example/2.png</url></file></files>)"
-                         R"(<links delete="https://x.example/del/2"/></upload>)";
+const char* const kXml =
+    R"(<?xml version="1.0"?><upload><files><file><url>https://x.example/1.png</url></file>)"
+    R"(<file><url>https://x.example/2.png</url></file></files>)"
+    R"(<links delete="https://x.example/del/2"/></upload>)";
 const char* const kText = "server: 41\nfilename: \"image.png\"\n";
 
 struct Case {
@@ -57,8 +58,8 @@ TEST(ReplyTemplate, ReadsTheLinkInBothSpellings) {
         {"regex named group", kText, "{regex:server: (?<id>\\d+)|id}", "41", nullptr},
         {"regex whole match", kText, "{regex:\\d+}", "41", nullptr},
         {"regex finds nothing", kText, "{regex:nothing(.)|1}", nullptr, "findet nichts"},
-        {"plain response", "https://t.example/abc.png\n", "{response}",
-         "https://t.example/abc.png", nullptr},
+        {"plain response", "https://t.example/abc.png\n", "{response}", "https://t.example/abc.png",
+         nullptr},
         {"plain response, old", "abc", "https://t.example/$response$", "https://t.example/abc",
          nullptr},
         {"address asked", "", "$responseurl$", "https://host.example/up", nullptr},
@@ -99,8 +100,7 @@ TEST(ReplyTemplate, OldFilesNameTheirExpressionsByNumber) {
     inputs.reply = &reply;
     inputs.regexList = {R"re("link":"(.+?)")re", R"re("deletehash":"(\w+)")re"};
     EXPECT_EQ(expandTemplate("$regex:1,1$", inputs).text, R"(https:\/\/i.example\/q.png)");
-    EXPECT_EQ(expandTemplate("https://d.example/$regex:2|1$", inputs).text,
-              "https://d.example/k9");
+    EXPECT_EQ(expandTemplate("https://d.example/$regex:2|1$", inputs).text, "https://d.example/k9");
     EXPECT_FALSE(expandTemplate("$regex:3,1$", inputs).ok);
     EXPECT_TRUE(checkTemplate("$regex:3,1$", TemplatePlace::Reply, inputs.regexList)
                     .contains("keinen Eintrag 3"));

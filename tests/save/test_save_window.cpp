@@ -9,14 +9,14 @@
 #include "controls/ImageView.h"
 #include "controls/RingPanel.h"
 #include "errors/ErrorWindow.h"
+#include "options/OptionsWindow.h"
 #include "save/Pictures.h"
 #include "save/SaveWindow.h"
 #include "save/TargetPath.h"
-#include "options/OptionsWindow.h"
 #include "support/Mounts.h"
+#include "support/Named.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
-#include "support/Named.h"
 #include "view/ViewerWindow.h"
 
 #include <QAction>
@@ -144,7 +144,8 @@ TEST(SaveCommand, TakesTheTonePreviewWhileItShows) {
     named<ImageView>(viewerWindow(), "previewView")->hide();
     clickSave();
     EXPECT_EQ(QImage(target()).pixel(5, 5),
-              named<ImageView>(viewerWindow(), "snippetView")->picture().image().pixel(5, 5) | 0xff000000);
+              named<ImageView>(viewerWindow(), "snippetView")->picture().image().pixel(5, 5) |
+                  0xff000000);
 }
 
 TEST(SaveCommand, WritesABigPictureWhileTheWindowsKeepHandlingEvents) {
@@ -169,13 +170,15 @@ TEST(SaveCommand, WritesABigPictureWhileTheWindowsKeepHandlingEvents) {
     ticker.start(5);
     named<controls::FlatButton>(saveWindow(), "saveButton")->click();
     EXPECT_TRUE(saveWindow()->saving());
-    named<controls::FlatButton>(saveWindow(), "saveButton")->click(); // taken by the save under way, not a second one
+    named<controls::FlatButton>(saveWindow(), "saveButton")
+        ->click(); // taken by the save under way, not a second one
     waitForSave();
     ticker.stop();
 
     EXPECT_GE(ticksDuringSave, 1);
     EXPECT_EQ(captions.value(0), QStringLiteral("Speichert …"));
-    EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "saveButton")->caption(), QStringLiteral("Speichern"));
+    EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "saveButton")->caption(),
+              QStringLiteral("Speichern"));
     const QImage written(target(), "PNG");
     ASSERT_EQ(written.size(), QSize(3840, 2160));
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
@@ -255,23 +258,28 @@ TEST(SaveFailures, AVanishedFolderGoesToTheErrorWindowAndBackToTheChooser) {
     clickSave();
     EXPECT_TRUE(errorWindow()->isVisible());
     EXPECT_EQ(errorWindow()->lines(), QStringList{saveWindow()->pathErrorMessage});
-    EXPECT_TRUE(named<controls::FlatButton>(errorWindow(), "solveButton")->isVisibleTo(errorWindow()));
+    EXPECT_TRUE(
+        named<controls::FlatButton>(errorWindow(), "solveButton")->isVisibleTo(errorWindow()));
     EXPECT_EQ(saveWindow()->uploadsRunning(), 0);
     EXPECT_FALSE(QFileInfo::exists(folder));
 
     named<controls::FlatButton>(errorWindow(), "solveButton")->click();
     EXPECT_FALSE(errorWindow()->isVisible());
-    EXPECT_FALSE(named<controls::FlatButton>(errorWindow(), "solveButton")->isVisibleTo(errorWindow()));
+    EXPECT_FALSE(
+        named<controls::FlatButton>(errorWindow(), "solveButton")->isVisibleTo(errorWindow()));
     EXPECT_TRUE(saveWindow()->isVisible());
-    EXPECT_TRUE(named<controls::RingPanel>(saveWindow(), "folderChooser")->isVisibleTo(saveWindow()));
+    EXPECT_TRUE(
+        named<controls::RingPanel>(saveWindow(), "folderChooser")->isVisibleTo(saveWindow()));
     EXPECT_EQ(saveWindow()->height(), 225);
     // The tree no longer offers the vanished folder; its parent is selected,
     // in view, and is what "Speichern" stores.
     EXPECT_EQ(saveWindow()->selectedFolder(), gone.path());
     EXPECT_EQ(saveWindow()->visibleSelectedFolder(), gone.path());
     const QModelIndex shown = named<QTreeView>(saveWindow(), "folderTree")->currentIndex();
-    EXPECT_TRUE(named<QTreeView>(saveWindow(), "folderTree")->viewport()->rect().intersects(
-        named<QTreeView>(saveWindow(), "folderTree")->visualRect(shown)));
+    EXPECT_TRUE(named<QTreeView>(saveWindow(), "folderTree")
+                    ->viewport()
+                    ->rect()
+                    .intersects(named<QTreeView>(saveWindow(), "folderTree")->visualRect(shown)));
     named<controls::FlatButton>(saveWindow(), "storeFolderButton")->click();
     {
         QFile ini(program.settingsFile());
@@ -307,10 +315,13 @@ TEST(SaveFailures, ARefusingFolderReachesTheErrorBoxAndLeavesNoFile) {
         }
         SaveProgram program(true, folder.path() + "/");
         program.saveAs();
-        named<QComboBox>(saveWindow(), "fileTypeBox")->setCurrentIndex(0); // BMP: 4.8 KB, more than is left
+        named<QComboBox>(saveWindow(), "fileTypeBox")
+            ->setCurrentIndex(0); // BMP: 4.8 KB, more than is left
         // A user's click: the failure shows in the error box and the program runs on.
-        program.mouse(named<controls::FlatButton>(saveWindow(), "saveButton"),
-                      {named<controls::FlatButton>(saveWindow(), "saveButton")->mapToGlobal(QPoint(5, 5))}, Qt::LeftButton);
+        program.mouse(
+            named<controls::FlatButton>(saveWindow(), "saveButton"),
+            {named<controls::FlatButton>(saveWindow(), "saveButton")->mapToGlobal(QPoint(5, 5))},
+            Qt::LeftButton);
         waitForSave();
         EXPECT_EQ(program.errorBoxes.size(), 1);
         EXPECT_FALSE(QFileInfo::exists(target()));
@@ -328,7 +339,8 @@ TEST(FolderChooser, UnfoldsPicksAFolderAndFoldsBack) {
     EXPECT_TRUE(named<QTreeView>(w, "folderTree")->isVisibleTo(w));
     EXPECT_EQ(named<QTreeView>(w, "folderTree")->height(), 225 - 48 - 30);
     EXPECT_EQ(named<controls::FlatButton>(w, "chooserOkButton")->y(), 200);
-    EXPECT_FALSE(named<controls::FlatButton>(w, "storeFolderButton")->isVisibleTo(w)); // no settings file
+    EXPECT_FALSE(
+        named<controls::FlatButton>(w, "storeFolderButton")->isVisibleTo(w)); // no settings file
     EXPECT_EQ(w->selectedFolder(), program.desktop);
 
     // Opening it again (the error window can) only places the buttons.
@@ -394,12 +406,14 @@ TEST(FolderChooser, StoresOnlyAFolderTheUserSeesSelected) {
         return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
     }();
     // The desktop's branch closed: its selection is out of sight.
-    named<QTreeView>(w, "folderTree")->collapse(named<QTreeView>(w, "folderTree")->currentIndex().parent());
+    named<QTreeView>(w, "folderTree")
+        ->collapse(named<QTreeView>(w, "folderTree")->currentIndex().parent());
     EXPECT_EQ(w->visibleSelectedFolder(), QString());
     named<controls::FlatButton>(w, "storeFolderButton")->click();
     ASSERT_EQ(program.errorBoxes.size(), 1);
     EXPECT_TRUE(program.errorBoxes[0].contains("kein Ordner ausgewählt"));
-    EXPECT_TRUE(named<controls::RingPanel>(w, "folderChooser")->isVisibleTo(w)); // the user can still pick one
+    EXPECT_TRUE(named<controls::RingPanel>(w, "folderChooser")
+                    ->isVisibleTo(w)); // the user can still pick one
     QFile ini(program.settingsFile());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll(), before);
@@ -422,7 +436,8 @@ TEST(FolderChooser, ReadsTheFoldersWhenItOpensNotWhileItShows) {
     named<controls::FlatButton>(w, "chooseFolderButton")->click();
     const QModelIndex again = named<QTreeView>(w, "folderTree")->currentIndex().parent();
     EXPECT_EQ(named<QTreeView>(w, "folderTree")->model()->rowCount(again), rows + 1);
-    EXPECT_EQ(named<QTreeView>(w, "folderTree")->model()->index(0, 0, again).data().toString(), "AAA neu");
+    EXPECT_EQ(named<QTreeView>(w, "folderTree")->model()->index(0, 0, again).data().toString(),
+              "AAA neu");
     EXPECT_EQ(w->visibleSelectedFolder(), program.desktop);
 }
 

@@ -120,12 +120,13 @@ TEST(SxcuDefinition, RefusesWhatItCannotDoAndSaysWhat) {
     // Plain HTTP is fine to this machine.
     EXPECT_TRUE(upload::readSxcu(R"({"RequestURL":"http://127.0.0.1:8080/u","FileFormName":"f"})")
                     .definition);
-    EXPECT_TRUE(upload::readSxcu(R"({"RequestURL":"http://localhost/u","FileFormName":"f"})")
-                    .definition);
-    EXPECT_TRUE(upload::readSxcu(R"({"RequestURL":"http://[::1]/u","FileFormName":"f"})")
-                    .definition);
-    EXPECT_FALSE(upload::readSxcu(R"({"RequestURL":"http://127.0.0.1.h.example/u","FileFormName":"f"})")
-                     .definition);
+    EXPECT_TRUE(
+        upload::readSxcu(R"({"RequestURL":"http://localhost/u","FileFormName":"f"})").definition);
+    EXPECT_TRUE(
+        upload::readSxcu(R"({"RequestURL":"http://[::1]/u","FileFormName":"f"})").definition);
+    EXPECT_FALSE(
+        upload::readSxcu(R"({"RequestURL":"http://127.0.0.1.h.example/u","FileFormName":"f"})")
+            .definition);
 }
 
 TEST(UploadTargets, AddsEveryPublishedExampleForTheUserAlone) {
@@ -147,8 +148,9 @@ TEST(UploadTargets, AddsEveryPublishedExampleForTheUserAlone) {
 
     // Added again under another file name: replaced, not doubled; a refused
     // one leaves nothing behind.
-    const QString renamed = write(home, "copy.sxcu", R"({"Name":"Zipline","RequestURL":)"
-                                                     R"("https://z2.example/u","FileFormName":"f"})");
+    const QString renamed = write(home, "copy.sxcu",
+                                  R"({"Name":"Zipline","RequestURL":)"
+                                  R"("https://z2.example/u","FileFormName":"f"})");
     EXPECT_EQ(upload::addDefinition(renamed, folder).name, "Zipline");
     const QString bad = write(home, "bad.sxcu", R"({"Name":"X","RequestMethod":"GET"})");
     EXPECT_FALSE(upload::addDefinition(bad, folder).ok());
@@ -158,8 +160,9 @@ TEST(UploadTargets, AddsEveryPublishedExampleForTheUserAlone) {
 
     // A user's definition hides an installed one of the same name.
     TempDir installed;
-    write(installed, "z.sxcu", R"({"Name":"Zipline","RequestURL":"https://inst.example/u",)"
-                               R"("FileFormName":"f"})");
+    write(installed, "z.sxcu",
+          R"({"Name":"Zipline","RequestURL":"https://inst.example/u",)"
+          R"("FileFormName":"f"})");
     EXPECT_EQ(urlOf(upload::findTargets({folder, installed.path()}), "Zipline"),
               "https://z2.example/u");
 }
@@ -214,8 +217,9 @@ TEST(SxcuUpload, ReadsTheLinksAndTheHostsOwnRefusal) {
     ASSERT_TRUE(r.definition);
     upload::HostReply reply;
     reply.status = 200;
-    reply.body = R"({"image":{"url":"https://c.example/i/a.png","thumb":{"url":"https://c.example/t.png"},)"
-                 R"("delete_url":"https://c.example/del/a/s3cr3t"}})";
+    reply.body =
+        R"({"image":{"url":"https://c.example/i/a.png","thumb":{"url":"https://c.example/t.png"},)"
+        R"("delete_url":"https://c.example/del/a/s3cr3t"}})";
     upload::Links links = upload::readLinks(*r.definition, reply, "/tmp/a.png");
     EXPECT_EQ(links.link, "https://c.example/i/a.png");
     EXPECT_EQ(links.deletionLink, "https://c.example/del/a/s3cr3t");
@@ -250,8 +254,8 @@ TEST(UploadLog, AppendsOneLinePerUploadForTheUserAlone) {
         log, {time, "/home/a/b\tc\nd.png", "https://h.example/b.png", ""}));
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(),
-              "2026-12-17T07:05:09Z\t/home/a/Snippet.png\thttps://h.example/a.png\thttps://h.example/d/1\n"
-              "2026-12-17T07:05:09Z\t/home/a/b c d.png\thttps://h.example/b.png\t\n");
+    EXPECT_EQ(f.readAll(), "2026-12-17T07:05:09Z\t/home/a/Snippet.png\thttps://h.example/"
+                           "a.png\thttps://h.example/d/1\n"
+                           "2026-12-17T07:05:09Z\t/home/a/b c d.png\thttps://h.example/b.png\t\n");
     EXPECT_EQ(modeOf(log), 0600);
 }

@@ -8,15 +8,15 @@
 #include "controls/ImageView.h"
 #include "errors/ErrorWindow.h"
 #include "gfx/Bitmap.h"
+#include "options/OptionsWindow.h"
 #include "save/CurlLibrary.h"
 #include "save/SaveWindow.h"
 #include "save/Upload.h"
 #include "save/UploadTargets.h"
 #include "settings/InstallSettings.h"
-#include "options/OptionsWindow.h"
+#include "support/Named.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
-#include "support/Named.h"
 #include "view/ViewerWindow.h"
 
 #include <QAction>
@@ -266,7 +266,8 @@ TEST_F(UploadTest, KeepsTheFileWhenLocalAndOnlineIsWanted) {
     setOption(&settings::OptionState::openInBrowser, false);
     setOption(&settings::OptionState::keepLocalCopy, true);
     ASSERT_TRUE(s.saveAndWait());
-    EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), "https://img.example/i/abc/Snippet.jpg");
+    EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(),
+              "https://img.example/i/abc/Snippet.jpg");
     EXPECT_TRUE(QFileInfo(s.file()).isFile());
     EXPECT_TRUE(s.fake.openedUrls.isEmpty());
 }
@@ -320,7 +321,8 @@ TEST_F(UploadTest, ALateReplyRemovesOnlyTheFileWhoseBytesWereSent) {
     release.close();
     ASSERT_TRUE(Session::waitForUploads(15000));
     EXPECT_TRUE(s.errorBoxes.isEmpty()) << s.errorBoxes.join("\n").toStdString();
-    EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), "https://img.example/i/abc/Snippet.jpg");
+    EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(),
+              "https://img.example/i/abc/Snippet.jpg");
     EXPECT_EQ(readAll(s.file()), kept) << "the picture that was never uploaded is gone";
 }
 
@@ -353,7 +355,8 @@ TEST_F(UploadTest, AFailingHostLeavesFileLinkAndClipboardAsTheyWere) {
         Session s(host, caFile());
         setOption(&settings::OptionState::openInBrowser, true);
         setOption(&settings::OptionState::keepLocalCopy, false);
-        named<controls::FlatButton>(saveWindow(), "linkField")->setCaption("https://img.example/frueher.jpg");
+        named<controls::FlatButton>(saveWindow(), "linkField")
+            ->setCaption("https://img.example/frueher.jpg");
         s.fake.setClipboardText("vorher");
         QElapsedTimer t;
         t.start();
@@ -367,7 +370,9 @@ TEST_F(UploadTest, AFailingHostLeavesFileLinkAndClipboardAsTheyWere) {
         EXPECT_EQ(s.fake.clipboardText(), "vorher") << c.what;
         EXPECT_TRUE(s.fake.openedUrls.isEmpty()) << c.what;
         EXPECT_TRUE(named<controls::FlatCheckBox>(saveWindow(), "uploadBox")->checked()) << c.what;
-        EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), "https://img.example/frueher.jpg") << c.what;
+        EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(),
+                  "https://img.example/frueher.jpg")
+            << c.what;
         TearDown();
     }
 }
@@ -439,19 +444,26 @@ TEST_F(UploadTest, ATricklingHostEndsAtTheLowSpeedLimitOrTheDeadline) {
         s.install().lowSpeedSeconds = c.lowSpeedSeconds;
         s.install().totalTimeoutSeconds = c.totalTimeoutSeconds;
         setOption(&settings::OptionState::keepLocalCopy, false);
-        named<controls::FlatButton>(saveWindow(), "linkField")->setCaption("https://img.example/frueher.jpg");
+        named<controls::FlatButton>(saveWindow(), "linkField")
+            ->setCaption("https://img.example/frueher.jpg");
         QElapsedTimer t;
         t.start();
         clickSave();
-        EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), SaveWindow::kUploadingText) << c.what;
+        EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(),
+                  SaveWindow::kUploadingText)
+            << c.what;
         runEventsFor(500);
-        EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), SaveWindow::kUploadingText) << c.what;
+        EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(),
+                  SaveWindow::kUploadingText)
+            << c.what;
         ASSERT_TRUE(s.waitForUploads(10000)) << c.what;
         EXPECT_LT(t.elapsed(), 5000) << c.what;
         ASSERT_EQ(s.errorBoxes.size(), 1) << c.what;
         EXPECT_TRUE(s.errorBoxes[0].contains(c.messagePart))
             << c.what << ": " << s.errorBoxes[0].toStdString();
-        EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(), "https://img.example/frueher.jpg") << c.what;
+        EXPECT_EQ(named<controls::FlatButton>(saveWindow(), "linkField")->caption(),
+                  "https://img.example/frueher.jpg")
+            << c.what;
         EXPECT_TRUE(QFileInfo(s.file()).isFile()) << c.what;
         TearDown();
     }
@@ -517,7 +529,8 @@ TEST_F(UploadTest, AChosenTargetSendsAsItsDefinitionSays) {
     s.fake.setClipboardText("vorher");
     ASSERT_TRUE(s.saveAndWait());
     ASSERT_EQ(s.errorBoxes.size(), 1);
-    EXPECT_TRUE(s.errorBoxes[0].contains("Status 403: „bad token“")) << s.errorBoxes[0].toStdString();
+    EXPECT_TRUE(s.errorBoxes[0].contains("Status 403: „bad token“"))
+        << s.errorBoxes[0].toStdString();
     EXPECT_FALSE(s.errorBoxes[0].contains("falsch-456"));
     EXPECT_TRUE(QFileInfo(s.file()).isFile());
     EXPECT_EQ(s.fake.clipboardText(), "vorher");
@@ -534,10 +547,12 @@ TEST_F(UploadTest, AChosenTargetSendsAsItsDefinitionSays) {
         const QString port = QString::fromLatin1(plain.readLine().trimmed());
         QFile f(dir.file("plain.sxcu"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QString(R"({"Name":"Lokal","RequestURL":"http://127.0.0.1:%1/upload.php",)"
-                        R"("FileFormName":"datei","Arguments":{"token":"geheim-123"},"URL":"{json:url}"})")
-                    .arg(port)
-                    .toUtf8());
+        f.write(
+            QString(
+                R"({"Name":"Lokal","RequestURL":"http://127.0.0.1:%1/upload.php",)"
+                R"("FileFormName":"datei","Arguments":{"token":"geheim-123"},"URL":"{json:url}"})")
+                .arg(port)
+                .toUtf8());
         f.close();
         ASSERT_TRUE(upload::addDefinition(f.fileName()).ok());
         setUploadTarget("Lokal");

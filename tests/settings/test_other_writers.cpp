@@ -2,9 +2,9 @@
 #include "WriterRounds.h"
 #include "base/Errors.h"
 #include "platform/posix/AtomicFile.h"
+#include "platform/posix/FileLock.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
-#include "platform/posix/FileLock.h"
 #include "support/LockHolder.h"
 #include "support/TempDir.h"
 

@@ -88,7 +88,8 @@ void Program::mouse(QWidget* target, const QVector<QPoint>& path, Qt::MouseButto
 }
 
 void Program::drag(const QPoint& from, const QPoint& to) {
-    mouse(named<MaskSurface>(captureOverlay(), "surface"), {from, (from + to) / 2, to}, Qt::LeftButton);
+    mouse(named<MaskSurface>(captureOverlay(), "surface"), {from, (from + to) / 2, to},
+          Qt::LeftButton);
 }
 
 void runEventsFor(int ms) {

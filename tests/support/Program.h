@@ -1,8 +1,8 @@
 #pragma once
 // The program as it starts: all six windows on a fake desktop. Mouse and
 // timer helpers drive it as a user would.
-#include "tests/support/fake/FakePlatform.h"
 #include "settings/OptionState.h"
+#include "tests/support/fake/FakePlatform.h"
 
 #include <QPoint>
 #include <QString>

@@ -26,7 +26,8 @@ void scribble(gfx::Bitmap& picture, std::mt19937& random) {
     canvas.pen.width = 1 + static_cast<int>(random() % 4);
     canvas.brush.style = gfx::BrushStyle::Clear;
     const int x = static_cast<int>(random() % 100), y = static_cast<int>(random() % 60);
-    canvas.rectangle(x, y, x + static_cast<int>(random() % 30) + 2, y + static_cast<int>(random() % 20) + 2);
+    canvas.rectangle(x, y, x + static_cast<int>(random() % 30) + 2,
+                     y + static_cast<int>(random() % 20) + 2);
 }
 
 } // namespace

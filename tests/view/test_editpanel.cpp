@@ -7,18 +7,18 @@
 #include "controls/ImageView.h"
 #include "controls/RingPanel.h"
 #include "options/OptionsWindow.h"
+#include "support/Named.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
-#include "support/Named.h"
 #include "view/EditPanel.h"
 #include "view/TonePanel.h"
 #include "view/ViewerWindow.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
@@ -123,11 +123,14 @@ TEST(EditPanelOpen, ChoosesTheRectangleAndReadsThePenFromTheSettingsFile) {
         named<QAction>(viewerWindow(), "editAction")->trigger();
         EXPECT_TRUE(shown(named<controls::RingPanel>(viewerWindow(), "editFrame")));
         EXPECT_EQ(named<controls::RingPanel>(viewerWindow(), "editFrame")->size(), QSize(576, 95));
-        EXPECT_EQ(named<controls::RingPanel>(viewerWindow(), "editFrame")->x(), named<QWidget>(viewerWindow(), "clientArea")->width() / 2 - 288);
+        EXPECT_EQ(named<controls::RingPanel>(viewerWindow(), "editFrame")->x(),
+                  named<QWidget>(viewerWindow(), "clientArea")->width() / 2 - 288);
         EXPECT_TRUE(viewerWindow()->editState.editMode && viewerWindow()->editState.toolActive);
         EXPECT_EQ(program.edit->currentTool, EditTool::Rectangle);
-        EXPECT_EQ(named<ImageView>(viewerWindow(), "snippetView")->cursor().shape(), Qt::CrossCursor);
-        EXPECT_FALSE(shown(named<controls::FlatButton>(viewerWindow(), "undoButton")) || shown(named<controls::FlatButton>(viewerWindow(), "redoButton")));
+        EXPECT_EQ(named<ImageView>(viewerWindow(), "snippetView")->cursor().shape(),
+                  Qt::CrossCursor);
+        EXPECT_FALSE(shown(named<controls::FlatButton>(viewerWindow(), "undoButton")) ||
+                     shown(named<controls::FlatButton>(viewerWindow(), "redoButton")));
         EXPECT_EQ(viewerWindow()->minimumSize(), viewerWindow()->maximumSize())
             << "not resizable while editing";
         EXPECT_EQ(program.edit->pen.color, c.color);
@@ -152,8 +155,9 @@ TEST(EditPanelOpen, ABadStoredColourIsReportedWithThePanelOpenAndThePenAsItWas) 
 TEST(EditPanelOpen, ReopeningAfterTheRectangleButtonWasClickedStillDraws) {
     EditProgram program(&kRedPen);
     named<QAction>(viewerWindow(), "editAction")->trigger();
-    program.click(named<controls::FlatButton>(viewerWindow(), "penButton"));       // pen
-    program.click(named<controls::FlatButton>(viewerWindow(), "rectangleButton")); // rectangle, which stays switched on
+    program.click(named<controls::FlatButton>(viewerWindow(), "penButton")); // pen
+    program.click(named<controls::FlatButton>(
+        viewerWindow(), "rectangleButton")); // rectangle, which stays switched on
     program.edit->onCloseClicked();
     named<QAction>(viewerWindow(), "editAction")->trigger();
     EXPECT_EQ(program.edit->currentTool, EditTool::Rectangle);
@@ -175,7 +179,8 @@ TEST(EditStrokes, RectangleRubberBandsAndLeavesOnlyTheLastOutline) {
     EXPECT_EQ(changed(before, program.picture()), outline);
     for (const auto& [x, y] : outline)
         EXPECT_EQ(program.picture().pixel(x, y), gfx::clRed);
-    EXPECT_TRUE(shown(named<controls::RingPanel>(viewerWindow(), "editFrame"))) << "back after the stroke";
+    EXPECT_TRUE(shown(named<controls::RingPanel>(viewerWindow(), "editFrame")))
+        << "back after the stroke";
     EXPECT_EQ(program.edit->historyCount(), 1);
 }
 
@@ -320,7 +325,8 @@ TEST(EditRestore, BringsBackTheSnippetAsCapturedAndResetsTheTone) {
     EXPECT_EQ(program.picture(), viewerWindow()->editState.originalPicture);
     EXPECT_FALSE(shown(named<ImageView>(viewerWindow(), "previewView")));
     EXPECT_EQ(program.edit->historyCount(), 0);
-    EXPECT_FALSE(shown(named<controls::FlatButton>(viewerWindow(), "undoButton")) || shown(named<controls::FlatButton>(viewerWindow(), "redoButton")));
+    EXPECT_FALSE(shown(named<controls::FlatButton>(viewerWindow(), "undoButton")) ||
+                 shown(named<controls::FlatButton>(viewerWindow(), "redoButton")));
     EXPECT_EQ(named<controls::FlatSlider>(viewerWindow(), "slider")->position(), 0);
     EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "valueLabel")->caption(), "Neutral");
     EXPECT_TRUE(viewerWindow()->editState.toolActive);
@@ -377,8 +383,9 @@ TEST(EditPreview, APressOnThePreviewOnlyRemovesIt) {
     named<TonePanel>(viewerWindow(), "tonePanel")->onSliderMoved(50);
     ASSERT_TRUE(shown(named<ImageView>(viewerWindow(), "previewView")));
     const gfx::Bitmap before = program.picture();
-    QVector<QPoint> path{named<ImageView>(viewerWindow(), "previewView")->mapToGlobal(QPoint(5, 5)),
-                         named<ImageView>(viewerWindow(), "previewView")->mapToGlobal(QPoint(30, 30))};
+    QVector<QPoint> path{
+        named<ImageView>(viewerWindow(), "previewView")->mapToGlobal(QPoint(5, 5)),
+        named<ImageView>(viewerWindow(), "previewView")->mapToGlobal(QPoint(30, 30))};
     program.mouse(named<ImageView>(viewerWindow(), "previewView"), path, Qt::LeftButton);
     EXPECT_FALSE(shown(named<ImageView>(viewerWindow(), "previewView")));
     EXPECT_EQ(program.picture(), before);
@@ -394,7 +401,8 @@ TEST(EditNewSnippet, StartsTheHistoryOverAndKeepsTheStampUnderTheNextStroke) {
     named<controls::FlatButton>(mainWindow(), "newCaptureButton")->click();
     program.drag({300, 200}, {420, 280});
     EXPECT_EQ(program.edit->historyCount(), 0);
-    EXPECT_FALSE(shown(named<controls::FlatButton>(viewerWindow(), "undoButton")) || shown(named<controls::FlatButton>(viewerWindow(), "redoButton")));
+    EXPECT_FALSE(shown(named<controls::FlatButton>(viewerWindow(), "undoButton")) ||
+                 shown(named<controls::FlatButton>(viewerWindow(), "redoButton")));
 
     const gfx::Bitmap stamped = program.picture();
     ASSERT_NE(stamped, viewerWindow()->editState.originalPicture);
@@ -414,7 +422,8 @@ TEST(EditFold, MovesThePanelToTheImageBottomAndBack) {
     named<QAction>(viewerWindow(), "editAction")->trigger();
     const QRect image = named<ImageView>(viewerWindow(), "snippetView")->geometry();
     named<controls::FlatButton>(viewerWindow(), "foldButton")->click();
-    EXPECT_EQ(named<controls::RingPanel>(viewerWindow(), "editFrame")->y(), image.bottom() + 1 - 95);
+    EXPECT_EQ(named<controls::RingPanel>(viewerWindow(), "editFrame")->y(),
+              image.bottom() + 1 - 95);
     EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "foldButton")->caption(), "5");
     named<controls::FlatButton>(viewerWindow(), "foldButton")->click();
     EXPECT_EQ(named<controls::RingPanel>(viewerWindow(), "editFrame")->y(), image.top());
@@ -446,7 +455,8 @@ TEST(EditStrokes, AStrokeBegunWithTheSecondPressOfADoubleClickDraws) {
     const auto drawn = changed(before, program.picture());
     EXPECT_TRUE(drawn.count({5, 30})) << "the stroke is in the picture";
     EXPECT_EQ(program.edit->historyCount(), 2);
-    EXPECT_EQ(program.fake.clipboardWrites, 1) << "the open panel keeps the double click from copying";
+    EXPECT_EQ(program.fake.clipboardWrites, 1)
+        << "the open panel keeps the double click from copying";
 }
 
 TEST(EditStrokes, ASecondButtonDuringARectangleLeavesOneRectangle) {

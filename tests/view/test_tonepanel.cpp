@@ -3,8 +3,8 @@
 #include "controls/FlatCheckBox.h"
 #include "controls/FlatSlider.h"
 #include "controls/ImageView.h"
-#include "support/Program.h"
 #include "support/Named.h"
+#include "support/Program.h"
 #include "view/TonePanel.h"
 #include "view/ViewerWindow.h"
 
@@ -37,7 +37,8 @@ enum Mode { B, I, G };
 
 // The tone panel's boxes are the viewer's widgets, found there.
 Mode shownMode() {
-    const bool brightness = named<controls::FlatCheckBox>(viewerWindow(), "brightnessBox")->checked();
+    const bool brightness =
+        named<controls::FlatCheckBox>(viewerWindow(), "brightnessBox")->checked();
     const bool intensity = named<controls::FlatCheckBox>(viewerWindow(), "intensityBox")->checked();
     const bool gamma = named<controls::FlatCheckBox>(viewerWindow(), "gammaBox")->checked();
     EXPECT_EQ(brightness + intensity + gamma, 1);
@@ -64,7 +65,10 @@ TEST(ToneModes, ALeftClickOnEachBoxFromEachMode) {
     };
     for (const Case& c : cases) {
         ToneProgram program;
-        controls::FlatCheckBox* boxes[] = {named<controls::FlatCheckBox>(viewerWindow(), "brightnessBox"), named<controls::FlatCheckBox>(viewerWindow(), "intensityBox"), named<controls::FlatCheckBox>(viewerWindow(), "gammaBox")};
+        controls::FlatCheckBox* boxes[] = {
+            named<controls::FlatCheckBox>(viewerWindow(), "brightnessBox"),
+            named<controls::FlatCheckBox>(viewerWindow(), "intensityBox"),
+            named<controls::FlatCheckBox>(viewerWindow(), "gammaBox")};
         if (c.before != B)
             program.click(boxes[c.before]);
         ASSERT_EQ(shownMode(), c.before);
@@ -72,9 +76,12 @@ TEST(ToneModes, ALeftClickOnEachBoxFromEachMode) {
         program.click(boxes[c.box]);
         EXPECT_EQ(shownMode(), c.after) << c.before << " " << c.box;
         const bool brightness = c.after == B;
-        EXPECT_EQ(named<controls::FlatSlider>(viewerWindow(), "slider")->low(), brightness ? -255 : 0);
-        EXPECT_EQ(named<controls::FlatSlider>(viewerWindow(), "slider")->high(), brightness ? 255 : 1000);
-        EXPECT_EQ(named<controls::FlatSlider>(viewerWindow(), "slider")->position(), brightness ? 0 : 185);
+        EXPECT_EQ(named<controls::FlatSlider>(viewerWindow(), "slider")->low(),
+                  brightness ? -255 : 0);
+        EXPECT_EQ(named<controls::FlatSlider>(viewerWindow(), "slider")->high(),
+                  brightness ? 255 : 1000);
+        EXPECT_EQ(named<controls::FlatSlider>(viewerWindow(), "slider")->position(),
+                  brightness ? 0 : 185);
         EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "valueLabel")->caption(), "Neutral");
     }
 }
@@ -101,7 +108,8 @@ TEST(TonePreview, ADragShowsTheAdjustedPictureThatCopyTakes) {
     const int p = s->position();
     ASSERT_GT(p, 185);
     ASSERT_TRUE(named<ImageView>(viewerWindow(), "previewView")->isVisibleTo(viewerWindow()));
-    EXPECT_EQ(named<ImageView>(viewerWindow(), "previewView")->geometry(), named<ImageView>(viewerWindow(), "snippetView")->geometry());
+    EXPECT_EQ(named<ImageView>(viewerWindow(), "previewView")->geometry(),
+              named<ImageView>(viewerWindow(), "snippetView")->geometry());
     EXPECT_EQ(named<ImageView>(viewerWindow(), "snippetView")->picture(), snippet)
         << "the snippet itself is never adjusted";
 
@@ -122,16 +130,19 @@ TEST(TonePreview, ADragShowsTheAdjustedPictureThatCopyTakes) {
 
     // A second step starts again from the snippet, not from the preview.
     program.t->onSliderMoved(100);
-    const uchar* buffer = named<ImageView>(viewerWindow(), "previewView")->picture().image().constBits();
+    const uchar* buffer =
+        named<ImageView>(viewerWindow(), "previewView")->picture().image().constBits();
     program.t->onSliderMoved(100);
     EXPECT_EQ(named<ImageView>(viewerWindow(), "previewView")->picture().image().pixel(3, 3),
               tone::adjusted(snippet, tone::Mode::Intensity, 100).image().pixel(3, 3));
     // Each step writes into the same preview buffer.
-    EXPECT_EQ(named<ImageView>(viewerWindow(), "previewView")->picture().image().constBits(), buffer);
+    EXPECT_EQ(named<ImageView>(viewerWindow(), "previewView")->picture().image().constBits(),
+              buffer);
 
     // Copy, export and save all take the preview.
     named<QAction>(viewerWindow(), "copyAction")->trigger();
-    EXPECT_EQ(program.fake.clipboardImage(), named<ImageView>(viewerWindow(), "previewView")->picture().image());
+    EXPECT_EQ(program.fake.clipboardImage(),
+              named<ImageView>(viewerWindow(), "previewView")->picture().image());
     // A step after the copy leaves the copied picture as it was.
     const QImage copied = program.fake.clipboardImage().copy();
     program.t->onSliderMoved(300);
@@ -140,8 +151,10 @@ TEST(TonePreview, ADragShowsTheAdjustedPictureThatCopyTakes) {
     program.fake.setClipboardImage(QImage());
     program.fake.windows["kolourpaint"] = 77;
     named<QAction>(viewerWindow(), "exportAction")->trigger();
-    EXPECT_EQ(program.fake.clipboardImage(), named<ImageView>(viewerWindow(), "previewView")->picture().image());
-    EXPECT_EQ(&viewerWindow()->currentPicture(), &named<ImageView>(viewerWindow(), "previewView")->picture());
+    EXPECT_EQ(program.fake.clipboardImage(),
+              named<ImageView>(viewerWindow(), "previewView")->picture().image());
+    EXPECT_EQ(&viewerWindow()->currentPicture(),
+              &named<ImageView>(viewerWindow(), "previewView")->picture());
 }
 
 TEST(TonePreview, ChangingTheModeDropsThePreview) {
@@ -150,5 +163,6 @@ TEST(TonePreview, ChangingTheModeDropsThePreview) {
     ASSERT_TRUE(named<ImageView>(viewerWindow(), "previewView")->isVisibleTo(viewerWindow()));
     program.click(named<controls::FlatCheckBox>(viewerWindow(), "gammaBox"));
     EXPECT_FALSE(named<ImageView>(viewerWindow(), "previewView")->isVisibleTo(viewerWindow()));
-    EXPECT_EQ(&viewerWindow()->currentPicture(), &named<ImageView>(viewerWindow(), "snippetView")->picture());
+    EXPECT_EQ(&viewerWindow()->currentPicture(),
+              &named<ImageView>(viewerWindow(), "snippetView")->picture());
 }

@@ -30,7 +30,8 @@ int expected(Mode mode, int p, int v) {
     }
     case Mode::Gamma: {
         const long double exponent = static_cast<long double>(p) / 200;
-        return static_cast<int>(roundHalfEven(255 * std::pow(static_cast<long double>(v) / 255, exponent)));
+        return static_cast<int>(
+            roundHalfEven(255 * std::pow(static_cast<long double>(v) / 255, exponent)));
     }
     }
     return -1;
@@ -60,17 +61,13 @@ TEST(ToneTable, NamedCases) {
         int in;
         int out;
     } cases[] = {
-        {Mode::Intensity, 100, 1, 0},    // 0.5: ties go to the even neighbour
-        {Mode::Intensity, 100, 3, 2},
-        {Mode::Intensity, 100, 255, 128},
+        {Mode::Intensity, 100, 1, 0}, // 0.5: ties go to the even neighbour
+        {Mode::Intensity, 100, 3, 2},     {Mode::Intensity, 100, 255, 128},
         {Mode::Intensity, 1000, 60, 255}, // clamped
         {Mode::Gamma, 0, 0, 255},         // exponent 0 whitens black too
-        {Mode::Gamma, 0, 77, 255},
-        {Mode::Gamma, 400, 128, 64},
-        {Mode::Gamma, 400, 0, 0},
-        {Mode::Gamma, 100, 64, 128},
-        {Mode::Brightness, 10, 250, 255},
-        {Mode::Brightness, -10, 5, 0},
+        {Mode::Gamma, 0, 77, 255},        {Mode::Gamma, 400, 128, 64},
+        {Mode::Gamma, 400, 0, 0},         {Mode::Gamma, 100, 64, 128},
+        {Mode::Brightness, 10, 250, 255}, {Mode::Brightness, -10, 5, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tone::tableFor(c.mode, c.p)[c.in], c.out) << c.p << " " << c.in;
@@ -104,12 +101,15 @@ TEST(TonePercentLabel, Samples) {
         int p;
         const char* text;
     } cases[] = {
-        {Mode::Intensity, 0, "0%"},       {Mode::Gamma, 185, "97%"},      {Mode::Intensity, 186, "100%"},
-        {Mode::Gamma, 187, "100%"},       {Mode::Intensity, 188, "99%"},  {Mode::Gamma, 189, "99%"},
-        {Mode::Intensity, 191, "Neutral"}, {Mode::Gamma, 195, "Neutral"}, {Mode::Intensity, 196, "+ 1%"},
-        {Mode::Gamma, 200, "+ 1%"},        {Mode::Intensity, 1000, "+ 100%"},
-        {Mode::Brightness, -255, "0%"},   {Mode::Brightness, -128, "50%"}, {Mode::Brightness, -1, "100%"},
-        {Mode::Brightness, 1, "Neutral"}, {Mode::Brightness, 2, "+ 1%"},   {Mode::Brightness, 255, "+ 100%"},
+        {Mode::Intensity, 0, "0%"},        {Mode::Gamma, 185, "97%"},
+        {Mode::Intensity, 186, "100%"},    {Mode::Gamma, 187, "100%"},
+        {Mode::Intensity, 188, "99%"},     {Mode::Gamma, 189, "99%"},
+        {Mode::Intensity, 191, "Neutral"}, {Mode::Gamma, 195, "Neutral"},
+        {Mode::Intensity, 196, "+ 1%"},    {Mode::Gamma, 200, "+ 1%"},
+        {Mode::Intensity, 1000, "+ 100%"}, {Mode::Brightness, -255, "0%"},
+        {Mode::Brightness, -128, "50%"},   {Mode::Brightness, -1, "100%"},
+        {Mode::Brightness, 1, "Neutral"},  {Mode::Brightness, 2, "+ 1%"},
+        {Mode::Brightness, 255, "+ 100%"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tone::percentLabel(c.mode, c.p, QStringLiteral("before")), c.text) << c.p;

@@ -4,8 +4,8 @@
 #include "controls/ImageView.h"
 #include "controls/RingPanel.h"
 #include "platform/ProgramEnd.h"
-#include "support/Program.h"
 #include "support/Named.h"
+#include "support/Program.h"
 #include "view/ScrollRule.h"
 #include "view/ViewerWindow.h"
 
@@ -13,8 +13,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMenu>
-#include <QTimer>
 #include <QScrollBar>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -36,18 +36,24 @@ gfx::Bitmap solid(int w, int h, gfx::ColorValue c) {
 TEST(ViewerCopy, PutsTheCurrentPictureOnTheClipboardWithAConfirmation) {
     ViewerProgram program;
     named<QAction>(viewerWindow(), "copyAction")->trigger();
-    EXPECT_EQ(program.fake.clipboardImage(), named<ImageView>(viewerWindow(), "snippetView")->picture().image());
-    EXPECT_TRUE(named<controls::FlatButton>(viewerWindow(), "noticeButton")->isVisibleTo(viewerWindow()));
-    EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "noticeButton")->caption(), "Bild wurde kopiert");
+    EXPECT_EQ(program.fake.clipboardImage(),
+              named<ImageView>(viewerWindow(), "snippetView")->picture().image());
+    EXPECT_TRUE(
+        named<controls::FlatButton>(viewerWindow(), "noticeButton")->isVisibleTo(viewerWindow()));
+    EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "noticeButton")->caption(),
+              "Bild wurde kopiert");
     runEventsFor(1150);
-    EXPECT_FALSE(named<controls::FlatButton>(viewerWindow(), "noticeButton")->isVisibleTo(viewerWindow()));
-    EXPECT_NE(named<controls::FlatButton>(viewerWindow(), "noticeButton")->caption(), "Bild wurde kopiert");
+    EXPECT_FALSE(
+        named<controls::FlatButton>(viewerWindow(), "noticeButton")->isVisibleTo(viewerWindow()));
+    EXPECT_NE(named<controls::FlatButton>(viewerWindow(), "noticeButton")->caption(),
+              "Bild wurde kopiert");
 
     // With the tone preview showing, the preview is the current picture.
     named<ImageView>(viewerWindow(), "previewView")->setPicture(solid(40, 30, gfx::clRed));
     named<ImageView>(viewerWindow(), "previewView")->show();
     named<QAction>(viewerWindow(), "copyAction")->trigger();
-    EXPECT_EQ(program.fake.clipboardImage(), named<ImageView>(viewerWindow(), "previewView")->picture().image());
+    EXPECT_EQ(program.fake.clipboardImage(),
+              named<ImageView>(viewerWindow(), "previewView")->picture().image());
 }
 
 TEST(ViewerCopy, ASecondCopyDoesNotExtendTheConfirmation) {
@@ -57,7 +63,8 @@ TEST(ViewerCopy, ASecondCopyDoesNotExtendTheConfirmation) {
     named<QAction>(viewerWindow(), "copyAction")->trigger();
     EXPECT_EQ(program.fake.clipboardWrites, 3); // the capture's own and two copies
     runEventsFor(550);
-    EXPECT_FALSE(named<controls::FlatButton>(viewerWindow(), "noticeButton")->isVisibleTo(viewerWindow()))
+    EXPECT_FALSE(
+        named<controls::FlatButton>(viewerWindow(), "noticeButton")->isVisibleTo(viewerWindow()))
         << "gone one second after the first copy";
 }
 
@@ -71,20 +78,27 @@ TEST(ViewerCopy, AFailingClipboardReachesTheErrorBox) {
 TEST(ViewerAbout, ShowsForTwoSecondsAndACopyInsideIt) {
     ViewerProgram program;
     named<QAction>(viewerWindow(), "aboutAction")->trigger();
-    for (auto* b : {named<controls::FlatButton>(viewerWindow(), "noticeButton"), named<controls::FlatButton>(viewerWindow(), "versionButton"),
-                    named<controls::FlatButton>(viewerWindow(), "downloadButton"), named<controls::FlatButton>(viewerWindow(), "socialButton")})
+    for (auto* b : {named<controls::FlatButton>(viewerWindow(), "noticeButton"),
+                    named<controls::FlatButton>(viewerWindow(), "versionButton"),
+                    named<controls::FlatButton>(viewerWindow(), "downloadButton"),
+                    named<controls::FlatButton>(viewerWindow(), "socialButton")})
         EXPECT_TRUE(b->isVisibleTo(viewerWindow()));
-    EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "versionButton")->caption(), "Version 2.31");
+    EXPECT_EQ(named<controls::FlatButton>(viewerWindow(), "versionButton")->caption(),
+              "Version 2.31");
     runEventsFor(500);
     named<QAction>(viewerWindow(), "aboutAction")->trigger(); // does not restart the two seconds
     named<QAction>(viewerWindow(), "copyAction")->trigger();
     runEventsFor(1150);
     // The copy's confirmation went after its second; the others stay.
-    EXPECT_FALSE(named<controls::FlatButton>(viewerWindow(), "noticeButton")->isVisibleTo(viewerWindow()));
-    EXPECT_TRUE(named<controls::FlatButton>(viewerWindow(), "versionButton")->isVisibleTo(viewerWindow()));
+    EXPECT_FALSE(
+        named<controls::FlatButton>(viewerWindow(), "noticeButton")->isVisibleTo(viewerWindow()));
+    EXPECT_TRUE(
+        named<controls::FlatButton>(viewerWindow(), "versionButton")->isVisibleTo(viewerWindow()));
     runEventsFor(500);
-    for (auto* b : {named<controls::FlatButton>(viewerWindow(), "noticeButton"), named<controls::FlatButton>(viewerWindow(), "versionButton"),
-                    named<controls::FlatButton>(viewerWindow(), "downloadButton"), named<controls::FlatButton>(viewerWindow(), "socialButton")})
+    for (auto* b : {named<controls::FlatButton>(viewerWindow(), "noticeButton"),
+                    named<controls::FlatButton>(viewerWindow(), "versionButton"),
+                    named<controls::FlatButton>(viewerWindow(), "downloadButton"),
+                    named<controls::FlatButton>(viewerWindow(), "socialButton")})
         EXPECT_FALSE(b->isVisibleTo(viewerWindow()));
 }
 
@@ -119,7 +133,8 @@ TEST(ViewerExport, PastesTheCurrentPictureIntoThePaintProgram) {
     EXPECT_EQ(program.fake.startedPrograms, QStringList{"kolourpaint"});
     EXPECT_EQ(program.fake.activated, QVector<platform::WindowId>{77});
     EXPECT_EQ(program.fake.pastes, 1);
-    EXPECT_EQ(program.fake.clipboardImage(), named<ImageView>(viewerWindow(), "snippetView")->picture().image());
+    EXPECT_EQ(program.fake.clipboardImage(),
+              named<ImageView>(viewerWindow(), "snippetView")->picture().image());
     EXPECT_TRUE(program.errorBoxes.isEmpty());
 }
 
@@ -151,7 +166,8 @@ TEST(ViewerExport, EachFailureIsSaidNamingTheProgram) {
         EXPECT_TRUE(program.errorBoxes[0].contains("„kolourpaint“")) << c.what;
         EXPECT_TRUE(program.errorBoxes[0].contains(c.said)) << program.errorBoxes[0].toStdString();
         // The picture is on the clipboard all the same, for pasting by hand.
-        EXPECT_EQ(program.fake.clipboardImage(), named<ImageView>(viewerWindow(), "snippetView")->picture().image());
+        EXPECT_EQ(program.fake.clipboardImage(),
+                  named<ImageView>(viewerWindow(), "snippetView")->picture().image());
     }
 }
 
@@ -159,7 +175,8 @@ TEST(ViewerExport, TheWaitForItsWindowEndsAtItsBoundOrAtQuit) {
     ViewerProgram program;
     QElapsedTimer timer;
     timer.start();
-    named<QAction>(viewerWindow(), "exportAction")->trigger(); // no such window: 300 ms bound in the test
+    named<QAction>(viewerWindow(), "exportAction")
+        ->trigger(); // no such window: 300 ms bound in the test
     EXPECT_GE(timer.elapsed(), 300);
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_EQ(program.fake.pastes, 0);
@@ -198,16 +215,22 @@ TEST(ViewerScroll, APictureLargerThanTheWindowCanBeScrolledToEveryEdge) {
     const QSize picture = named<ImageView>(viewer, "snippetView")->size();
     // Centred as before, at negative offsets.
     EXPECT_EQ(named<ImageView>(viewer, "snippetView")->pos(),
-              QPoint(client.width() / 2 - picture.width() / 2, client.height() / 2 - picture.height() / 2));
+              QPoint(client.width() / 2 - picture.width() / 2,
+                     client.height() / 2 - picture.height() / 2));
     named<QScrollBar>(viewer, "horizontalBar")->setValue(0);
     named<QScrollBar>(viewer, "verticalBar")->setValue(0);
     EXPECT_EQ(named<ImageView>(viewer, "snippetView")->pos(), QPoint(0, 0));
-    named<QScrollBar>(viewer, "horizontalBar")->setValue(named<QScrollBar>(viewer, "horizontalBar")->maximum());
-    named<QScrollBar>(viewer, "verticalBar")->setValue(named<QScrollBar>(viewer, "verticalBar")->maximum());
+    named<QScrollBar>(viewer, "horizontalBar")
+        ->setValue(named<QScrollBar>(viewer, "horizontalBar")->maximum());
+    named<QScrollBar>(viewer, "verticalBar")
+        ->setValue(named<QScrollBar>(viewer, "verticalBar")->maximum());
     // The last column and row end where the bars begin.
-    EXPECT_EQ(named<ImageView>(viewer, "snippetView")->geometry().right() + 1, named<QScrollBar>(viewer, "verticalBar")->x());
-    EXPECT_EQ(named<ImageView>(viewer, "snippetView")->geometry().bottom() + 1, named<QScrollBar>(viewer, "horizontalBar")->y());
-    EXPECT_EQ(named<ImageView>(viewer, "previewView")->geometry(), named<ImageView>(viewer, "snippetView")->geometry());
+    EXPECT_EQ(named<ImageView>(viewer, "snippetView")->geometry().right() + 1,
+              named<QScrollBar>(viewer, "verticalBar")->x());
+    EXPECT_EQ(named<ImageView>(viewer, "snippetView")->geometry().bottom() + 1,
+              named<QScrollBar>(viewer, "horizontalBar")->y());
+    EXPECT_EQ(named<ImageView>(viewer, "previewView")->geometry(),
+              named<ImageView>(viewer, "snippetView")->geometry());
     // Grown until it fits: no bars, centred.
     viewer->resize(1900, 1000);
     QCoreApplication::processEvents();
@@ -244,12 +267,15 @@ TEST(ScrollRule, BarsWhereThePictureOverhangs) {
 TEST(ViewerNew, StartsACaptureAndClosesTheEditPanel) {
     ViewerProgram program;
     named<controls::RingPanel>(viewerWindow(), "editFrame")->show();
-    viewerWindow()->editState.editMode = viewerWindow()->editState.toolActive = viewerWindow()->editState.drawing = true;
+    viewerWindow()->editState.editMode = viewerWindow()->editState.toolActive =
+        viewerWindow()->editState.drawing = true;
     named<QAction>(viewerWindow(), "newCaptureAction")->trigger();
     EXPECT_FALSE(viewerWindow()->isVisible());
     EXPECT_TRUE(captureOverlay()->isVisible());
-    EXPECT_FALSE(named<controls::RingPanel>(viewerWindow(), "editFrame")->isVisibleTo(viewerWindow()));
-    EXPECT_FALSE(viewerWindow()->editState.editMode || viewerWindow()->editState.toolActive || viewerWindow()->editState.drawing);
+    EXPECT_FALSE(
+        named<controls::RingPanel>(viewerWindow(), "editFrame")->isVisibleTo(viewerWindow()));
+    EXPECT_FALSE(viewerWindow()->editState.editMode || viewerWindow()->editState.toolActive ||
+                 viewerWindow()->editState.drawing);
 }
 
 TEST(ViewerMenu, CaptionsAndShortcuts) {

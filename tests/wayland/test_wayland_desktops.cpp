@@ -102,7 +102,8 @@ TEST(WaylandGnome, AskedFirstAndRefusedSaysSoAndHowToChangeIt) {
     app.key({"Escape"}); // "Deny"
     ASSERT_TRUE(waitFor([&] { return app.errorOutput().contains(kCopyFailed); }));
     const QString said = app.errorOutput();
-    EXPECT_TRUE(said.contains("die Erlaubnis für Bildschirmfotos verweigert")) << said.toStdString();
+    EXPECT_TRUE(said.contains("die Erlaubnis für Bildschirmfotos verweigert"))
+        << said.toStdString();
     EXPECT_TRUE(said.contains("DeletePermission screenshot screenshot ''")) << said.toStdString();
     EXPECT_FALSE(app.overlayUp());
 }

@@ -63,9 +63,10 @@ TEST(WaylandModes, StandardOutputAndTheClipboardAfterTheEnd) {
     WaylandDesktop desktop;
     ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
     QTemporaryDir home;
-    const auto piped = bildfang(desktop, home.path(), "--region 320x240+640+480 --output - | "
-                                                      "convert png:- bmp:" +
-                                                          home.filePath("read.bmp"));
+    const auto piped = bildfang(desktop, home.path(),
+                                "--region 320x240+640+480 --output - | "
+                                "convert png:- bmp:" +
+                                    home.filePath("read.bmp"));
     EXPECT_EQ(piped.code, 0) << piped.err.toStdString();
     const QImage read = written(home.filePath("read.bmp"));
     ASSERT_EQ(read.size(), QSize(320, 240));

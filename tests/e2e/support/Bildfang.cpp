@@ -12,7 +12,8 @@ long mismatches(const QImage& image, const QRect& screen) {
 
 QPoint shownAt(const QImage& shot, const QRect& region, const QRect& within) {
     const QRgb first = XServer::patternAt(region.x(), region.y()) & 0xFFFFFF;
-    const QPoint probes[] = {{region.width() - 1, 0}, {0, region.height() - 1},
+    const QPoint probes[] = {{region.width() - 1, 0},
+                             {0, region.height() - 1},
                              {region.width() / 2, region.height() / 2},
                              {region.width() - 1, region.height() - 1}};
     const QRect area = within & shot.rect();
@@ -22,8 +23,9 @@ QPoint shownAt(const QImage& shot, const QRect& region, const QRect& within) {
                 continue;
             bool all = true;
             for (const QPoint& p : probes)
-                all = all && (shot.pixel(x + p.x(), y + p.y()) & 0xFFFFFF) ==
-                                 (XServer::patternAt(region.x() + p.x(), region.y() + p.y()) & 0xFFFFFF);
+                all = all &&
+                      (shot.pixel(x + p.x(), y + p.y()) & 0xFFFFFF) ==
+                          (XServer::patternAt(region.x() + p.x(), region.y() + p.y()) & 0xFFFFFF);
             if (all)
                 return {x, y};
         }

@@ -117,9 +117,7 @@ public:
     QProcess& process() const { return *process_; }
     // What the program has written to standard error so far, its error
     // boxes among it: the reason when a cut gave no viewer.
-    std::string said() const {
-        return x_.errorLog(process_).toStdString();
-    }
+    std::string said() const { return x_.errorLog(process_).toStdString(); }
 
     // Waits for the program to come up, drags over `region` and returns the
     // viewer's window (empty if it never came).

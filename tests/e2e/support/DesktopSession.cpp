@@ -27,8 +27,8 @@ std::vector<long> property(Display* display, Window window, const char* name, At
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False,
-                           type, &actual, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type,
+                           &actual, &format, &count, &after, &data) == Success &&
         data) {
         if (actual == type && format == 32) {
             const auto* v = reinterpret_cast<const long*>(data);
@@ -77,8 +77,7 @@ std::vector<Window> childrenOf(Display* display, Window parent) {
 
 bool viewable(Display* display, Window window) {
     XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) &&
-           attributes.map_state == IsViewable;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
 // The client inside a frame: the window with WM_STATE, as xprop and xdotool find it.
@@ -128,13 +127,12 @@ bool DesktopSession::fail(const QString& why) {
 }
 
 QStringList DesktopSession::environment() const {
-    QStringList env{"HOME=" + home_.path(), "XDG_CONFIG_HOME=" + home_.filePath("config"),
-                    "XDG_CACHE_HOME=" + home_.filePath("cache"),
-                    "XDG_DATA_HOME=" + home_.filePath("data"),
-                    "XDG_RUNTIME_DIR=" + home_.filePath("run"),
-                    // No accessibility bus of its own for each GTK manager.
-                    "NO_AT_BRIDGE=1", "GTK_A11Y=none", "LIBGL_ALWAYS_SOFTWARE=1",
-                    "XDG_SESSION_TYPE=x11"};
+    QStringList env{
+        "HOME=" + home_.path(), "XDG_CONFIG_HOME=" + home_.filePath("config"),
+        "XDG_CACHE_HOME=" + home_.filePath("cache"), "XDG_DATA_HOME=" + home_.filePath("data"),
+        "XDG_RUNTIME_DIR=" + home_.filePath("run"),
+        // No accessibility bus of its own for each GTK manager.
+        "NO_AT_BRIDGE=1", "GTK_A11Y=none", "LIBGL_ALWAYS_SOFTWARE=1", "XDG_SESSION_TYPE=x11"};
     if (!busAddress_.isEmpty())
         env << "DBUS_SESSION_BUS_ADDRESS=" + busAddress_;
     return env;
@@ -197,13 +195,15 @@ bool DesktopSession::start() {
                              {screen_.width() - 40, panel_.top() > screen_.height() / 2
                                                         ? panel_.top() - 40
                                                         : screen_.height() - 40}};
-    if (!waitFor([&] {
-            for (const QPoint& p : probes)
-                if ((x_.pixel(p.x(), p.y()) & 0xFFFFFF) !=
-                    (XServer::patternAt(p.x(), p.y()) & 0xFFFFFF))
-                    return false;
-            return true;
-        }, kStartBoundMs))
+    if (!waitFor(
+            [&] {
+                for (const QPoint& p : probes)
+                    if ((x_.pixel(p.x(), p.y()) & 0xFFFFFF) !=
+                        (XServer::patternAt(p.x(), p.y()) & 0xFFFFFF))
+                        return false;
+                return true;
+            },
+            kStartBoundMs))
         return fail("the desktop does not show the pattern");
     return true;
 }
@@ -238,9 +238,8 @@ bool DesktopSession::startManager() {
         process = launch("kwin_x11", {"--replace"});
         break;
     case WindowManagerKind::Xfwm4:
-        process = launch("xfwm4", {kind_.compositor == CompositorKind::Own
-                                       ? "--compositor=on"
-                                       : "--compositor=off"});
+        process = launch("xfwm4", {kind_.compositor == CompositorKind::Own ? "--compositor=on"
+                                                                           : "--compositor=off"});
         break;
     case WindowManagerKind::Marco:
         process = launch("marco", kind_.compositor == CompositorKind::Own
@@ -260,10 +259,12 @@ bool DesktopSession::startManager() {
         process = launch("openbox", {"--sm-disable"});
         break;
     }
-    if (!waitFor([&] {
-            return process->state() == QProcess::NotRunning ||
-                   (checkWindow_ = supportingCheck(x_.display())) != None;
-        }, kStartBoundMs) ||
+    if (!waitFor(
+            [&] {
+                return process->state() == QProcess::NotRunning ||
+                       (checkWindow_ = supportingCheck(x_.display())) != None;
+            },
+            kStartBoundMs) ||
         !checkWindow_)
         return fail("the window manager did not name its check window");
     return true;
@@ -295,8 +296,7 @@ bool DesktopSession::startPanel() {
         // i3 keeps its bar out of the tiling area itself and says nothing of
         // a work area: the bar's window on the screen is the evidence.
         std::vector<unsigned long> bars;
-        if (!waitFor([&] { return !(bars = viewableWithClass("i3bar")).empty(); },
-                     kStartBoundMs))
+        if (!waitFor([&] { return !(bars = viewableWithClass("i3bar")).empty(); }, kStartBoundMs))
             return fail("i3bar did not show");
         panel_ = x_.clientRect(bars.front());
         return true;
@@ -306,10 +306,12 @@ bool DesktopSession::startPanel() {
     else if (kind_.panel == PanelKind::Xfce4)
         launch("xfce4-panel", {});
     std::vector<long> area;
-    if (!waitFor([&] {
-            area = property(d, DefaultRootWindow(d), "_NET_WORKAREA", XA_CARDINAL);
-            return area.size() >= 4 && QRect(area[0], area[1], area[2], area[3]) != screen_;
-        }, kStartBoundMs))
+    if (!waitFor(
+            [&] {
+                area = property(d, DefaultRootWindow(d), "_NET_WORKAREA", XA_CARDINAL);
+                return area.size() >= 4 && QRect(area[0], area[1], area[2], area[3]) != screen_;
+            },
+            kStartBoundMs))
         return fail("the panel took no room off the work area");
     const QRect work(area[0], area[1], area[2], area[3]);
     if (work.bottom() < screen_.bottom())
@@ -323,9 +325,9 @@ bool DesktopSession::showDesktopWindow() {
     Display* d = x_.display();
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = XServer::patternPixmap(d);
-    desktopWindow_ = XCreateWindow(d, DefaultRootWindow(d), 0, 0, screen_.width(),
-                                   screen_.height(), 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWBackPixmap, &attributes);
+    desktopWindow_ =
+        XCreateWindow(d, DefaultRootWindow(d), 0, 0, screen_.width(), screen_.height(), 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap, &attributes);
     const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
     const Atom desktop = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
     XChangeProperty(d, desktopWindow_, type, XA_ATOM, 32, PropModeReplace,

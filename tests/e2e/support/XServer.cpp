@@ -1,6 +1,5 @@
 #include "support/XServer.h"
 
-
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +8,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <cstring>
 
@@ -39,8 +38,8 @@ XServer::XServer(int width, int height) {
             continue;
         server_.start(QStringLiteral("Xvfb"),
                       {QStringLiteral(":%1").arg(n), "-screen", "0",
-                       QStringLiteral("%1x%2x24").arg(width).arg(height), "-noreset",
-                       "-nolisten", "tcp", "+extension", "MIT-SHM"});
+                       QStringLiteral("%1x%2x24").arg(width).arg(height), "-noreset", "-nolisten",
+                       "tcp", "+extension", "MIT-SHM"});
         if (!server_.waitForStarted())
             return;
         const QByteArray displayName = QStringLiteral(":%1").arg(n).toLatin1();
@@ -78,7 +77,9 @@ QRgb XServer::patternAt(int x, int y) {
     return qRgb(x & 0xFF, y & 0xFF, ((x >> 8) * 16 + (y >> 8)) & 0xFF);
 }
 
-void XServer::paintPattern() { paintPatternOn(display_); }
+void XServer::paintPattern() {
+    paintPatternOn(display_);
+}
 
 void XServer::paintPatternOn(Display* display) {
     const Window root = DefaultRootWindow(display);
@@ -99,8 +100,8 @@ unsigned long XServer::patternPixmap(Display* display) {
     const int screen = DefaultScreen(display);
     const int w = DisplayWidth(display, screen), h = DisplayHeight(display, screen);
     const Window root = RootWindow(display, screen);
-    XImage* image = XCreateImage(display, DefaultVisual(display, screen), 24, ZPixmap, 0,
-                                 nullptr, w, h, 32, 0);
+    XImage* image =
+        XCreateImage(display, DefaultVisual(display, screen), 24, ZPixmap, 0, nullptr, w, h, 32, 0);
     image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * h));
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(image->data + y * image->bytes_per_line);
@@ -127,7 +128,8 @@ bool XServer::setMonitors(const std::vector<QRect>& monitors) {
         // The first takes over the server's only output, which would otherwise
         // stay a monitor of its own covering everything.
         XRRMonitorInfo* info = XRRAllocateMonitor(display_, i == 0 ? 1 : 0);
-        info->name = XInternAtom(display_, QStringLiteral("M%1").arg(i).toLatin1().constData(), False);
+        info->name =
+            XInternAtom(display_, QStringLiteral("M%1").arg(i).toLatin1().constData(), False);
         info->x = m.x();
         info->y = m.y();
         info->width = m.width();
@@ -163,11 +165,11 @@ bool XServer::startDock(int height, QRgb colour) {
     // left, right, top, bottom, then the start and end of each along its edge.
     const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, root.width - 1};
     XChangeProperty(display_, dock, XInternAtom(display_, "_NET_WM_STRUT_PARTIAL", False),
-                    XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(strut), 12);
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(strut),
+                    12);
     const long plain[4] = {0, 0, 0, height};
-    XChangeProperty(display_, dock, XInternAtom(display_, "_NET_WM_STRUT", False), XA_CARDINAL,
-                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(plain), 4);
+    XChangeProperty(display_, dock, XInternAtom(display_, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(plain), 4);
     // Placed where it asks to be: without this a window manager places it itself.
     XSizeHints hints{};
     hints.flags = USPosition | PPosition;
@@ -185,8 +187,8 @@ bool XServer::startDock(int height, QRgb colour) {
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         if (XGetWindowProperty(display_, DefaultRootWindow(display_), atom, 0, 64, False,
-                               AnyPropertyType, &actual, &format, &count, &after, &data) ==
-                Success &&
+                               AnyPropertyType, &actual, &format, &count, &after,
+                               &data) == Success &&
             data) {
             const auto* v = reinterpret_cast<const long*>(data);
             values.assign(v, v + count);
@@ -199,11 +201,13 @@ bool XServer::startDock(int height, QRgb colour) {
     // A dock mapped while the manager is still starting up can be missed by
     // it; mapped again, it is not.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (waitFor([&] {
-                const auto area = cardinals(workarea);
-                return area.size() >= 4 && area[3] == root.height - height &&
-                       clientRect(dock).top() == root.height - height;
-            }, 3000))
+        if (waitFor(
+                [&] {
+                    const auto area = cardinals(workarea);
+                    return area.size() >= 4 && area[3] == root.height - height &&
+                           clientRect(dock).top() == root.height - height;
+                },
+                3000))
             return true;
         XUnmapWindow(display_, dock);
         XMapWindow(display_, dock);
@@ -252,8 +256,8 @@ QStringList XServer::visibleWindows(const QString& title) const {
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         QString name;
-        if (XGetWindowProperty(display_, w, netName, 0, 1024, False, utf8, &actual, &format,
-                               &count, &after, &data) == Success &&
+        if (XGetWindowProperty(display_, w, netName, 0, 1024, False, utf8, &actual, &format, &count,
+                               &after, &data) == Success &&
             data && actual == utf8)
             name = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
         else {
@@ -321,7 +325,7 @@ QProcess* XServer::startCompositor() {
     QProcess* compositor = start("xcompmgr", {});
     const Atom atom = XInternAtom(display_, "_NET_WM_CM_S0", False);
     return waitFor([&] { return XGetSelectionOwner(display_, atom) != None; }, 5000) ? compositor
-                                                                                    : nullptr;
+                                                                                     : nullptr;
 }
 
 bool XServer::startWindowManager() {
@@ -332,10 +336,10 @@ bool XServer::startWindowManager() {
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        const bool up = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1,
-                                           False, XA_WINDOW, &type, &format, &count, &after,
-                                           &data) == Success &&
-                        count == 1;
+        const bool up =
+            XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
+                               &type, &format, &count, &after, &data) == Success &&
+            count == 1;
         if (data)
             XFree(data);
         if (up)
@@ -347,8 +351,8 @@ bool XServer::startWindowManager() {
 
 void XServer::setRootCardinals(const char* property, const std::vector<long>& values) {
     const Atom atom = XInternAtom(display_, property, False);
-    XChangeProperty(display_, DefaultRootWindow(display_), atom, XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
+    XChangeProperty(display_, DefaultRootWindow(display_), atom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()),
                     static_cast<int>(values.size()));
     XSync(display_, False);
 }
@@ -402,7 +406,8 @@ QString XServer::errorLog(const QProcess* process) const {
     for (std::size_t i = 0; i < children_.size(); ++i)
         if (children_[i].get() == process) {
             QFile log(logs_.filePath(QString::number(i) + ".err"));
-            return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+            return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll())
+                                                 : QString();
         }
     return {};
 }

@@ -6,8 +6,8 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>

@@ -92,7 +92,7 @@ public:
     // The window manager's frame, logical: by default the one Qt's offscreen
     // platform, which the tests run on, puts around every framed window.
     std::optional<QMargins> frame = QMargins(2, 2, 2, 2);
-    bool screenCatchesUp = true;         // the compositor shows changes in time
+    bool screenCatchesUp = true; // the compositor shows changes in time
 
     // Recorded calls.
     QStringList openedUrls;
@@ -105,11 +105,11 @@ public:
     int repaintWaits = 0;
     std::vector<WindowId> lastLeaving; // what the last wait was told was leaving
     int preparedCopies = 0;
-    QVector<QRect> composedWaits;      // the area each wait kept clear
-    QVector<QRect> colourWaits;        // the areas waited for to show a colour
+    QVector<QRect> composedWaits; // the area each wait kept clear
+    QVector<QRect> colourWaits;   // the areas waited for to show a colour
     QVector<WindowId> overlays;
     QVector<std::pair<WindowId, WindowId>> stackedAbove; // (window, sibling)
-    std::map<WindowId, WindowId> keptAbove; // the last keepAbove per window
+    std::map<WindowId, WindowId> keptAbove;              // the last keepAbove per window
     int clipboardWrites = 0;
 
 private:

@@ -17,10 +17,10 @@ Bildfang::Bildfang(WaylandDesktop& desktop, const QStringList& env, const QStrin
         gnomeInput_ = desktop.gnomeInput();
         return;
     }
-    pointer_ = desktop_.start(builtProgram(desktop.kind() == DesktopKind::Kde
-                                               ? "bildfang-wl-fakeinput"
-                                               : "bildfang-wl-pointer"),
-                              {}, {}, true);
+    pointer_ =
+        desktop_.start(builtProgram(desktop.kind() == DesktopKind::Kde ? "bildfang-wl-fakeinput"
+                                                                       : "bildfang-wl-pointer"),
+                       {}, {}, true);
     pointer_->waitForReadyRead(5000);
     pointer_->readLine(); // "ready"
 }
@@ -51,8 +51,8 @@ bool Bildfang::overlayUp() const {
 
 void Bildfang::key(const QStringList& names) {
     // Linux input codes of the keys the tests press.
-    static const QHash<QString, int> codes{{"ctrl", 29}, {"x", 45}, {"n", 49},
-                                           {"e", 18},    {"c", 46}, {"Return", 28},
+    static const QHash<QString, int> codes{{"ctrl", 29},  {"x", 45},  {"n", 49},
+                                           {"e", 18},     {"c", 46},  {"Return", 28},
                                            {"Escape", 1}, {"Tab", 15}};
     for (const QString& name : names)
         command(QStringLiteral("key %1 down").arg(codes.value(name)));

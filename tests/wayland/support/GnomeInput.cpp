@@ -22,9 +22,9 @@ QString connectionName() {
 
 GnomeInput::GnomeInput(const QString& busAddress)
     : name_(connectionName()), bus_(QDBusConnection::connectToBus(busAddress, name_)) {
-    const QDBusMessage created = bus_.call(QDBusMessage::createMethodCall(
-        kMutter, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), kMutter,
-        QStringLiteral("CreateSession")));
+    const QDBusMessage created = bus_.call(
+        QDBusMessage::createMethodCall(kMutter, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+                                       kMutter, QStringLiteral("CreateSession")));
     if (created.type() != QDBusMessage::ReplyMessage || created.arguments().isEmpty()) {
         error_ = "CreateSession: " + created.errorMessage();
         return;
@@ -67,8 +67,7 @@ bool GnomeInput::command(const QString& line) {
                     {double(delta.x()), double(delta.y())});
     }
     if (words.value(0) == "down" || words.value(0) == "up")
-        return call(QStringLiteral("NotifyPointerButton"),
-                    {int(kLeftButton), words[0] == "down"});
+        return call(QStringLiteral("NotifyPointerButton"), {int(kLeftButton), words[0] == "down"});
     if (words.value(0) == "key" && words.size() == 3)
         return call(QStringLiteral("NotifyKeyboardKeycode"),
                     {words[1].toUInt(), words[2] == "down"});

@@ -21,10 +21,15 @@
 
 namespace {
 
-const QStringList kSessionNames{
-    "XDG_RUNTIME_DIR",          "WAYLAND_DISPLAY",     "SWAYSOCK",
-    "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE",
-    "DBUS_SYSTEM_BUS_ADDRESS",  "DISPLAY",             "XAUTHORITY"};
+const QStringList kSessionNames{"XDG_RUNTIME_DIR",
+                                "WAYLAND_DISPLAY",
+                                "SWAYSOCK",
+                                "DBUS_SESSION_BUS_ADDRESS",
+                                "XDG_CURRENT_DESKTOP",
+                                "XDG_SESSION_TYPE",
+                                "DBUS_SYSTEM_BUS_ADDRESS",
+                                "DISPLAY",
+                                "XAUTHORITY"};
 
 void collect(const QJsonObject& node, std::vector<ShownWindow>& out) {
     if (node.contains("pid") && node.value("visible").toBool()) {
@@ -201,16 +206,18 @@ bool WaylandDesktop::showPattern() {
     if (kind_ == DesktopKind::Gnome)
         gnomeInput_ = std::make_unique<GnomeInput>(environment().value("DBUS_SESSION_BUS_ADDRESS"));
     GnomeInput* keys = gnomeInput_.get();
-    const bool shown = waitFor([&] {
-        const QImage shot = screenshot();
-        if (shot.size() == layout().size() && shot.pixel(700, 500) == patternAt(0, 700, 500) &&
-            shot.pixel(1900, 1070) == patternAt(0, 1900, 1070) &&
-            shot.pixel(960, 40) == patternAt(0, 960, 40))
-            return true;
-        if (keys)
-            keys->command("key 1 down") && keys->command("key 1 up");
-        return false;
-    }, 30000);
+    const bool shown = waitFor(
+        [&] {
+            const QImage shot = screenshot();
+            if (shot.size() == layout().size() && shot.pixel(700, 500) == patternAt(0, 700, 500) &&
+                shot.pixel(1900, 1070) == patternAt(0, 1900, 1070) &&
+                shot.pixel(960, 40) == patternAt(0, 960, 40))
+                return true;
+            if (keys)
+                keys->command("key 1 down") && keys->command("key 1 up");
+            return false;
+        },
+        30000);
     if (!shown) {
         const QImage shot = screenshot();
         error_ = QStringLiteral("the pattern never showed (screen %1x%2, at 700,500 %3 for %4): ")
@@ -233,9 +240,9 @@ QImage WaylandDesktop::kwinScreenshot() const {
         return {};
     QVariantMap results;
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
-            "CaptureWorkspace");
+        QDBusMessage call =
+            QDBusMessage::createMethodCall("org.kde.KWin", "/org/kde/KWin/ScreenShot2",
+                                           "org.kde.KWin.ScreenShot2", "CaptureWorkspace");
         call << QVariantMap{{"include-cursor", false}, {"native-resolution", true}}
              << QVariant::fromValue(QDBusUnixFileDescriptor(ends[1]));
         ::close(ends[1]);
@@ -263,8 +270,8 @@ QImage WaylandDesktop::gnomeScreenshot() const {
     const QString name = QStringLiteral("bed-shot-%1").arg(::getpid());
     QImage shot;
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(
-            environment().value("DBUS_SESSION_BUS_ADDRESS"), name);
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(environment().value("DBUS_SESSION_BUS_ADDRESS"), name);
         if (!bus.registerService("org.gnome.Screenshot"))
             return {};
         const QString file = dir_.filePath("shot.png");
@@ -329,7 +336,8 @@ QString WaylandDesktop::errorLog(const QProcess* process) const {
     for (std::size_t i = 0; i < children_.size(); ++i)
         if (children_[i].get() == process) {
             QFile log(dir_.filePath("child-" + QString::number(i) + ".err"));
-            return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+            return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll())
+                                                 : QString();
         }
     return {};
 }
@@ -355,8 +363,7 @@ QImage WaylandDesktop::clipboardImage() const {
     if (kind_ == DesktopKind::Gnome) {
         // mutter offers no clipboard to Wayland programs without the focus;
         // its Xwayland gets it, where xclip reads it.
-        const Result r =
-            run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000);
+        const Result r = run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, 5000);
         return r.code == 0 ? QImage::fromData(r.out, "PNG") : QImage();
     }
     const Result r = run("wl-paste", {"--no-newline", "--type", "image/png"}, 5000);

@@ -24,8 +24,8 @@ struct ShownWindow {
 };
 
 enum class DesktopKind {
-    Sway, // sway with the wlroots portal
-    Kde,  // KDE Plasma's KWin with KDE's portal
+    Sway,  // sway with the wlroots portal
+    Kde,   // KDE Plasma's KWin with KDE's portal
     Gnome, // GNOME Shell with GNOME's portal
 };
 
