@@ -34,17 +34,20 @@ template <typename F> void runGuarded(F&& handler) {
     }
 }
 
+// Calls `handler` with the arguments, or without any when it takes none.
+template <typename F, typename... Args> void callWithWhatItTakes(const F& handler, Args&&... args) {
+    if constexpr (std::is_invocable_v<const F&, Args...>)
+        handler(std::forward<Args>(args)...);
+    else
+        handler();
+}
+
 // A slot for connect(): whatever `handler` throws goes to the error box
 // instead of into Qt's signal delivery, which must not see an exception. A
 // handler that takes none of the signal's arguments is called without them.
 template <typename F> auto guarded(F handler) {
     return [handler = std::move(handler)](auto&&... args) {
-        runGuarded([&] {
-            if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
-                handler(std::forward<decltype(args)>(args)...);
-            else
-                handler();
-        });
+        runGuarded([&] { callWithWhatItTakes(handler, std::forward<decltype(args)>(args)...); });
     };
 }
 

@@ -137,7 +137,7 @@ SxcuDefinition read(const QJsonObject& root) {
     if (!regexes.isUndefined() && !regexes.isNull()) {
         if (!regexes.isArray())
             refuse(QStringLiteral("„RegexList“ ist keine Liste"));
-        for (const QJsonValue& r : regexes.toArray()) {
+        for (const auto& r : regexes.toArray()) {
             if (!r.isString())
                 refuse(QStringLiteral("„RegexList“ enthält etwas anderes als Text"));
             const QRegularExpression re(r.toString());

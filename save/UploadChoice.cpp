@@ -24,7 +24,7 @@ namespace {
 
 // The built-in host's reply names the link by the picture's type.
 QString typeOf(const QString& file) {
-    const QString suffix = QFileInfo(file).suffix().toLower();
+    QString suffix = QFileInfo(file).suffix().toLower();
     if (suffix == QLatin1String("jpeg"))
         return QStringLiteral("jpg");
     if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") ||

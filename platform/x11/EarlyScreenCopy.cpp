@@ -10,6 +10,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -77,7 +78,7 @@ public:
         void* memory = shmat(id, nullptr, 0);
         // Gone with us, even after a crash.
         shmctl(id, IPC_RMID, nullptr);
-        if (memory == reinterpret_cast<void*>(-1))
+        if (reinterpret_cast<std::intptr_t>(memory) == -1) // shmat failed
             return false;
         memory_ = static_cast<unsigned char*>(memory);
 #ifdef MADV_POPULATE_WRITE

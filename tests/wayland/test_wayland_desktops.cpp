@@ -77,14 +77,8 @@ TEST(WaylandGnome, AllowedCutsExactOnTheClipboardAtTheReleaseNoPointerNoFileLeft
     ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
     ASSERT_TRUE(storeAnswer(desktop, "yes"));
     const std::string before = pictureFiles({desktop.home(), QStringLiteral("/tmp")});
-    // The pointer rests inside what is cut while the program takes its copy.
-    const QRect region(300, 200, 200, 150);
-    ASSERT_TRUE(desktop.gnomeInput()->command("move 400 275"));
     Bildfang app(desktop);
-    ASSERT_TRUE(app.cut(region)) << app.errorOutput().toStdString();
-    const QImage picture = desktop.clipboardImage();
-    ASSERT_EQ(picture.size(), region.size());
-    EXPECT_EQ(mismatches(picture, 0, region.topLeft()), 0);
+    cutsTwiceWithThePointerRestingInside(desktop, app);
     // GNOME's portal writes Screenshot.png, Screenshot-1.png, ... into the
     // desktop's pictures or home folder: each is gone again.
     EXPECT_EQ(pictureFiles({desktop.home(), app.home(), QStringLiteral("/tmp")}), before);
