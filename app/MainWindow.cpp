@@ -81,7 +81,14 @@ void MainWindow::showEvent(QShowEvent* event) {
         placedWithFrame_ = true;
         if (platform::current().framesKnownBeforeMap())
             whenFramed(this, [](QWidget* w) { static_cast<MainWindow*>(w)->placeOnScreen(); });
+        return;
     }
+    // Shown again (after a cut, or "Abbrechen"), before the map, by the
+    // frame it had, which is known now. Left to itself, Qt maps the window
+    // where it thinks the client was, and managers read that differently
+    // (mutter and marco put the frame there): the window crept up by its
+    // title bar at each capture.
+    placeOnScreen();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

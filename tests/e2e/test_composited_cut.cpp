@@ -80,8 +80,9 @@ class CompositingDesktop : public ::testing::TestWithParam<DesktopKind> {};
 // machine, then with both cores busy: each exact through the clipboard, and
 // the overlay faded outside the selection and clear within while dragging.
 TEST_P(CompositingDesktop, CutsInARowAreExactAndTheOverlayLooksRight) {
-    // Known gap: under mutter the overlay at times does not show the faded
-    // sheet with the clear selection within 5 s of the first press.
+    // Known gap: mutter under Xvfb at times stops drawing the screen for
+    // many seconds, from a press on: the drag shows no selection, and a cut
+    // then is given up after the bound.
     if (std::string(GetParam().name) == "Mutter" &&
         qEnvironmentVariableIsEmpty("BILDFANG_E2E_UNSTEADY"))
         GTEST_SKIP() << "known gap: unsteady on mutter; BILDFANG_E2E_UNSTEADY=1 runs it";

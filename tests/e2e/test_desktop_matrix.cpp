@@ -95,6 +95,30 @@ protected:
         EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_PAGER")) << states.join(' ').toStdString();
     }
 
+    // The main window's frame 9 pixels from the screen's right edge, its
+    // top at 356, at every show (`show` counts them from 0). A manager that
+    // tells no frame before the first map (fluxbox, i3) leaves its width a
+    // guess then. i3 puts a floating window's frame where the client asked
+    // to be: there the window has to stay on the screen, and at the place of
+    // its second show from then on (`settled`).
+    void expectMainPlaced(int show, QRect& settled) const {
+        QRect frame;
+        const QRect screen = session->screen();
+        const bool i3 = GetParam().kind.manager == WindowManagerKind::I3;
+        const auto placed = [&] {
+            frame = x->frameRect(id(app->mainWindow()));
+            if (i3)
+                return screen.contains(frame) && (show < 2 || frame == settled);
+            const int rightGap = screen.width() - 9 - (frame.left() + frame.width());
+            return frame.top() == 356 && (show == 0 ? std::abs(rightGap) <= 4 : rightGap == 0);
+        };
+        EXPECT_TRUE(waitFor(placed, 3000))
+            << "main window's frame at " << frame.x() << ',' << frame.y() << ' ' << frame.width()
+            << 'x' << frame.height() << " at show " << show;
+        if (show == 1)
+            settled = frame;
+    }
+
     // The main window is above the overlay: "Abbrechen" puts the overlay
     // away and "Neu" brings it back.
     void expectCancelWithinReach() const {
@@ -136,6 +160,8 @@ TEST_P(DesktopMatrix, CapturesInARowIdleAndBusy) {
     // must show the desktop there, not the viewer.
     QRect region(811, 441, 300, 200);
     QRect lastViewer;
+    QRect settledMain;
+    int mainShows = 0;
     for (const bool busy : {false, true}) {
         std::unique_ptr<CpuLoad> load;
         if (busy)
@@ -147,6 +173,7 @@ TEST_P(DesktopMatrix, CapturesInARowIdleAndBusy) {
                 GTEST_SKIP() << "known gap: the overlay and main window did not come up";
             ASSERT_TRUE(up);
             expectOverlayCoversAll();
+            expectMainPlaced(mainShows++, settledMain);
             expectCancelWithinReach();
             expectOverlayCoversAll();
 

@@ -243,7 +243,29 @@ QRect XServer::frameRect(unsigned long window) const {
         }
         XFree(data);
     }
-    return client.marginsAdded(frame);
+    if (count == 4)
+        return client.marginsAdded(frame);
+    // A manager that tells no extents (i3): the outermost window around
+    // the client, below the root, is its frame.
+    Window outer = window;
+    for (;;) {
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(display_, outer, &root, &parent, &children, &n))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == None || parent == root)
+            break;
+        outer = parent;
+    }
+    if (outer == window)
+        return client;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, outer, &attributes))
+        return client;
+    return QRect(attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+                 attributes.height + 2 * attributes.border_width);
 }
 
 QStringList XServer::visibleWindows(const QString& title) const {
