@@ -18,6 +18,7 @@
 #include "controls/ErrorBox.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatCheckBox.h"
+#include "errors/ErrorWindow.h"
 #include "platform/Taskbar.h"
 #include "platform/x11/WindowManager.h"
 #include "platform/x11/X11Platform.h"
@@ -184,6 +185,15 @@ int main(int argc, char** argv) {
                 save->findChild<QLineEdit*>("fileNameField")->setText("fehlt/Snippet");
                 save->findChild<controls::FlatButton*>("saveButton")->click();
                 out << "upload " << (upload->checked() ? "on" : "off") << '\n';
+            } else if (what == "where") {
+                // Where the program believes its windows are, client areas.
+                for (const QWidget* w :
+                     {static_cast<QWidget*>(save), static_cast<QWidget*>(windows.errorWindow())})
+                    out << "at " << w->geometry().x() << ',' << w->geometry().y() << '\n';
+            } else if (what == "closesave") {
+                save->close();
+            } else if (what == "closeerror") {
+                windows.errorWindow()->close();
             }
             out << "ok " << what << '\n' << Qt::flush;
         });

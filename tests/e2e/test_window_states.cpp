@@ -1,6 +1,8 @@
-// The save window and the error window under a real window manager
-// (openbox): no minimise or maximise, shown normal and active whenever the
-// program shows them, and an upload switch that follows what the user sees.
+// The save window and the error window under real window managers: no
+// minimise or maximise, shown normal and active whenever the program shows
+// them, where they were last time when shown again, and an upload switch
+// that follows what the user sees.
+#include "support/DesktopSession.h"
 #include "support/XServer.h"
 
 #include <QProcess>
@@ -122,3 +124,82 @@ TEST(WindowStates, SaveAndErrorWindowCannotBeMinimisedAndComeForwardWhenShown) {
     // turns it off (the window says why).
     EXPECT_TRUE(program.run("upload").contains("upload off"));
 }
+
+namespace {
+
+struct Dialog {
+    const char* name;
+    const char* open;  // the probe's command that shows it
+    const char* close; // and the one that closes it, as its close box does
+    const char* size;
+};
+
+class DialogPlaces : public ::testing::TestWithParam<DesktopKind> {};
+
+// Shown again and again, each window comes back where its frame was when it
+// was closed: centred the first time, and where the user moved it later.
+// Left to Qt, mutter and marco put the frame where the client had been, and
+// the window crept up by its title bar at every show.
+TEST_P(DialogPlaces, ShownAgainWhereItWas) {
+    QTemporaryDir home;
+    XServer x(1920, 1080);
+    ASSERT_TRUE(x.ok());
+    x.paintPattern();
+    DesktopSession session(x, GetParam());
+    ASSERT_TRUE(session.start()) << session.failure().toStdString();
+    Windows program(x, home.path());
+    for (const Dialog& dialog : {Dialog{"save window", "saveas", "closesave", "329x126"},
+                                 Dialog{"error window", "missing", "closeerror", "409x165"}}) {
+        QRect last;
+        for (int show = 0; show < 4; ++show) {
+            SCOPED_TRACE(testing::Message() << dialog.name << " show " << show);
+            ASSERT_FALSE(program.run(dialog.open).isEmpty());
+            QString id;
+            ASSERT_TRUE(waitFor([&] { return !(id = windowOfSize(x, dialog.size)).isEmpty(); }));
+            QRect frame;
+            if (show == 0) {
+                // Framed once the manager has told its frame, and still.
+                QRect before;
+                ASSERT_TRUE(waitFor([&] {
+                    before = frame;
+                    frame = x.frameRect(id.toULong());
+                    return frame.height() > x.clientRect(id.toULong()).height() && frame == before;
+                }));
+                EXPECT_NEAR(frame.center().x(), 1920 / 2, 1);
+            } else {
+                EXPECT_TRUE(
+                    waitFor([&] { return (frame = x.frameRect(id.toULong())) == last; }, 3000))
+                    << "frame at " << frame.x() << ',' << frame.y() << ", was at " << last.x()
+                    << ',' << last.y();
+            }
+            last = frame;
+            if (show == 2) {
+                // The user moves it; that is where it comes back next time.
+                x.run("xdotool", {"windowmove", id, "137", "91"});
+                ASSERT_TRUE(waitFor([&] { return (last = x.frameRect(id.toULong())) != frame; }));
+                // Closed at once, before the program has heard of the move,
+                // it would be right to bring it back where it knew it to be.
+                const QPoint client = x.clientRect(id.toULong()).topLeft();
+                const QString told = QString("at %1,%2\n").arg(client.x()).arg(client.y());
+                ASSERT_TRUE(waitFor([&] { return program.run("where").contains(told); }));
+            }
+            ASSERT_FALSE(program.run(dialog.close).isEmpty());
+            ASSERT_TRUE(waitFor([&] { return windowOfSize(x, dialog.size).isEmpty(); }));
+        }
+    }
+}
+
+const DesktopKind kDialogDesktops[] = {
+    {"Mutter", WindowManagerKind::Mutter, PanelKind::Tint2, CompositorKind::Own},
+    {"KWin", WindowManagerKind::KWin, PanelKind::Tint2, CompositorKind::Own},
+    {"Xfwm4", WindowManagerKind::Xfwm4, PanelKind::Xfce4, CompositorKind::Own},
+    {"Marco", WindowManagerKind::Marco, PanelKind::Tint2, CompositorKind::Own},
+    {"Fluxbox", WindowManagerKind::Fluxbox, PanelKind::Own, CompositorKind::Off},
+    {"IceWM", WindowManagerKind::IceWM, PanelKind::Own, CompositorKind::Off},
+    {"Openbox", WindowManagerKind::Openbox, PanelKind::Tint2, CompositorKind::Off},
+};
+
+INSTANTIATE_TEST_SUITE_P(X11, DialogPlaces, ::testing::ValuesIn(kDialogDesktops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
