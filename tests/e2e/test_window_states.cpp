@@ -138,8 +138,8 @@ class DialogPlaces : public ::testing::TestWithParam<DesktopKind> {};
 
 // Shown again and again, each window comes back where its frame was when it
 // was closed: centred the first time, and where the user moved it later.
-// Left to Qt, mutter and marco put the frame where the client had been, and
-// the window crept up by its title bar at every show.
+// The main window crept up by its title bar at every show on mutter and
+// marco until it was placed before each map; these must not either.
 TEST_P(DialogPlaces, ShownAgainWhereItWas) {
     QTemporaryDir home;
     XServer x(1920, 1080);
