@@ -238,7 +238,7 @@ const MatrixDesktop kDesktops[] = {
      NoGap},
     {{"MarcoComposite", WindowManagerKind::Marco, PanelKind::Tint2, CompositorKind::Own},
      MainBeneathOverlay},
-    {{"I3", WindowManagerKind::I3, PanelKind::Own, CompositorKind::Off}, MayNotStart | Unsteady},
+    {{"I3", WindowManagerKind::I3, PanelKind::Own, CompositorKind::Off}, MayNotStart},
     {{"Fluxbox", WindowManagerKind::Fluxbox, PanelKind::Own, CompositorKind::Off},
      PanelOverOverlay | CutWrong},
     {{"IceWM", WindowManagerKind::IceWM, PanelKind::Own, CompositorKind::Off}, NoGap},
