@@ -187,9 +187,10 @@ int main(int argc, char** argv) {
                 out << "upload " << (upload->checked() ? "on" : "off") << '\n';
             } else if (what == "where") {
                 // Where the program believes its windows are, client areas.
-                for (const QWidget* w :
-                     {static_cast<QWidget*>(save), static_cast<QWidget*>(windows.errorWindow())})
-                    out << "at " << w->geometry().x() << ',' << w->geometry().y() << '\n';
+                for (const auto& [name, w] :
+                     {std::pair<const char*, QWidget*>{"save", save},
+                      std::pair<const char*, QWidget*>{"error", windows.errorWindow()}})
+                    out << name << " at " << w->geometry().x() << ',' << w->geometry().y() << '\n';
             } else if (what == "closesave") {
                 save->close();
             } else if (what == "closeerror") {

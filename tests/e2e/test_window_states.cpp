@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // The probe's "windows" mode: the program's windows, driven over stdin.
@@ -132,6 +134,8 @@ struct Dialog {
     const char* open;  // the probe's command that shows it
     const char* close; // and the one that closes it, as its close box does
     const char* size;
+    const char* probeName; // how the probe's "where" calls it
+    bool busy;             // shown with both cores kept busy
 };
 
 class DialogPlaces : public ::testing::TestWithParam<DesktopKind> {};
@@ -148,8 +152,12 @@ TEST_P(DialogPlaces, ShownAgainWhereItWas) {
     DesktopSession session(x, GetParam());
     ASSERT_TRUE(session.start()) << session.failure().toStdString();
     Windows program(x, home.path());
-    for (const Dialog& dialog : {Dialog{"save window", "saveas", "closesave", "329x126"},
-                                 Dialog{"error window", "missing", "closeerror", "409x165"}}) {
+    for (const Dialog& dialog :
+         {Dialog{"save window", "saveas", "closesave", "329x126", "save", false},
+          Dialog{"error window", "missing", "closeerror", "409x165", "error", true}}) {
+        std::unique_ptr<CpuLoad> load;
+        if (dialog.busy)
+            load = std::make_unique<CpuLoad>(2);
         QRect last;
         for (int show = 0; show < 4; ++show) {
             SCOPED_TRACE(testing::Message() << dialog.name << " show " << show);
@@ -180,7 +188,8 @@ TEST_P(DialogPlaces, ShownAgainWhereItWas) {
                 // Closed at once, before the program has heard of the move,
                 // it would be right to bring it back where it knew it to be.
                 const QPoint client = x.clientRect(id.toULong()).topLeft();
-                const QString told = QString("at %1,%2\n").arg(client.x()).arg(client.y());
+                const QString told =
+                    QString("%1 at %2,%3\n").arg(dialog.probeName).arg(client.x()).arg(client.y());
                 ASSERT_TRUE(waitFor([&] { return program.run("where").contains(told); }));
             }
             ASSERT_FALSE(program.run(dialog.close).isEmpty());
