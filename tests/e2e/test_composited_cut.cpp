@@ -12,28 +12,6 @@
 
 namespace {
 
-// Keeps both cores busy while it lives.
-class BusyMachine {
-public:
-    BusyMachine() {
-        for (auto& p : burners_) {
-            p = std::make_unique<QProcess>();
-            p->setStandardOutputFile(QProcess::nullDevice());
-            p->start("yes", {});
-            p->waitForStarted();
-        }
-    }
-    ~BusyMachine() {
-        for (auto& p : burners_) {
-            p->kill();
-            p->waitForFinished();
-        }
-    }
-
-private:
-    std::unique_ptr<QProcess> burners_[2];
-};
-
 // A dialog of ours is shown: the error box.
 bool dialogShown(const XServer& x, const Bildfang& app) {
     for (const QString& id : app.windows("^Bildfang$"))
@@ -95,11 +73,11 @@ TEST_P(CompositingDesktop, CutsInARowAreExactAndTheOverlayLooksRight) {
     ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }, 20000));
     QString viewer;
     QRect viewerFrame;
-    std::unique_ptr<BusyMachine> busy;
+    std::unique_ptr<CpuLoad> busy;
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         if (i == 3)
-            busy = std::make_unique<BusyMachine>();
+            busy = std::make_unique<CpuLoad>(2);
         if (i > 0) {
             viewerFrame = x.frameRect(viewer.toULong());
             app.keyInViewer(viewer, "ctrl+n"); // "Neu ausschneiden"
@@ -148,7 +126,7 @@ TEST(ComposedScreen, TwentyCutsInARowOnABusyMachineAreExact) {
     x.paintPattern();
     ASSERT_TRUE(x.startWindowManager());
     ASSERT_TRUE(x.startCompositor());
-    BusyMachine busy;
+    CpuLoad busy(2);
     Bildfang app(x);
     ASSERT_TRUE(waitFor([&] { return app.overlayUp() && app.mainUp(); }));
     QString viewer;

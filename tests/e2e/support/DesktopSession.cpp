@@ -1,4 +1,5 @@
 #include "support/DesktopSession.h"
+#include "support/XTree.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -63,18 +64,6 @@ bool hasClass(Display* display, Window window, const QString& name) {
     return match;
 }
 
-std::vector<Window> childrenOf(Display* display, Window parent) {
-    Window root = 0, up = 0;
-    Window* kids = nullptr;
-    unsigned int count = 0;
-    std::vector<Window> result;
-    if (XQueryTree(display, parent, &root, &up, &kids, &count) && kids) {
-        result.assign(kids, kids + count);
-        XFree(kids);
-    }
-    return result;
-}
-
 bool viewable(Display* display, Window window) {
     XWindowAttributes attributes{};
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
@@ -95,7 +84,7 @@ Window clientIn(Display* display, Window frame, int depth = 0) {
         return frame;
     if (depth > 4)
         return None;
-    for (Window child : childrenOf(display, frame))
+    for (Window child : e2e::childrenOf(display, frame))
         if (Window client = clientIn(display, child, depth + 1))
             return client;
     return None;
@@ -365,7 +354,7 @@ std::vector<unsigned long> DesktopSession::viewableWithClass(const QString& name
     Display* d = x_.display();
     std::vector<unsigned long> found;
     std::function<void(Window, int)> visit = [&](Window w, int depth) {
-        for (Window child : childrenOf(d, w)) {
+        for (Window child : e2e::childrenOf(d, w)) {
             if (hasClass(d, child, name) && viewable(d, child))
                 found.push_back(child);
             else if (depth < 3)

@@ -1,4 +1,5 @@
 #include "support/XServer.h"
+#include "support/XTree.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -248,17 +249,8 @@ QRect XServer::frameRect(unsigned long window) const {
     // A manager that tells no extents (i3): the outermost window around
     // the client, below the root, is its frame.
     Window outer = window;
-    for (;;) {
-        Window root = None, parent = None, *children = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(display_, outer, &root, &parent, &children, &n))
-            break;
-        if (children)
-            XFree(children);
-        if (parent == None || parent == root)
-            break;
+    while (const Window parent = e2e::parentOf(display_, outer))
         outer = parent;
-    }
     if (outer == window)
         return client;
     XWindowAttributes attributes{};
@@ -298,15 +290,7 @@ QStringList XServer::visibleWindows(const QString& title) const {
     };
     QStringList found;
     std::function<void(Window)> visit = [&](Window parent) {
-        Window root = 0, up = 0;
-        Window* kids = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display_, parent, &root, &up, &kids, &count))
-            return;
-        std::vector<Window> children(kids, kids + count);
-        if (kids)
-            XFree(kids);
-        for (Window w : children) {
+        for (Window w : e2e::childrenOf(display_, parent)) {
             XWindowAttributes attributes{};
             if (!XGetWindowAttributes(display_, w, &attributes) ||
                 attributes.map_state != IsViewable)
