@@ -58,9 +58,10 @@ class CompositingDesktop : public ::testing::TestWithParam<DesktopKind> {};
 // machine, then with both cores busy: each exact through the clipboard, and
 // the overlay faded outside the selection and clear within while dragging.
 TEST_P(CompositingDesktop, CutsInARowAreExactAndTheOverlayLooksRight) {
-    // Known gap: mutter under Xvfb at times stops drawing the screen for
-    // many seconds, from a press on: the drag shows no selection, and a cut
-    // then is given up after the bound.
+    // Known gap: mutter under Xvfb at times goes on showing an old picture
+    // of the overlay for seconds (none at all after its first show, or the
+    // proof colour after the overlay painted the place clear): the drag
+    // shows no selection, and a cut then is given up after the bound.
     if (std::string(GetParam().name) == "Mutter" &&
         qEnvironmentVariableIsEmpty("BILDFANG_E2E_UNSTEADY"))
         GTEST_SKIP() << "known gap: unsteady on mutter; BILDFANG_E2E_UNSTEADY=1 runs it";
