@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sstream>
 
 namespace {
 
@@ -48,6 +49,24 @@ bool overlayLooksRight(const XServer& x, const QRect& selection) {
         if (!near(x.pixel(at.x(), at.y()), sheetOver(XServer::patternAt(at.x(), at.y()))))
             return false;
     return true;
+}
+
+// When the screen does not show the overlay right: what the overlay itself
+// holds at the same places, to tell a compositor that shows an old picture
+// of it from an overlay that did not draw.
+std::string overlayAgainstScreen(const XServer& x, const Bildfang& app, const QRect& selection) {
+    const QStringList overlays = app.windows("^Bildfang - Ausschnitt");
+    std::ostringstream out;
+    out << overlays.size() << " overlay window(s) viewable";
+    for (const QPoint at : {selection.center(), selection.topLeft() - QPoint(20, 20)}) {
+        out << "; at " << at.x() << "," << at.y() << " screen " << std::hex
+            << (x.pixel(at.x(), at.y()) & 0xFFFFFF) << " pattern "
+            << (XServer::patternAt(at.x(), at.y()) & 0xFFFFFF);
+        for (const QString& id : overlays)
+            out << " overlay " << x.windowPixel(id.toULong(), at.x(), at.y());
+        out << std::dec;
+    }
+    return out.str();
 }
 
 } // namespace
@@ -98,7 +117,8 @@ TEST_P(CompositingDesktop, CutsInARowAreExactAndTheOverlayLooksRight) {
             region = viewerFrame.adjusted(-10, -10, 10, 10) & reachable;
         press(app, region);
         if (!overOurWindow) {
-            EXPECT_TRUE(waitFor([&] { return overlayLooksRight(x, region); }, 5000));
+            EXPECT_TRUE(waitFor([&] { return overlayLooksRight(x, region); }, 5000))
+                << overlayAgainstScreen(x, app, region);
         }
         app.xdo({"mouseup", "1"});
         ASSERT_TRUE(waitFor([&] { return !(viewer = app.viewer()).isEmpty(); }));

@@ -314,6 +314,19 @@ QRgb XServer::pixel(int x, int y) const {
     return value;
 }
 
+QRgb XServer::windowPixel(unsigned long window, int x, int y) const {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes) ||
+        attributes.map_state != IsViewable)
+        return 0;
+    XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    const unsigned long raw = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return attributes.depth == 32 ? QRgb(raw) : 0xFF000000u | (raw & 0xFFFFFF);
+}
+
 QImage XServer::grab(const QRect& area) const {
     XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.x(), area.y(),
                               area.width(), area.height(), AllPlanes, ZPixmap);

@@ -54,6 +54,10 @@ public:
     // for each look.
     QStringList visibleWindows(const QString& title) const;
     QRgb pixel(int x, int y) const;
+    // A pixel of a window's own picture (under a compositor, what the window
+    // drew, whether or not the screen shows it yet), alpha included on a
+    // 32-bit window; 0 when the window is not viewable.
+    QRgb windowPixel(unsigned long window, int x, int y) const;
     // The screen as shown within `area`.
     QImage grab(const QRect& area) const;
     // Sets a CARDINAL[] property on the root window, e.g. _NET_WORKAREA.
