@@ -132,9 +132,11 @@ bool WaylandDesktop::startDesktop() {
                     : kind_ == DesktopKind::Gnome ? "gnome"
                                                   : "sway",
                     "--env", envFile});
+    // GNOME Shell may be started up to three times (see the bed), each
+    // given up after its start hung for 20 s.
     if (!desktop_.waitForStarted(5000) ||
         !waitFor([&] { return QFile::exists(envFile) || desktop_.state() == QProcess::NotRunning; },
-                 kind_ == DesktopKind::Sway ? 20000 : 90000) ||
+                 kind_ == DesktopKind::Sway ? 20000 : 150000) ||
         !QFile::exists(envFile)) {
         QFile log(dir_.filePath("desktop.log"));
         log.open(QIODevice::ReadOnly);
