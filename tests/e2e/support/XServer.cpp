@@ -316,8 +316,7 @@ QRgb XServer::pixel(int x, int y) const {
 
 QRgb XServer::windowPixel(unsigned long window, int x, int y) const {
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display_, window, &attributes) ||
-        attributes.map_state != IsViewable)
+    if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
         return 0;
     XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image)
