@@ -13,6 +13,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <cstring>
+#include <optional>
 
 bool waitFor(const std::function<bool()>& condition, int ms) {
     QElapsedTimer timer;
@@ -304,26 +305,34 @@ QStringList XServer::visibleWindows(const QString& title) const {
     return found;
 }
 
-QRgb XServer::pixel(int x, int y) const {
-    XImage* image =
-        XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+namespace {
+
+// The pixel value at (x, y) of `drawable` as the server keeps it; nothing
+// when it cannot be read.
+std::optional<unsigned long> rawPixel(Display* display, Drawable drawable, int x, int y) {
+    XImage* image = XGetImage(display, drawable, x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image)
-        return 0;
-    const QRgb value = 0xFF000000u | (XGetPixel(image, 0, 0) & 0xFFFFFF);
+        return std::nullopt;
+    const unsigned long raw = XGetPixel(image, 0, 0);
     XDestroyImage(image);
-    return value;
+    return raw;
+}
+
+} // namespace
+
+QRgb XServer::pixel(int x, int y) const {
+    const auto raw = rawPixel(display_, DefaultRootWindow(display_), x, y);
+    return raw ? 0xFF000000u | (*raw & 0xFFFFFF) : 0;
 }
 
 QRgb XServer::windowPixel(unsigned long window, int x, int y) const {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
         return 0;
-    XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image)
+    const auto raw = rawPixel(display_, window, x, y);
+    if (!raw)
         return 0;
-    const unsigned long raw = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    return attributes.depth == 32 ? QRgb(raw) : 0xFF000000u | (raw & 0xFFFFFF);
+    return attributes.depth == 32 ? QRgb(*raw) : 0xFF000000u | (*raw & 0xFFFFFF);
 }
 
 QImage XServer::grab(const QRect& area) const {
